@@ -1,0 +1,124 @@
+#include "services/http_transfer.h"
+
+#include "services/errors.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QCoro/QCoroNetworkReply>
+
+QByteArray HttpAnswer::header(QByteArrayView name) const
+{
+    for (const auto &[k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+QNetworkAccessManager &networkAccess()
+{
+    static QNetworkAccessManager *nam = [] {
+        auto *m = new QNetworkAccessManager();
+        // Redirects are followed within the same scheme only, never from https to http.
+        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return m;
+    }();
+    return *nam;
+}
+
+namespace {
+
+TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url, const QString &qtText)
+{
+    const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    using E = QNetworkReply::NetworkError;
+    using K = TransportError::Kind;
+    switch (error) {
+    case E::ConnectionRefusedError:
+        return {K::Refused, QStringLiteral("Connexion refusée par le serveur %1").arg(host)};
+    case E::HostNotFoundError: return {K::HostNotFound, QStringLiteral("Serveur introuvable : %1").arg(host)};
+    case E::RemoteHostClosedError:
+        return {K::Closed, QStringLiteral("Connexion fermée par le serveur %1").arg(host)};
+    case E::TimeoutError:
+        return {K::Timeout, QStringLiteral("Le serveur %1 ne répond pas (délai dépassé)").arg(host)};
+    case E::SslHandshakeFailedError:
+    case E::InsecureRedirectError:
+        return {K::Tls, QStringLiteral("Connexion sécurisée impossible avec %1").arg(host)};
+    default: return {K::Other, QStringLiteral("Erreur réseau avec %1 : %2").arg(host, qtText)};
+    }
+}
+
+} // namespace
+
+QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
+{
+    QNetworkRequest req(request.url);
+    for (const auto &[k, v] : request.headers) req.setRawHeader(k, v);
+    // Our own deadline replaces Qt's inactivity time-out.
+    req.setTransferTimeout(0);
+
+    QNetworkReply *raw = nullptr;
+    if (request.multipart) raw = networkAccess().sendCustomRequest(req, request.method, request.multipart);
+    else if (request.body) raw = networkAccess().sendCustomRequest(req, request.method, *request.body);
+    else raw = networkAccess().sendCustomRequest(req, request.method);
+    if (request.multipart) request.multipart->setParent(raw);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    if (request.timeout.count() > 0) {
+        QObject::connect(&deadline, &QTimer::timeout, raw, [&timedOut, raw] {
+            timedOut = true;
+            raw->abort();
+        });
+        if (request.timeoutUntilHead)
+            QObject::connect(raw, &QNetworkReply::metaDataChanged, &deadline, &QTimer::stop);
+        deadline.start(request.timeout);
+    }
+
+    co_await qCoro(raw).waitForFinished();
+    deadline.stop();
+
+    if (timedOut) {
+        const QString host =
+            request.url.port() > 0 ? QStringLiteral("%1:%2").arg(request.url.host()).arg(request.url.port())
+                                   : request.url.host();
+        throw TransportError(TransportError::Kind::Timeout,
+                             QStringLiteral("Le serveur %1 n'a pas répondu dans les %2 secondes")
+                                 .arg(host)
+                                 .arg((request.timeout.count() + 999) / 1000));
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) throw transportError(raw->error(), request.url, raw->errorString());
+
+    HttpAnswer answer;
+    answer.status = status.toInt();
+    answer.headers = raw->rawHeaderPairs();
+    answer.body = raw->readAll();
+    co_return answer;
+}
+
+QString decodeBody(const HttpAnswer &answer)
+{
+    const QByteArray contentType = answer.header("Content-Type");
+    QByteArray charset;
+    for (QByteArray param : contentType.split(';')) {
+        param = param.trimmed();
+        if (param.toLower().startsWith("charset=")) {
+            charset = param.mid(8).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty()) {
+        const QByteArray media = contentType.split(';').first().trimmed().toLower();
+        const bool isJson = media == "application/json" || media.endsWith("+json");
+        charset = isJson ? QByteArray("UTF-8") : QByteArray("ISO-8859-1");
+    }
+    QStringDecoder decoder(charset.constData());
+    // An unknown character set falls back to ISO-8859-1, which reads any byte.
+    if (!decoder.isValid()) return QString::fromLatin1(answer.body);
+    return decoder.decode(answer.body);
+}

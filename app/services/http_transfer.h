@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <optional>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One HTTP answer, whatever its status.
+struct HttpAnswer
+{
+    int status = 0;
+    HeaderList headers;
+    QByteArray body;
+
+    // Value of a header (case-insensitive name), empty when absent.
+    QByteArray header(QByteArrayView name) const;
+};
+
+struct HttpRequest
+{
+    QByteArray method;
+    QUrl url;
+    HeaderList headers;
+    std::optional<QByteArray> body;
+    QHttpMultiPart *multipart = nullptr; // taken over by the transfer
+    // Zero means no bound of our own.
+    std::chrono::milliseconds timeout{0};
+    // When true the bound covers sending and the answer's head only; the body
+    // is then read without limit.
+    bool timeoutUntilHead = false;
+};
+
+// The process's one network access manager.
+QNetworkAccessManager &networkAccess();
+
+// Sends one request and waits for its whole answer. Raises TransportError when
+// no HTTP answer came (refused, reset, unknown host, TLS, time-out, garbage).
+QCoro::Task<HttpAnswer> sendHttp(HttpRequest request);
+
+// The body as text, in the character set its Content-Type names. JSON without
+// a charset is UTF-8 by definition; other types default to ISO-8859-1.
+QString decodeBody(const HttpAnswer &answer);

@@ -1,0 +1,207 @@
+#include "services/json_read.h"
+
+#include "services/errors.h"
+
+#include <cmath>
+#include <limits>
+
+namespace json {
+
+namespace {
+
+[[noreturn]] void fail(const char *key, const char *expected, const Json &found)
+{
+    throw DecodeError(QStringLiteral("Réponse invalide du serveur : « %1 » devrait être %2, trouvé %3")
+                          .arg(QString::fromUtf8(key), QString::fromUtf8(expected), describe(found)));
+}
+
+[[noreturn]] void missing(const char *key)
+{
+    throw DecodeError(
+        QStringLiteral("Réponse invalide du serveur : « %1 » manque").arg(QString::fromUtf8(key)));
+}
+
+const Json *find(const Json &obj, const char *key)
+{
+    const Json &o = requireObject(obj);
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+int toInt(const char *key, const Json &v, double d)
+{
+    if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        fail(key, "un entier dans les limites", v);
+    return static_cast<int>(d);
+}
+
+int intOf(const char *key, const Json &v)
+{
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            fail(key, "un entier dans les limites", v);
+        return static_cast<int>(u);
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            fail(key, "un entier dans les limites", v);
+        return static_cast<int>(i);
+    }
+    fail(key, "un entier", v);
+}
+
+} // namespace
+
+Json parse(const QByteArray &utf8)
+{
+    try {
+        return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+    } catch (const Json::exception &) {
+        const QString start = QString::fromUtf8(utf8.left(60)).simplified();
+        throw DecodeError(start.isEmpty() ? QStringLiteral("Réponse invalide du serveur : corps vide")
+                                          : QStringLiteral("Réponse invalide du serveur : JSON illisible (« %1 »)")
+                                                .arg(start));
+    }
+}
+
+Json parse(const QString &text) { return parse(text.toUtf8()); }
+
+QString dump(const Json &j)
+{
+    return QString::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString describe(const Json &v)
+{
+    switch (v.type()) {
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::boolean: return QStringLiteral("un booléen (%1)").arg(v.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return QStringLiteral("un entier (%1)").arg(dump(v));
+    case Json::value_t::number_float: return QStringLiteral("un décimal (%1)").arg(dump(v));
+    case Json::value_t::string: {
+        QString s = QString::fromStdString(v.get_ref<const std::string &>());
+        if (s.size() > 40) s = s.left(40) + QStringLiteral("…");
+        return QStringLiteral("un texte (\"%1\")").arg(s);
+    }
+    case Json::value_t::array: return QStringLiteral("un tableau");
+    case Json::value_t::object: return QStringLiteral("un objet");
+    default: return QStringLiteral("une valeur inconnue");
+    }
+}
+
+const Json &requireObject(const Json &j, const char *what)
+{
+    if (!j.is_object())
+        throw DecodeError(QStringLiteral("Réponse invalide du serveur : %1 devrait être un objet, trouvé %2")
+                              .arg(QString::fromUtf8(what), describe(j)));
+    return j;
+}
+
+const Json &requireArray(const Json &j, const char *what)
+{
+    if (!j.is_array())
+        throw DecodeError(QStringLiteral("Réponse invalide du serveur : %1 devrait être une liste, trouvé %2")
+                              .arg(QString::fromUtf8(what), describe(j)));
+    return j;
+}
+
+bool has(const Json &obj, const char *key) { return find(obj, key) != nullptr; }
+
+std::optional<QString> readOptString(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) fail(key, "un texte", *v);
+    return QString::fromStdString(v->get_ref<const std::string &>());
+}
+
+QString readString(const Json &obj, const char *key)
+{
+    auto v = readOptString(obj, key);
+    if (!v) missing(key);
+    return *v;
+}
+
+std::optional<int> readOptInt(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    return intOf(key, *v);
+}
+
+int readInt(const Json &obj, const char *key)
+{
+    auto v = readOptInt(obj, key);
+    if (!v) missing(key);
+    return *v;
+}
+
+std::optional<int> readOptTruncatedInt(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    if (v->is_number_integer()) return intOf(key, *v);
+    if (v->is_number_float()) return toInt(key, *v, std::trunc(v->get<double>()));
+    fail(key, "un nombre", *v);
+}
+
+int readTruncatedInt(const Json &obj, const char *key)
+{
+    auto v = readOptTruncatedInt(obj, key);
+    if (!v) missing(key);
+    return *v;
+}
+
+std::optional<double> readOptDouble(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) fail(key, "un nombre", *v);
+    return v->get<double>();
+}
+
+double readDouble(const Json &obj, const char *key)
+{
+    auto v = readOptDouble(obj, key);
+    if (!v) missing(key);
+    return *v;
+}
+
+std::optional<bool> readOptBool(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) fail(key, "un booléen", *v);
+    return v->get<bool>();
+}
+
+bool readBool(const Json &obj, const char *key)
+{
+    auto v = readOptBool(obj, key);
+    if (!v) missing(key);
+    return *v;
+}
+
+std::optional<qint64> looseInt(const Json &v)
+{
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    QString text;
+    if (v.is_string()) text = QString::fromStdString(v.get_ref<const std::string &>());
+    else if (v.is_number_float() || v.is_boolean()) text = dump(v);
+    else return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+} // namespace json

@@ -1,0 +1,217 @@
+#include "services/societes_service.h"
+
+#include "services/build_config.h"
+#include "services/errors.h"
+
+#include <QHttpMultiPart>
+#include <QLoggingCategory>
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcSocietes, "kelumo.societes")
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString NotFound = QStringLiteral("Société non trouvée");
+const QString Forbidden = QStringLiteral("Accès refusé");
+constexpr auto LogoDownloadTimeout = 12s;
+constexpr auto LogoUploadTimeout = 20s;
+
+QString path(int id) { return QStringLiteral("/societes/%1").arg(id); }
+} // namespace
+
+SocieteDto SocieteDto::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "la société");
+    SocieteDto s;
+    s.id = readOptInt(j, "id");
+    s.nom = readString(j, "nom");
+    s.email = readOptString(j, "email");
+    s.gsm = readOptString(j, "gsm");
+    s.numTva = readOptString(j, "numTva");
+    s.adresse = readOptString(j, "adresse");
+    s.localite = readOptString(j, "localite");
+    s.codePostal = readOptString(j, "codePostal");
+    s.pays = readOptString(j, "pays");
+    s.siteWeb = readOptString(j, "siteWeb");
+    s.raisonsociale = readOptString(j, "raisonsociale");
+    s.nombremaxclient = readOptInt(j, "nombremaxclient");
+    s.nbreclientactuel = readOptInt(j, "nbreclientactuel");
+    s.nbremaxerciceutilisateur = readOptInt(j, "nbremaxerciceutilisateur");
+    s.nbremaxcoach = readOptInt(j, "nbremaxcoach");
+    s.nbremaxsalle = readOptInt(j, "nbremaxsalle");
+    s.tauxdetva = readOptDouble(j, "tauxdetva");
+    s.codetva = readOptString(j, "codetva");
+    s.nombanque = readOptString(j, "nombanque");
+    s.iban = readOptString(j, "iban");
+    s.bic = readOptString(j, "bic");
+    s.texteinvite = readOptString(j, "texteinvite");
+    s.notederappelaustart = readOptString(j, "notederappelaustart");
+    s.allowCoachBilling = readOptBool(j, "allowCoachBilling");
+    s.codeJournal = readOptString(j, "codeJournal");
+    s.coachCRUDuser = readOptBool(j, "coachCRUDuser");
+    s.coachcanviewtransaction = readOptBool(j, "coachcanviewtransaction");
+    s.coachCRUDtransaction = readOptBool(j, "coachCRUDtransaction");
+    s.coachcanviewsalle = readOptBool(j, "coachcanviewsalle");
+    s.coachCRUDsalle = readOptBool(j, "coachCRUDsalle");
+    s.backcolor = readOptString(j, "backcolor");
+    s.buttoncolor = readOptString(j, "buttoncolor");
+    s.fontcolor = readOptString(j, "fontcolor");
+    return s;
+}
+
+Json SocieteDto::toJson() const
+{
+    using json::putOpt;
+    Json j = Json::object();
+    putOpt(j, "id", id);
+    json::put(j, "nom", nom);
+    putOpt(j, "email", email);
+    putOpt(j, "gsm", gsm);
+    putOpt(j, "numTva", numTva);
+    putOpt(j, "adresse", adresse);
+    putOpt(j, "localite", localite);
+    putOpt(j, "codePostal", codePostal);
+    putOpt(j, "pays", pays);
+    putOpt(j, "siteWeb", siteWeb);
+    putOpt(j, "raisonsociale", raisonsociale);
+    putOpt(j, "nombremaxclient", nombremaxclient);
+    putOpt(j, "nbreclientactuel", nbreclientactuel);
+    putOpt(j, "nbremaxerciceutilisateur", nbremaxerciceutilisateur);
+    putOpt(j, "nbremaxcoach", nbremaxcoach);
+    putOpt(j, "nbremaxsalle", nbremaxsalle);
+    putOpt(j, "tauxdetva", tauxdetva);
+    putOpt(j, "codetva", codetva);
+    putOpt(j, "nombanque", nombanque);
+    putOpt(j, "iban", iban);
+    putOpt(j, "bic", bic);
+    putOpt(j, "texteinvite", texteinvite);
+    putOpt(j, "notederappelaustart", notederappelaustart);
+    putOpt(j, "coachCRUDuser", coachCRUDuser);
+    putOpt(j, "coachcanviewtransaction", coachcanviewtransaction);
+    putOpt(j, "coachCRUDtransaction", coachCRUDtransaction);
+    putOpt(j, "coachcanviewsalle", coachcanviewsalle);
+    putOpt(j, "coachCRUDsalle", coachCRUDsalle);
+    putOpt(j, "backcolor", backcolor);
+    putOpt(j, "buttoncolor", buttoncolor);
+    putOpt(j, "fontcolor", fontcolor);
+    putOpt(j, "allowCoachBilling", allowCoachBilling);
+    putOpt(j, "codeJournal", codeJournal);
+    return j;
+}
+
+std::vector<SocieteDto> SocietesService::activeFirst(std::vector<SocieteDto> list)
+{
+    const auto activeId = ActiveSocieteStore::readId();
+    if (!activeId) return list;
+    auto it = std::find_if(list.begin(), list.end(), [&](const SocieteDto &s) { return s.id == activeId; });
+    if (it == list.end() || it == list.begin()) return list;
+    std::rotate(list.begin(), it, it + 1);
+    return list;
+}
+
+QCoro::Task<std::vector<SocieteDto>> SocietesService::list()
+{
+    const ApiResponse r = co_await api().get(QStringLiteral("/societes"));
+    expectStatus(r, {200}, RestOp::Read, {{403, Forbidden}});
+    co_return activeFirst(readMany<SocieteDto>(r));
+}
+
+QCoro::Task<std::vector<SocieteDto>> SocietesService::mineList()
+{
+    const auto claims = co_await auth().getCurrentUserClaims();
+    if (claims && claims->hasRole(roles::SuperAdmin)) co_return co_await list();
+    const ApiResponse r = co_await api().get(QStringLiteral("/societes/mine"));
+    if (r.status == 404) co_return std::vector<SocieteDto>{};
+    expectStatus(r, {200}, RestOp::Read);
+    co_return activeFirst(readMany<SocieteDto>(r));
+}
+
+QCoro::Task<SocieteDto> SocietesService::getById(int id)
+{
+    const ApiResponse r = co_await api().get(path(id));
+    expectStatus(r, {200}, RestOp::Read, {{403, Forbidden}, {404, NotFound}});
+    co_return readOne<SocieteDto>(r);
+}
+
+QCoro::Task<SocieteDto> SocietesService::create(SocieteDto dto)
+{
+    const ApiResponse r = co_await api().post(QStringLiteral("/societes"), bodyOf(dto));
+    expectStatus(r, {201}, RestOp::Create, {{403, Forbidden}});
+    co_return readOne<SocieteDto>(r);
+}
+
+QCoro::Task<SocieteDto> SocietesService::update(int id, SocieteDto dto)
+{
+    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
+    expectStatus(r, {200}, RestOp::Update, {{403, Forbidden}, {404, NotFound}});
+    co_return readOne<SocieteDto>(r);
+}
+
+QCoro::Task<> SocietesService::remove(int id)
+{
+    const ApiResponse r = co_await api().remove(path(id));
+    expectStatus(r, {204}, RestOp::Delete, {{403, Forbidden}, {404, NotFound}});
+}
+
+QCoro::Task<std::optional<QByteArray>> SocietesService::getLogo(int id)
+{
+    HeaderList headers;
+    try {
+        const auto token = co_await auth().getStoredToken();
+        if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
+    } catch (const std::exception &e) {
+        qCDebug(lcSocietes) << "logo: token unreadable:" << e.what();
+    }
+    for (const QString &base : buildconfig::apiBaseUrls()) {
+        try {
+            HttpRequest request{"GET", QUrl(base + path(id) + QStringLiteral("/logo")), headers};
+            request.timeout = LogoDownloadTimeout;
+            const HttpAnswer answer = co_await sendHttp(std::move(request));
+            if (answer.status == 200) co_return answer.body;
+            if (answer.status == 404) co_return std::nullopt;
+            if (answer.status == 401) {
+                endSessionAfterUnauthorized(auth());
+                co_return std::nullopt;
+            }
+            qCDebug(lcSocietes) << "logo" << id << "from" << base << "answered" << answer.status;
+        } catch (const std::exception &e) {
+            qCDebug(lcSocietes) << "logo" << id << "from" << base << "failed:" << e.what();
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SocietesService::uploadLogo(int id, QByteArray bytes)
+{
+    HeaderList headers;
+    const auto token = co_await auth().getStoredToken();
+    if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
+
+    std::exception_ptr lastFailure;
+    for (const QString &base : buildconfig::apiBaseUrls()) {
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"logo\"; filename=\"logo.png\""));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        part.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        part.setBody(bytes);
+        multipart->append(part);
+
+        HttpRequest request{"POST", QUrl(base + path(id) + QStringLiteral("/logo")), headers};
+        request.multipart = multipart;
+        request.timeout = LogoUploadTimeout;
+        request.timeoutUntilHead = true;
+        try {
+            const HttpAnswer answer = co_await sendHttp(std::move(request));
+            if (answer.status == 204) co_return;
+            if (answer.status == 401) endSessionAfterUnauthorized(auth());
+            lastFailure = std::make_exception_ptr(ServiceError(QStringLiteral("Upload échoué (%1)").arg(answer.status)));
+        } catch (const TransportError &) {
+            lastFailure = std::current_exception();
+        }
+    }
+    if (lastFailure) std::rethrow_exception(lastFailure);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class Screen;
+
+// The screens the application frame opens by itself.
+Screen *createLoginScreen();
+// The screen a signed-in user lands on.
+Screen *createHomeScreen();

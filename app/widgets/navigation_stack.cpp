@@ -1,0 +1,65 @@
+#include "widgets/navigation_stack.h"
+
+#include "widgets/notices.h"
+#include "widgets/screen.h"
+
+#include <QCoro/QCoroSignal>
+
+NavigationStack::NavigationStack(QWidget *parent) : QStackedWidget(parent), notices_(new Notices(this))
+{
+    setObjectName(QStringLiteral("navigation"));
+    AppNavigator::attach(this);
+}
+
+NavigationStack::~NavigationStack() { AppNavigator::detach(this); }
+
+void NavigationStack::show(Screen *screen)
+{
+    screen->attach(this, count() > 0);
+    addWidget(screen);
+    setCurrentWidget(screen);
+    notices_->raise();
+}
+
+QCoro::Task<QVariant> NavigationStack::push(Screen *screen)
+{
+    show(screen);
+    const QVariant result = co_await qCoro(screen, &Screen::finished);
+    co_return result;
+}
+
+void NavigationStack::pop(Screen *screen, const QVariant &result)
+{
+    const int at = indexOf(screen);
+    if (at <= 0) return; // not here, or the root screen
+    while (count() > at + 1) removeScreen(static_cast<Screen *>(widget(count() - 1)), {});
+    removeScreen(screen, result);
+    setCurrentIndex(count() - 1);
+}
+
+void NavigationStack::replaceAll(Screen *screen)
+{
+    show(screen);
+    while (count() > 1) removeScreen(static_cast<Screen *>(widget(count() - 2)), {});
+}
+
+Screen *NavigationStack::top() const { return static_cast<Screen *>(currentWidget()); }
+
+void NavigationStack::removeScreen(Screen *screen, const QVariant &result)
+{
+    removeWidget(screen);
+    screen->hide();
+    screen->stack_ = nullptr;
+    if (!screen->finished_) {
+        screen->finished_ = true;
+        emit screen->finished(result);
+    }
+    screen->deleteLater();
+}
+
+void NavigationStack::showNotice(const QString &text) { notices_->show(text); }
+
+void NavigationStack::resetToLogin()
+{
+    if (loginFactory_) replaceAll(loginFactory_());
+}

@@ -1,0 +1,95 @@
+#include "widgets/screen.h"
+
+#include "widgets/icons.h"
+#include "widgets/navigation_stack.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Screen::Screen(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    titleBar_ = new QWidget(this);
+    titleBar_->setObjectName(QStringLiteral("titleBar"));
+    titleBar_->setAttribute(Qt::WA_StyledBackground);
+    auto *bar = new QHBoxLayout(titleBar_);
+    bar->setContentsMargins(8, 6, 12, 6);
+    back_ = new QToolButton(titleBar_);
+    back_->setObjectName(QStringLiteral("screen.back"));
+    back_->setToolTip(QStringLiteral("Retour"));
+    back_->setAutoRaise(true);
+    back_->setIconSize({22, 22});
+    back_->hide();
+    connect(back_, &QToolButton::clicked, this, [this] { finish(); });
+    title_ = new QLabel(title, titleBar_);
+    title_->setObjectName(QStringLiteral("screenTitle"));
+    actions_ = new QHBoxLayout();
+    actions_->setSpacing(4);
+    bar->addWidget(back_);
+    bar->addWidget(title_, 1);
+    bar->addLayout(actions_);
+
+    busyBar_ = new QProgressBar(this);
+    busyBar_->setObjectName(QStringLiteral("busyBar"));
+    busyBar_->setRange(0, 0);
+    busyBar_->setTextVisible(false);
+    busyBar_->setFixedHeight(3);
+    busyBar_->setVisible(false);
+
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addWidget(titleBar_);
+    layout_->addWidget(busyBar_);
+    setTitleBarVisible(!title.isEmpty());
+}
+
+void Screen::setTitle(const QString &title) { title_->setText(title); }
+QString Screen::title() const { return title_->text(); }
+void Screen::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
+
+QToolButton *Screen::addTitleAction(QAction *action)
+{
+    action->setParent(this);
+    auto *button = new QToolButton(titleBar_);
+    button->setDefaultAction(action);
+    button->setObjectName(action->objectName());
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    button->setIconSize({22, 22});
+    actions_->addWidget(button);
+    return button;
+}
+
+void Screen::setBody(QWidget *body)
+{
+    if (body_) body_->deleteLater();
+    body_ = body;
+    layout_->addWidget(body, 1);
+}
+
+void Screen::setBusy(bool busy)
+{
+    busy_ = busy;
+    busyBar_->setVisible(busy);
+}
+
+void Screen::finish(const QVariant &result)
+{
+    if (stack_) stack_->pop(this, result);
+}
+
+void Screen::notify(const QString &text)
+{
+    if (stack_) stack_->showNotice(text);
+}
+
+void Screen::attach(NavigationStack *stack, bool canGoBack)
+{
+    stack_ = stack;
+    back_->setVisible(canGoBack);
+    back_->setIcon(icons::themed(QStringLiteral("arrow-back"), palette().color(QPalette::WindowText)));
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Kelumo needs to build, run and test.
+# Idempotent: when everything is present it only checks and exits.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config clang-format
+  # Qt 6 and friends
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
+  qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libargon2-dev
+  # headless desktop: X server, fonts, a secret service for the keychain
+  xvfb xauth fonts-dejavu-core fonts-noto-core dbus dbus-x11 gnome-keyring libsecret-tools
+  # tools used by checks and benchmarks
+  poppler-utils postgresql
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
