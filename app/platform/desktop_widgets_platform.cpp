@@ -13,13 +13,15 @@ namespace {
 QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog::AcceptMode mode, QString suggested, QString filter)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QString(), suggested, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty()) co_return std::nullopt;
-    co_return dialog->selectedFiles().first();
+    if (!dialog) co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty()) co_return std::nullopt;
+    co_return files.first();
 }
 
 } // namespace

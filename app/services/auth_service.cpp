@@ -7,16 +7,10 @@
 #include "services/json_read.h"
 
 #include <QStringDecoder>
-#include <chrono>
 #include <limits>
 
-using namespace std::chrono_literals;
 
 namespace {
-
-// A login that hangs would leave the form busy for ever; this bound is generous
-// enough for a slow password check on the server.
-constexpr auto LoginTimeout = 30s;
 
 std::optional<QByteArray> base64UrlDecode(QByteArray part)
 {
@@ -90,7 +84,7 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString motDePasse) co
     request.url = QUrl(buildconfig::apiBaseUrls().value(0) + QStringLiteral("/auth/login"));
     request.headers = {{"Content-Type", "application/json"}};
     request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = LoginTimeout;
+    request.timeout = buildconfig::loginTimeout();
     const HttpAnswer answer = co_await sendHttp(std::move(request));
     const QString text = decodeBody(answer);
 

@@ -17,6 +17,11 @@ std::chrono::milliseconds &timeoutValue()
     static std::chrono::milliseconds v{12000};
     return v;
 }
+std::chrono::milliseconds &loginTimeoutValue()
+{
+    static std::chrono::milliseconds v{30000};
+    return v;
+}
 QString withoutTrailingSlash(QString url)
 {
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
@@ -53,5 +58,7 @@ void overrideApiBaseUrls(const QStringList &urls)
 
 std::chrono::milliseconds requestTimeout() { return timeoutValue(); }
 void overrideRequestTimeout(std::chrono::milliseconds timeout) { timeoutValue() = timeout; }
+std::chrono::milliseconds loginTimeout() { return loginTimeoutValue(); }
+void overrideLoginTimeout(std::chrono::milliseconds timeout) { loginTimeoutValue() = timeout; }
 
 } // namespace buildconfig

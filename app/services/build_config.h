@@ -21,4 +21,9 @@ void overrideApiBaseUrls(const QStringList &urls);
 std::chrono::milliseconds requestTimeout();
 void overrideRequestTimeout(std::chrono::milliseconds timeout);
 
+// Bound of the sign-in request: long enough for a slow password check, short
+// enough that a dead server does not leave the form busy for ever.
+std::chrono::milliseconds loginTimeout();
+void overrideLoginTimeout(std::chrono::milliseconds timeout);
+
 } // namespace buildconfig

@@ -38,8 +38,10 @@ QCoro::Task<> ThemeController::loadData()
             co_return;
         }
         SocietesService service(auth);
-        std::vector<SocieteDto> list = claims->hasRole(roles::SuperAdmin) ? co_await service.list()
-                                                                           : co_await service.mineList();
+        // Kept out of a conditional expression: g++ 12 mishandles co_await there.
+        std::vector<SocieteDto> list;
+        if (claims->hasRole(roles::SuperAdmin)) list = co_await service.list();
+        else list = co_await service.mineList();
         const auto stored = ActiveSocieteStore::readId();
         std::optional<SocieteDto> current;
         auto it = std::find_if(list.begin(), list.end(), [&](const SocieteDto &s) { return stored && s.id == stored; });

@@ -16,7 +16,8 @@ RootDecider::RootDecider(QWidget *parent) : Screen({}, parent)
     spinner->setObjectName(QStringLiteral("rootDecider.busy"));
     v->addWidget(spinner, 0, Qt::AlignCenter);
     setBody(body);
-    decide();
+    // Decide once the screen sits on its stack: the answer may come at once.
+    QMetaObject::invokeMethod(this, [this] { decide(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> RootDecider::decide()

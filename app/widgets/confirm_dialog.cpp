@@ -14,7 +14,6 @@ QCoro::Task<bool> confirm(QWidget *parent, QString title, QString text, QString 
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setWindowTitle(title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(dialog);
     auto *heading = new QLabel(title, dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
@@ -34,6 +33,9 @@ QCoro::Task<bool> confirm(QWidget *parent, QString title, QString text, QString 
     layout->addWidget(buttons);
     dialog->setMinimumWidth(360);
     dialog->open();
+    // Deleted by hand after the answer: a dialog that deletes itself on close
+    // would be gone before the queued "finished" reaches this coroutine.
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }

@@ -1,0 +1,243 @@
+#include "services/api_client.h"
+#include "services/errors.h"
+#include "services/rest_service.h"
+#include "test_env.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void headersFollowTheStoredToken_data()
+    {
+        QTest::addColumn<QVariant>("token"); // invalid: none stored
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("no token") << QVariant() << QByteArray();
+        QTest::newRow("empty token") << QVariant(QString()) << QByteArray();
+        QTest::newRow("token") << QVariant(QStringLiteral("abc.def.ghi")) << QByteArray("Bearer abc.def.ghi");
+    }
+    void headersFollowTheStoredToken()
+    {
+        QFETCH(QVariant, token);
+        QFETCH(QByteArray, authorization);
+        TestEnv env;
+        if (token.isValid()) env.fakes.secure->values.insert("auth_token", token.toString());
+        env.server->enqueue(FakeResponse::json(200, "[]"));
+        const ApiResponse r = run(ApiClient().get("/salles?x=1"));
+        QCOMPARE(r.status, 200);
+        const RecordedRequest &seen = env.server->requests().at(0);
+        QCOMPARE(seen.target, QByteArray("/salles?x=1"));
+        QCOMPARE(seen.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(seen.hasHeader("Authorization"), !authorization.isEmpty());
+        QCOMPARE(seen.header("Authorization"), authorization);
+    }
+
+    void tokenIsReadForEveryRequest()
+    {
+        TestEnv env;
+        ApiClient client;
+        env.server->enqueue(FakeResponse::json(200, "{}"));
+        env.server->enqueue(FakeResponse::json(200, "{}"));
+        run(client.get("/a"));
+        env.fakes.secure->values.insert("auth_token", "new.token.value");
+        run(client.get("/b"));
+        QVERIFY(!env.server->requests().at(0).hasHeader("Authorization"));
+        QCOMPARE(env.server->requests().at(1).header("Authorization"), QByteArray("Bearer new.token.value"));
+    }
+
+    void methodsAndBodies()
+    {
+        TestEnv env;
+        ApiClient client;
+        for (int i = 0; i < 4; ++i) env.server->enqueue(FakeResponse::json(200, "{}"));
+        run(client.post("/cours", QStringLiteral(R"({"nom":"Pilates é"})")));
+        run(client.post("/cours/1/cancel"));
+        run(client.put("/cours/1", QStringLiteral("{}")));
+        run(client.remove("/cours/1"));
+        const auto &rs = env.server->requests();
+        QCOMPARE(rs[0].method, QByteArray("POST"));
+        QCOMPARE(rs[0].body, QStringLiteral(R"({"nom":"Pilates é"})").toUtf8());
+        QCOMPARE(rs[1].body, QByteArray());
+        QCOMPARE(rs[2].method, QByteArray("PUT"));
+        QCOMPARE(rs[3].method, QByteArray("DELETE"));
+        QCOMPARE(rs[3].body, QByteArray());
+        QCOMPARE(rs[3].header("Content-Type"), QByteArray("application/json"));
+    }
+
+    void bodyIsDecodedByItsCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utf-8 named") << QByteArray("application/json; charset=utf-8") << QByteArray("\"\xc3\xa9\"")
+                                     << QStringLiteral("\"é\"");
+        QTest::newRow("latin-1 named") << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("\xe9")
+                                       << QStringLiteral("é");
+        QTest::newRow("quoted charset") << QByteArray("text/plain; charset=\"utf-8\"") << QByteArray("\xc3\xa9")
+                                        << QStringLiteral("é");
+        QTest::newRow("json without charset is utf-8")
+            << QByteArray("application/json") << QByteArray("\"\xc3\xa9\"") << QStringLiteral("\"é\"");
+        QTest::newRow("text without charset is latin-1")
+            << QByteArray("text/html") << QByteArray("\xc3\xa9") << QStringLiteral("Ã©");
+        QTest::newRow("unknown charset reads as latin-1")
+            << QByteArray("text/plain; charset=x-nonsense") << QByteArray("\xe9") << QStringLiteral("é");
+    }
+    void bodyIsDecodedByItsCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TestEnv env;
+        env.server->enqueue(FakeResponse::raw(200, contentType, bytes));
+        QCOMPARE(run(ApiClient().get("/x")).body, text);
+    }
+
+    void timeoutBoundsTheWholeAttempt()
+    {
+        TestEnv env;
+        buildconfig::overrideRequestTimeout(300ms);
+        env.server->enqueue(FakeResponse::noAnswer());
+        QElapsedTimer clock;
+        clock.start();
+        const auto failure = failureOf(ApiClient().get("/slow"));
+        QVERIFY(failure);
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TransportError &e) {
+            QCOMPARE(e.kind(), TransportError::Kind::Timeout);
+        }
+    }
+
+    void slowBodyCountsAgainstTheBound()
+    {
+        // The deadline runs from connecting to the last byte, not between bytes.
+        TestEnv env;
+        buildconfig::overrideRequestTimeout(300ms);
+        FakeResponse slow = FakeResponse::json(200, "{}");
+        slow.delayMs = 800;
+        env.server->enqueue(slow);
+        QVERIFY(failureOf(ApiClient().get("/slow")));
+    }
+
+    void secondBaseUrlIsTriedAfterTransportFailures_data()
+    {
+        QTest::addColumn<int>("firstFailure"); // 0 refused, 1 time-out, 2 closed
+        QTest::newRow("refused") << 0;
+        QTest::newRow("time-out") << 1;
+        QTest::newRow("connection closed") << 2;
+    }
+    void secondBaseUrlIsTriedAfterTransportFailures()
+    {
+        QFETCH(int, firstFailure);
+        TestEnv env;
+        buildconfig::overrideRequestTimeout(300ms);
+        FakeHttpServer second;
+        second.enqueue(FakeResponse::json(500, R"({"message":"boom"})"));
+        QString first = FakeHttpServer::refusingUrl();
+        if (firstFailure == 1) env.server->enqueue(FakeResponse::noAnswer());
+        if (firstFailure == 2) env.server->on("GET", "/societes", FakeResponse::closeConnection());
+        if (firstFailure != 0) first = env.server->baseUrl();
+        buildconfig::overrideApiBaseUrls({first, second.baseUrl()});
+        const ApiResponse r = run(ApiClient().get("/societes"));
+        QCOMPARE(r.status, 500);
+        QCOMPARE(second.requests().size(), 1);
+    }
+
+    void answersAreNeverRetriedOnAnotherBase()
+    {
+        TestEnv env;
+        FakeHttpServer second;
+        env.server->enqueue(FakeResponse::json(404, R"({"message":"absent"})"));
+        buildconfig::overrideApiBaseUrls({env.server->baseUrl(), second.baseUrl()});
+        QCOMPARE(run(ApiClient().get("/salles/9")).status, 404);
+        QCOMPARE(second.requests().size(), 0);
+    }
+
+    void lastTransportFailureIsRaised()
+    {
+        TestEnv env;
+        buildconfig::overrideApiBaseUrls({FakeHttpServer::refusingUrl(), FakeHttpServer::refusingUrl()});
+        const QString text = failureText(failureOf(ApiClient().get("/x")));
+        QVERIFY2(text.startsWith(QStringLiteral("Connexion refusée")), qPrintable(text));
+    }
+
+    void unauthorizedEndsTheSession()
+    {
+        TestEnv env;
+        FakeNavigationHost nav;
+        env.signIn(3, "Admin");
+        env.fakes.secure->values.insert("remember_password_secure", "secret");
+        env.server->enqueue(FakeResponse::json(401, R"({"message":"Token expiré"})"));
+
+        // The caller still sees the 401 and fails with its own generic message.
+        struct Probe : RestService
+        {
+            QCoro::Task<> read()
+            {
+                const ApiResponse r = co_await api().get("/salles");
+                expectStatus(r, {200}, RestOp::Read);
+            }
+        } probe;
+        QCOMPARE(failureText(failureOf(probe.read())), QStringLiteral("Exception: Erreur 401"));
+        QTRY_VERIFY(!env.fakes.secure->values.contains("auth_token"));
+        QVERIFY(env.fakes.secure->values.contains("remember_password_secure"));
+        QCOMPARE(nav.notices, QStringList{QStringLiteral("Session expirée. Veuillez vous reconnecter.")});
+        QCOMPARE(nav.loginResets, 1);
+    }
+
+    void sessionEndWithoutWindowIsHarmless()
+    {
+        TestEnv env;
+        env.server->enqueue(FakeResponse::json(401, "{}"));
+        QCOMPARE(run(ApiClient().get("/x")).status, 401);
+    }
+
+    void statusFailuresHaveTheirTexts_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read") << int(RestOp::Read) << 500 << QByteArray("{}") << "Erreur 500";
+        QTest::newRow("create with message") << int(RestOp::Create) << 409 << QByteArray(R"({"message":"Déjà pris"})")
+                                             << "Déjà pris";
+        QTest::newRow("create message not text") << int(RestOp::Create) << 400 << QByteArray(R"({"message":3})")
+                                                 << "Création échouée (400)";
+        QTest::newRow("create html") << int(RestOp::Create) << 502 << QByteArray("<html>") << "Création échouée (502)";
+        QTest::newRow("update") << int(RestOp::Update) << 400 << QByteArray(R"({"message":"x"})")
+                                << "Mise à jour échouée (400)";
+        QTest::newRow("delete") << int(RestOp::Delete) << 409 << QByteArray() << "Suppression échouée (409)";
+        QTest::newRow("specific text wins") << int(RestOp::Read) << 404 << QByteArray() << "Salle non trouvée";
+    }
+    void statusFailuresHaveTheirTexts()
+    {
+        QFETCH(int, op);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        const ApiResponse r{status, {}, QString::fromUtf8(body)};
+        try {
+            expectStatus(r, {200, 201}, RestOp(op), {{404, QStringLiteral("Salle non trouvée")}});
+            QFAIL("no failure");
+        } catch (const ServiceError &e) {
+            QCOMPARE(e.message(), text);
+            QCOMPARE(noticeText(e), text);
+            QCOMPARE(displayText(e), "Exception: " + text);
+        }
+    }
+
+    void queryStrings()
+    {
+        QCOMPARE(queryString({}), QString());
+        QCOMPARE(queryString({{"a", "1"}, {"b", "x y"}}), QStringLiteral("?a=1&b=x y"));
+        QCOMPARE(escapeQueryValue(QStringLiteral("a&b=c é")), QStringLiteral("a%26b%3Dc%20%C3%A9"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_api_client.moc"

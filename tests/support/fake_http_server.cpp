@@ -1,0 +1,158 @@
+#include "fake_http_server.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+QByteArray RecordedRequest::header(QByteArrayView name) const
+{
+    for (const auto &[k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+bool RecordedRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto &[k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+FakeResponse FakeResponse::json(int status, const QByteArray &body)
+{
+    return raw(status, "application/json; charset=utf-8", body);
+}
+
+FakeResponse FakeResponse::raw(int status, const QByteArray &contentType, const QByteArray &body)
+{
+    FakeResponse r;
+    r.status = status;
+    if (!contentType.isEmpty()) r.headers.append({"Content-Type", contentType});
+    r.body = body;
+    return r;
+}
+
+FakeResponse FakeResponse::noAnswer()
+{
+    FakeResponse r;
+    r.mode = Mode::NoAnswer;
+    return r;
+}
+
+FakeResponse FakeResponse::closeConnection()
+{
+    FakeResponse r;
+    r.mode = Mode::Close;
+    return r;
+}
+
+FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent), server_(new QTcpServer(this))
+{
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = server_->nextPendingConnection()) {
+            buffers_[socket] = {};
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                buffers_.erase(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+FakeHttpServer::~FakeHttpServer() = default;
+
+QString FakeHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+quint16 FakeHttpServer::port() const { return server_->serverPort(); }
+
+void FakeHttpServer::on(const QByteArray &method, const QByteArray &target, const FakeResponse &response)
+{
+    routes_[{method, target}] = response;
+}
+
+void FakeHttpServer::enqueue(const FakeResponse &response) { queue_.append(response); }
+
+void FakeHttpServer::setHandler(std::function<FakeResponse(const RecordedRequest &)> handler)
+{
+    handler_ = std::move(handler);
+}
+
+QList<QByteArray> FakeHttpServer::targets() const
+{
+    QList<QByteArray> out;
+    for (const auto &r : requests_) out << r.method + ' ' + r.target;
+    return out;
+}
+
+QString FakeHttpServer::refusingUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void FakeHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = buffers_[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) return;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        RecordedRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) continue;
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
+        }
+        if (buffer.size() < headEnd + 4 + length) return;
+        request.body = buffer.mid(headEnd + 4, length);
+        buffer.remove(0, headEnd + 4 + length);
+        requests_.append(request);
+        emit requestReceived();
+        respond(socket, request);
+    }
+}
+
+FakeResponse FakeHttpServer::responseFor(const RecordedRequest &request)
+{
+    if (handler_) return handler_(request);
+    auto it = routes_.find({request.method, request.target});
+    if (it != routes_.end()) return it->second;
+    if (!queue_.isEmpty()) return queue_.takeFirst();
+    return FakeResponse::json(404, R"({"message":"Route inconnue du serveur de test"})");
+}
+
+void FakeHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request)
+{
+    const FakeResponse response = responseFor(request);
+    if (response.mode == FakeResponse::Mode::NoAnswer) return;
+    QPointer<QTcpSocket> guard(socket);
+    auto send = [guard, response] {
+        if (!guard) return;
+        if (response.mode == FakeResponse::Mode::Close) {
+            guard->abort();
+            return;
+        }
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        for (const auto &[k, v] : response.headers) out += k + ": " + v + "\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        out += response.body;
+        guard->write(out);
+        guard->flush();
+    };
+    if (response.delayMs > 0) QTimer::singleShot(response.delayMs, this, send);
+    else send();
+}

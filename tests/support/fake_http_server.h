@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <map>
+
+class QTcpServer;
+class QTcpSocket;
+
+using FakeHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as the fake server saw it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target; // path with query
+    FakeHeaders headers;
+    QByteArray body;
+
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+};
+
+// What the fake server does with a request.
+struct FakeResponse
+{
+    enum class Mode { Answer, NoAnswer, Close };
+    int status = 200;
+    FakeHeaders headers;
+    QByteArray body;
+    int delayMs = 0;
+    Mode mode = Mode::Answer;
+
+    static FakeResponse json(int status, const QByteArray &body = {});
+    static FakeResponse raw(int status, const QByteArray &contentType, const QByteArray &body);
+    static FakeResponse noAnswer();
+    static FakeResponse closeConnection();
+};
+
+// An HTTP/1.1 server on a loopback port that records each request and answers
+// from the test's script: routes first, then queued answers, then 404.
+class FakeHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakeHttpServer(QObject *parent = nullptr);
+    ~FakeHttpServer() override;
+
+    QString baseUrl() const;
+    quint16 port() const;
+
+    // Answers every request with this method and target.
+    void on(const QByteArray &method, const QByteArray &target, const FakeResponse &response);
+    // Answers the next request no route matches.
+    void enqueue(const FakeResponse &response);
+    // Decides every answer itself (routes and queue are then ignored).
+    void setHandler(std::function<FakeResponse(const RecordedRequest &)> handler);
+
+    const QList<RecordedRequest> &requests() const { return requests_; }
+    QList<QByteArray> targets() const;
+    void clearRequests() { requests_.clear(); }
+
+    // An address where nothing listens: connections are refused.
+    static QString refusingUrl();
+
+signals:
+    void requestReceived();
+
+private:
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const RecordedRequest &request);
+    FakeResponse responseFor(const RecordedRequest &request);
+
+    QTcpServer *server_;
+    QList<RecordedRequest> requests_;
+    std::map<QPair<QByteArray, QByteArray>, FakeResponse> routes_;
+    QList<FakeResponse> queue_;
+    std::function<FakeResponse(const RecordedRequest &)> handler_;
+    std::map<QTcpSocket *, QByteArray> buffers_;
+};
