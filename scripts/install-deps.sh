@@ -13,7 +13,7 @@ packages=(
   # headless desktop: X server, fonts, a secret service for the keychain
   xvfb xauth fonts-dejavu-core fonts-noto-core dbus dbus-x11 gnome-keyring libsecret-tools
   # tools used by checks and benchmarks
-  poppler-utils postgresql
+  poppler-utils postgresql curl
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "services/json_read.h"
 
 #include "services/errors.h"
+#include "services/wire_time.h"
 
 #include <cmath>
 #include <limits>
@@ -111,6 +112,13 @@ const Json &requireArray(const Json &j, const char *what)
 
 bool has(const Json &obj, const char *key) { return find(obj, key) != nullptr; }
 
+const Json &requireMember(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) missing(key);
+    return *v;
+}
+
 std::optional<QString> readOptString(const Json &obj, const char *key)
 {
     const Json *v = find(obj, key);
@@ -202,6 +210,124 @@ std::optional<qint64> looseInt(const Json &v)
     const qint64 n = text.trimmed().toLongLong(&ok, 10);
     if (!ok) return std::nullopt;
     return n;
+}
+
+int readLooseInt(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) missing(key);
+    const auto n = looseInt(*v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        fail(key, "un entier (ou son texte)", *v);
+    return static_cast<int>(*n);
+}
+
+std::optional<QString> readOptStringFirst(const Json &obj, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        if (has(obj, key)) return readOptString(obj, key);
+    return std::nullopt;
+}
+
+void requireDepthAtMost(const Json &j, int maxDepth, const char *what)
+{
+    // Iterative on purpose: the values refused here are those too deep to recurse on.
+    std::vector<std::pair<const Json *, int>> pending{{&j, 0}};
+    while (!pending.empty()) {
+        const auto [v, depth] = pending.back();
+        pending.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth >= maxDepth)
+            throw DecodeError(QStringLiteral("Réponse invalide du serveur : %1 trop imbriquée (plus de %2 niveaux)")
+                                  .arg(QString::fromUtf8(what))
+                                  .arg(maxDepth));
+        for (const Json &child : *v) pending.emplace_back(&child, depth + 1);
+    }
+}
+
+
+const Json *readOptObject(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (v && !v->is_object()) fail(key, "un objet", *v);
+    return v;
+}
+
+std::optional<int> readOptLooseInt(const Json &obj, const char *key)
+{
+    if (!has(obj, key)) return std::nullopt;
+    return readLooseInt(obj, key);
+}
+
+namespace {
+// The text form of a value that is not a number: a string as written, any
+// other value as JSON text. Only strings can ever read as a number.
+std::optional<QString> numberText(const Json &v)
+{
+    if (!v.is_string()) return std::nullopt;
+    return QString::fromStdString(v.get_ref<const std::string &>());
+}
+} // namespace
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+double readLooseDouble(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) missing(key);
+    if (v->is_number()) return v->get<double>();
+    const auto text = numberText(*v);
+    const auto d = text ? parseDecimal(*text) : std::nullopt;
+    if (!d) fail(key, "un nombre (ou son texte)", *v);
+    return *d;
+}
+
+std::optional<double> readLenientDouble(const Json &obj, const char *key, DecimalComma comma)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    if (v->is_number()) return v->get<double>();
+    auto text = numberText(*v);
+    if (!text) return std::nullopt;
+    if (comma == DecimalComma::AsPoint) text->replace(u',', u'.');
+    return parseDecimal(*text);
+}
+
+std::optional<int> readLenientInt(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v) return std::nullopt;
+    double d = 0;
+    if (v->is_number_integer()) {
+        const auto n = looseInt(*v);
+        if (!n) return std::nullopt;
+        d = static_cast<double>(*n);
+    } else if (v->is_number_float()) {
+        d = std::trunc(v->get<double>());
+    } else if (v->is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(v->get_ref<const std::string &>()).trimmed().toLongLong(&ok, 10);
+        if (!ok) return std::nullopt;
+        d = static_cast<double>(n);
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(d);
+}
+
+std::optional<QDateTime> readOptDateTime(const Json &obj, const char *key)
+{
+    const auto text = readOptString(obj, key);
+    if (!text) return std::nullopt;
+    return wire::parseDateTime(*text);
 }
 
 } // namespace json

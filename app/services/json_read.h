@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,8 @@ const Json &requireArray(const Json &j, const char *what = "réponse");
 
 // Present and not null.
 bool has(const Json &obj, const char *key);
+// The value under a key that must be present and not null (a wrapped record).
+const Json &requireMember(const Json &obj, const char *key);
 
 QString readString(const Json &obj, const char *key);
 std::optional<QString> readOptString(const Json &obj, const char *key);
@@ -46,6 +50,48 @@ std::optional<bool> readOptBool(const Json &obj, const char *key);
 // A JSON value as an integer: an integer as it is, a text of digits parsed as
 // decimal; anything else gives nothing.
 std::optional<qint64> looseInt(const Json &v);
+
+// An integer key that some answers send as text: a JSON integer as it is,
+// anything else by its text form read as a decimal integer ("12" gives 12;
+// 3.5, "abc", absent and null are refused).
+int readLooseInt(const Json &obj, const char *key);
+
+// The first of several keys that is present and not null, read as a text;
+// nothing when none is. A wrong type under the key found is refused.
+std::optional<QString> readOptStringFirst(const Json &obj, std::initializer_list<const char *> keys);
+
+// Refuses a value nested deeper than maxDepth arrays or objects. Copying or
+// writing a JSON value recurses once per level, so a value we keep or pass
+// on must be bounded before it is copied.
+void requireDepthAtMost(const Json &j, int maxDepth, const char *what = "réponse");
+
+// The object under a key, nothing when absent or null; another type fails.
+const Json *readOptObject(const Json &obj, const char *key);
+
+// As readLooseInt, but absent or null gives nothing.
+std::optional<int> readOptLooseInt(const Json &obj, const char *key);
+
+// A JSON number, or the text form of any other value parsed as a decimal with
+// a point. Absent, null or a text that does not parse fails.
+double readLooseDouble(const Json &obj, const char *key);
+
+// For fields the server fills loosely: a JSON number, or a string parsed as a
+// decimal (a comma read as the point when asked); anything else, including a
+// text that does not parse, gives nothing. Never fails.
+enum class DecimalComma { Refused, AsPoint };
+std::optional<double> readLenientDouble(const Json &obj, const char *key,
+                                        DecimalComma comma = DecimalComma::Refused);
+// A JSON integer, another JSON number truncated, or a string of a decimal
+// integer; anything else, a number out of range included, gives nothing.
+std::optional<int> readLenientInt(const Json &obj, const char *key);
+
+// A text that must be a string when present, read as an ISO-8601 date-time;
+// one that does not read as a date-time gives nothing.
+std::optional<QDateTime> readOptDateTime(const Json &obj, const char *key);
+
+// Text of a decimal, finite number ("12.5", " 3 ", "1e3"); NaN and infinities
+// are refused since no amount or duration can hold them.
+std::optional<double> parseDecimal(const QString &text);
 
 // Reads every element of an array body with the record's reader.
 template <typename T> std::vector<T> readList(const Json &j, T (*reader)(const Json &))

@@ -6,3 +6,5 @@ class Screen;
 Screen *createLoginScreen();
 // The screen a signed-in user lands on.
 Screen *createHomeScreen();
+// The update and settings screen.
+Screen *createSettingsScreen();

@@ -36,6 +36,7 @@ QMainWindow, NavigationStack, Screen { background: @surface; color: @onSurface; 
 QLabel { color: @onSurface; background: transparent; }
 #titleBar { background: @surface; border-bottom: 1px solid @outlineVariant; }
 #screenTitle { font-size: 15pt; font-weight: 600; }
+#screenTitleDetail { font-size: 12pt; color: @onSurfaceVariant; }
 #dialogTitle { font-size: 13pt; font-weight: 600; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QComboBox {
   background: white; color: #1b1b1f; border: 1px solid @outlineVariant; border-radius: 10px;
@@ -67,6 +68,72 @@ QLabel#notice {
 }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
+QDialog { background: @surface; }
+QCheckBox { spacing: 8px; }
+QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; border: 2px solid @outline; background: white; }
+QCheckBox::indicator:checked { border: 2px solid @primary; background: @primary; image: url(:/icons/check-on-primary.svg); }
+QCheckBox::indicator:disabled { border-color: @outlineVariant; background: @surfaceContainer; }
+QLineEdit:read-only, QLineEdit:disabled, QComboBox:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
+QComboBox { padding-right: 34px; }
+QComboBox::drop-down { border: none; width: 32px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: url(:/icons/combo-arrow.svg); width: 18px; height: 18px; }
+QComboBox QAbstractItemView {
+  background: white; color: #1b1b1f; border: 1px solid @outlineVariant; padding: 4px; outline: 0;
+  selection-background-color: @primaryContainer; selection-color: #1b1b1f;
+}
+QToolButton[role="fieldButton"] { background: white; border: 1px solid @outlineVariant; border-radius: 10px; padding: 8px; }
+QToolButton[role="fieldButton"]:hover { background: @primaryContainer; }
+QToolButton[role="rowAction"] { padding: 5px; border-radius: 8px; }
+QToolButton[role="rowAction"]:hover { background: @primaryContainer; }
+QPushButton[role="pickerField"] {
+  background: white; color: #1b1b1f; border: 1px solid @outlineVariant; border-radius: 10px;
+  padding: 8px 12px; text-align: left;
+}
+QPushButton[role="pickerField"][empty="true"] { color: @onSurfaceVariant; }
+QPushButton[role="pickerField"]:hover { border: 1px solid @primary; background: white; }
+QPushButton[role="pickerField"]:disabled { background: @surfaceContainer; color: @outline; }
+QPushButton[role="timeCell"] { padding: 0; border-radius: 8px; border: none; background: @surfaceContainer; }
+QPushButton[role="timeCell"]:hover { background: @primaryContainer; }
+QPushButton[role="timeCell"]:checked { background: @primary; color: @onPrimary; font-weight: 600; }
+QTimeEdit[role="timeDisplay"] { font-size: 26pt; font-weight: 600; padding: 6px; }
+QLabel[role="pickerHeadline"] { font-size: 14pt; font-weight: 600; color: @primary; }
+QFrame[role="tableCard"] { background: @cardBackground; border: 1px solid @outlineVariant; border-radius: 14px; }
+DataTableWidget QTableView { background: transparent; border: none; color: @onSurface; }
+DataTableWidget QHeaderView { background: transparent; border: none; }
+DataTableWidget QHeaderView::section {
+  background: transparent; color: @onSurfaceVariant; font-weight: 600; border: none;
+  border-bottom: 1px solid @outlineVariant; padding: 0 15px;
+}
+DataTableWidget QHeaderView::section:hover { color: @onSurface; }
+QFrame[role="statCard"] { background: @cardBackground; border: 1px solid @outlineVariant; border-radius: 16px; }
+QLabel[role="statValue"] { font-size: 20pt; font-weight: 700; }
+QLabel[role="stateText"] { color: @onSurfaceVariant; font-size: 11.5pt; }
+ErrorState QLabel[role="stateText"] { color: @error; }
+QListWidget[role="choiceList"] {
+  background: white; color: #1b1b1f; border: 1px solid @outlineVariant; border-radius: 10px; padding: 4px; outline: 0;
+}
+QListWidget[role="choiceList"]::item { padding: 0 10px; border-radius: 8px; }
+QListWidget[role="choiceList"]::item:hover, QListWidget[role="choiceList"]::item:selected {
+  background: @primaryContainer; color: #1b1b1f;
+}
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: @surface; }
+QCalendarWidget QToolButton { color: @onSurface; font-weight: 600; padding: 4px 10px; }
+QCalendarWidget QToolButton::menu-indicator { image: none; }
+QCalendarWidget QToolButton#qt_calendar_prevmonth { qproperty-icon: url(:/icons/calendar-prev.svg); }
+QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: url(:/icons/calendar-next.svg); }
+QCalendarWidget QSpinBox { padding: 2px 6px; border-radius: 6px; }
+QCalendarWidget QAbstractItemView {
+  background: white; color: #1b1b1f; outline: 0; border-radius: 10px;
+  selection-background-color: @primary; selection-color: @onPrimary;
+}
+QCalendarWidget QAbstractItemView:disabled { color: @outlineVariant; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: @outlineVariant; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:horizontal { background: @outlineVariant; border-radius: 3px; min-width: 32px; }
+QScrollBar::handle:hover { background: @outline; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QToolTip { background: @onSurface; color: @surface; border: none; padding: 4px 8px; }
 )");
     const QColor card = s.surface.lightness() > 240 ? QColor(Qt::white) : s.surface.lighter(104);

@@ -26,10 +26,18 @@ Screen::Screen(const QString &title, QWidget *parent) : QWidget(parent)
     connect(back_, &QToolButton::clicked, this, [this] { finish(); });
     title_ = new QLabel(title, titleBar_);
     title_->setObjectName(QStringLiteral("screenTitle"));
+    detail_ = new QLabel(titleBar_);
+    detail_->setObjectName(QStringLiteral("screenTitleDetail"));
+    detail_->hide();
+    leading_ = new QHBoxLayout();
+    leading_->setContentsMargins(0, 0, 0, 0);
     actions_ = new QHBoxLayout();
     actions_->setSpacing(4);
     bar->addWidget(back_);
-    bar->addWidget(title_, 1);
+    bar->addLayout(leading_);
+    bar->addWidget(title_);
+    bar->addSpacing(8);
+    bar->addWidget(detail_, 1);
     bar->addLayout(actions_);
 
     busyBar_ = new QProgressBar(this);
@@ -49,6 +57,23 @@ Screen::Screen(const QString &title, QWidget *parent) : QWidget(parent)
 
 void Screen::setTitle(const QString &title) { title_->setText(title); }
 QString Screen::title() const { return title_->text(); }
+void Screen::setTitleLeading(QWidget *widget)
+{
+    while (QLayoutItem *item = leading_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    if (widget) leading_->addWidget(widget);
+}
+
+void Screen::setTitleDetail(const QString &detail)
+{
+    detail_->setText(detail);
+    detail_->setVisible(!detail.isEmpty());
+}
+
+QString Screen::titleDetail() const { return detail_->text(); }
+
 void Screen::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
 
 QToolButton *Screen::addTitleAction(QAction *action)

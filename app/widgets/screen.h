@@ -21,6 +21,11 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // A widget shown before the title (a logo), and a detail after it (a
+    // company name); either may be removed again with nullptr / an empty text.
+    void setTitleLeading(QWidget *widget);
+    void setTitleDetail(const QString &detail);
+    QString titleDetail() const;
     // A screen without title bar (login, start-up).
     void setTitleBarVisible(bool visible);
     // Adds a title-bar action; the button gets the action's objectName.
@@ -50,6 +55,8 @@ private:
     QWidget *titleBar_;
     QToolButton *back_;
     QLabel *title_;
+    QLabel *detail_;
+    QHBoxLayout *leading_;
     QHBoxLayout *actions_;
     QProgressBar *busyBar_;
     QBoxLayout *layout_;

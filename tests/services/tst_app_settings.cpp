@@ -34,6 +34,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, isDefault);
         TestEnv env;
+        env.fakes.prefs->values.clear();
         QCOMPARE(AppSettings::getUpdateManifestUrl(), buildconfig::defaultUpdateManifestUrl());
         AppSettings::setUpdateManifestUrl(stored);
         QCOMPARE(env.fakes.prefs->values.value("update_manifest_url").toString(), stored.trimmed());

@@ -24,6 +24,8 @@ struct TestEnv
         buildconfig::overrideRequestTimeout(std::chrono::milliseconds(1500));
         buildconfig::overrideLoginTimeout(std::chrono::milliseconds(1500));
         ThemeController::instance().reset();
+        // Update checks ask the fake server, never the real download host.
+        fakes.prefs->values["update_manifest_url"] = server->baseUrl() + QStringLiteral("/manifest.json");
     }
     ~TestEnv() { ThemeController::instance().reset(); }
 

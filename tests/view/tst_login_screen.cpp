@@ -55,6 +55,14 @@ struct LoginFixture
     }
     QString notice() const { return stack.notices()->currentText(); }
     void answerLogin(const FakeResponse &r) { env.server->on("POST", "/auth/login", r); }
+    // The sign-in requests seen (the home screen then loads on its own).
+    QList<RecordedRequest> logins() const
+    {
+        QList<RecordedRequest> out;
+        for (const auto &r : env.server->requests())
+            if (r.target == "/auth/login") out << r;
+        return out;
+    }
 };
 
 const QByteArray Token = R"({"token":"aGVhZA.eyJpZCI6MSwiZW1haWwiOiJhQGIuZnIiLCJ0eXBldXNlciI6IkFkbWluIn0.c2ln"})";
@@ -112,9 +120,9 @@ private slots:
         f.answerLogin(FakeResponse::json(200, Token));
         f.fill(QStringLiteral("  nom@exemple.fr  "), QStringLiteral("   "));
         QTest::keyClick(f.password(), Qt::Key_Return); // Enter submits
-        QTRY_COMPARE(f.env.server->requests().size(), 1);
-        QCOMPARE(f.env.server->requests()[0].body, QByteArray(R"({"email":"nom@exemple.fr","motDePasse":"   "})"));
-        QTRY_COMPARE(f.stack.top()->objectName(), QStringLiteral("signedIn"));
+        QTRY_COMPARE(f.logins().size(), 1);
+        QCOMPARE(f.logins()[0].body, QByteArray(R"({"email":"nom@exemple.fr","motDePasse":"   "})"));
+        QTRY_COMPARE(f.stack.top()->objectName(), QStringLiteral("home"));
         QCOMPARE(f.stack.depth(), 1);
     }
 
@@ -134,7 +142,7 @@ private slots:
         f.fill(QStringLiteral("nom@exemple.fr"), QStringLiteral("pw"));
         if (remember != f.remember()->isChecked()) QTest::mouseClick(f.remember(), Qt::LeftButton);
         QTest::mouseClick(f.submit(), Qt::LeftButton);
-        QTRY_COMPARE(f.stack.top()->objectName(), QStringLiteral("signedIn"));
+        QTRY_COMPARE(f.stack.top()->objectName(), QStringLiteral("home"));
         QCOMPARE(f.env.fakes.prefs->values.value("remember_me_enabled").toBool(), remember);
         QCOMPARE(f.env.fakes.prefs->values.value("remember_email").toString(),
                  remember ? QStringLiteral("nom@exemple.fr") : QString());
@@ -200,8 +208,8 @@ private slots:
         QCOMPARE(f.submit()->text(), QString());
         QTest::mouseClick(f.submit(), Qt::LeftButton);
         QTest::keyClick(f.password(), Qt::Key_Return);
-        QTRY_COMPARE(f.stack.top()->objectName(), QStringLiteral("signedIn"));
-        QCOMPARE(f.env.server->requests().size(), 1);
+        QTRY_COMPARE(f.stack.top()->objectName(), QStringLiteral("home"));
+        QCOMPARE(f.logins().size(), 1);
     }
 
     void rememberedDetailsAreShown()

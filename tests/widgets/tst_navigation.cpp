@@ -79,12 +79,12 @@ private slots:
         app.resize(1280, 720);
         app.show();
         NavigationStack *stack = app.navigation();
-        QTRY_VERIFY(stack->top() && stack->top()->objectName() == QStringLiteral("signedIn"));
+        QTRY_VERIFY(stack->top() && stack->top()->objectName() == QStringLiteral("home"));
         stack->show(new Screen(QStringLiteral("Cours")));
         QCOMPARE(stack->depth(), 2);
 
-        env.server->enqueue(FakeResponse::json(401, "{}"));
-        QCOMPARE(run(ApiClient().get("/cours")).status, 401);
+        env.server->on("GET", "/cours/7", FakeResponse::json(401, "{}"));
+        QCOMPARE(run(ApiClient().get("/cours/7")).status, 401);
         QTRY_VERIFY(qobject_cast<LoginScreen *>(stack->top()));
         QCOMPARE(stack->depth(), 1);
         QCOMPARE(stack->notices()->currentText(), QStringLiteral("Session expirée. Veuillez vous reconnecter."));
@@ -100,8 +100,8 @@ private slots:
         QTest::newRow("empty token") << QVariant(QString()) << false << "login";
         QTest::newRow("unreadable store") << QVariant(QStringLiteral("a.b.c")) << true << "login";
         // Expired or not, a stored token leads home; the home screen finds no claims.
-        QTest::newRow("expired token") << QVariant(makeToken(R"({"id":1,"email":"a@b.c","exp":1})")) << false << "signedIn";
-        QTest::newRow("garbage token") << QVariant(QStringLiteral("garbage")) << false << "signedIn";
+        QTest::newRow("expired token") << QVariant(makeToken(R"({"id":1,"email":"a@b.c","exp":1})")) << false << "home";
+        QTest::newRow("garbage token") << QVariant(QStringLiteral("garbage")) << false << "home";
     }
     void rootDeciderChoosesTheFirstScreen()
     {

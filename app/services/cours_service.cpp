@@ -1,0 +1,259 @@
+#include "services/cours_service.h"
+
+#include "services/errors.h"
+#include "services/wire_time.h"
+
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString NotFound = QStringLiteral("Cours non trouvé");
+
+QString path(int id)
+{
+    return QStringLiteral("/cours/%1").arg(id);
+}
+
+// A counter in the server's counting answers: a number is truncated; any other
+// value is read from its text, and counts 0 when that fails (null included).
+int countValue(const Json &v)
+{
+    if (v.is_number_float()) {
+        const double d = std::trunc(v.get<double>());
+        if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+            return 0;
+        return static_cast<int>(d);
+    }
+    const auto n = json::looseInt(v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return 0;
+    return static_cast<int>(*n);
+}
+
+QString joinedName(const std::optional<QString> &first, const std::optional<QString> &last)
+{
+    QStringList parts;
+    for (const auto &p : {first, last})
+        if (p && !p->trimmed().isEmpty()) parts << p->trimmed();
+    return parts.join(u' ');
+}
+} // namespace
+
+CoursDto CoursDto::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "le cours");
+    CoursDto c;
+    c.id = readOptTruncatedInt(j, "id");
+    c.nom = readString(j, "nom");
+    c.typeCoursId = readOptTruncatedInt(j, "typeCoursId");
+    c.nbreCours = readOptTruncatedInt(j, "nbreCours").value_or(1);
+    c.coachId = readOptTruncatedInt(j, "coachId");
+    c.salleId = readOptTruncatedInt(j, "salleId");
+    c.dateCours = readOptString(j, "dateCours");
+    c.heureDebut = readOptString(j, "heureDebut");
+    c.heureFin = readOptString(j, "heureFin");
+    c.inscriptionDebut = readOptString(j, "inscriptionDebut");
+    c.inscriptionFin = readOptString(j, "inscriptionFin");
+    c.nbrePlace = readOptTruncatedInt(j, "nbrePlace");
+    c.remarquesCoach = readOptString(j, "remarquesCoach");
+    c.remarquesClient = readOptString(j, "remarquesClient");
+    c.societeId = readTruncatedInt(j, "societeId");
+    c.attendanceValidated = readOptBool(j, "attendanceValidated").value_or(false);
+    c.canceled = readOptBool(j, "canceled").value_or(false);
+    return c;
+}
+
+Json CoursDto::toJson() const
+{
+    using json::put;
+    using json::putOpt;
+    Json j = Json::object();
+    putOpt(j, "id", id);
+    put(j, "nom", nom);
+    putOpt(j, "typeCoursId", typeCoursId);
+    put(j, "nbreCours", nbreCours);
+    putOpt(j, "coachId", coachId);
+    putOpt(j, "salleId", salleId);
+    putOpt(j, "dateCours", dateCours);
+    putOpt(j, "heureDebut", heureDebut);
+    putOpt(j, "heureFin", heureFin);
+    putOpt(j, "inscriptionDebut", inscriptionDebut);
+    putOpt(j, "inscriptionFin", inscriptionFin);
+    putOpt(j, "nbrePlace", nbrePlace);
+    putOpt(j, "remarquesCoach", remarquesCoach);
+    putOpt(j, "remarquesClient", remarquesClient);
+    put(j, "societeId", societeId);
+    put(j, "attendanceValidated", attendanceValidated);
+    put(j, "canceled", canceled);
+    return j;
+}
+
+CoursPersonRef CoursPersonRef::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "le coach");
+    CoursPersonRef p;
+    p.id = readTruncatedInt(j, "id");
+    p.nom = readOptString(j, "nom");
+    p.prenom = readOptString(j, "prenom");
+    return p;
+}
+
+QString CoursPersonRef::displayName() const
+{
+    const QString name = joinedName(prenom, nom);
+    return name.isEmpty() ? QStringLiteral("Coach #%1").arg(id) : name;
+}
+
+CoursSalleRef CoursSalleRef::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "la salle");
+    CoursSalleRef s;
+    s.id = readTruncatedInt(j, "id");
+    s.nom = readOptString(j, "nom");
+    return s;
+}
+
+QString CoursSalleRef::displayName() const
+{
+    if (nom && !nom->isEmpty()) return *nom;
+    return QStringLiteral("Salle #%1").arg(id);
+}
+
+AvailableCoursDto AvailableCoursDto::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "le cours");
+    AvailableCoursDto c;
+    c.id = readTruncatedInt(j, "id");
+    c.societeId = readTruncatedInt(j, "societeId");
+    c.nom = readOptString(j, "nom").value_or(QStringLiteral("Cours"));
+    c.dateCours = readOptString(j, "dateCours");
+    c.heureDebut = readOptString(j, "heureDebut");
+    c.heureFin = readOptString(j, "heureFin");
+    c.typeCoursId = readOptTruncatedInt(j, "typeCoursId");
+    c.coachId = readOptTruncatedInt(j, "coachId");
+    c.salleId = readOptTruncatedInt(j, "salleId");
+    c.nbrePlace = readOptTruncatedInt(j, "nbrePlace");
+    c.inscriptions = readOptTruncatedInt(j, "inscriptions").value_or(0);
+    c.placesRestantes = readOptTruncatedInt(j, "placesRestantes");
+    c.myStatus = readOptString(j, "myStatus");
+    // The nested references are a convenience of the offer; anything but an
+    // object there is simply not a reference.
+    if (const auto it = j.find("coach"); it != j.end() && it->is_object())
+        c.coach = CoursPersonRef::fromJson(*it);
+    if (const auto it = j.find("salle"); it != j.end() && it->is_object())
+        c.salle = CoursSalleRef::fromJson(*it);
+    return c;
+}
+
+QString AvailableCoursDto::coachName() const
+{
+    if (coach) return coach->displayName();
+    if (coachId) return QStringLiteral("Coach #%1").arg(*coachId);
+    return QStringLiteral("—");
+}
+
+QString AvailableCoursDto::salleName() const
+{
+    if (salle) return salle->displayName();
+    if (salleId) return QStringLiteral("Salle #%1").arg(*salleId);
+    return QStringLiteral("—");
+}
+
+AvailableCoursDto AvailableCoursDto::withMyStatus(const QString &status) const
+{
+    AvailableCoursDto copy = *this;
+    copy.myStatus = status;
+    return copy;
+}
+
+QCoro::Task<std::vector<CoursDto>> CoursService::list(CoursFilter filter)
+{
+    // Every value is a number or a date we format ourselves: nothing to escape.
+    std::vector<std::pair<QString, QString>> query;
+    if (filter.societeId) query.emplace_back(QStringLiteral("societeId"), QString::number(*filter.societeId));
+    if (filter.coachId) query.emplace_back(QStringLiteral("coachId"), QString::number(*filter.coachId));
+    if (filter.salleId) query.emplace_back(QStringLiteral("salleId"), QString::number(*filter.salleId));
+    if (filter.date) query.emplace_back(QStringLiteral("date"), wire::fmtDate(*filter.date));
+    const ApiResponse r = co_await api().get(QStringLiteral("/cours") + queryString(query));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<CoursDto>(r);
+}
+
+QCoro::Task<CoursDto> CoursService::getById(int id)
+{
+    const ApiResponse r = co_await api().get(path(id));
+    expectStatus(r, {200}, RestOp::Read, {{404, NotFound}});
+    // This answer alone wraps the course: {"cours": {...}}.
+    const Json body = json::parse(r.body);
+    co_return CoursDto::fromJson(json::requireMember(json::requireObject(body), "cours"));
+}
+
+QCoro::Task<CoursDto> CoursService::create(CoursDto dto)
+{
+    const ApiResponse r = co_await api().post(QStringLiteral("/cours"), bodyOf(dto));
+    expectStatus(r, {201}, RestOp::Create);
+    co_return readOne<CoursDto>(r);
+}
+
+QCoro::Task<CoursDto> CoursService::update(int id, CoursDto dto)
+{
+    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
+    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
+    co_return readOne<CoursDto>(r);
+}
+
+QCoro::Task<> CoursService::cancel(int id)
+{
+    const ApiResponse r = co_await api().post(path(id) + QStringLiteral("/cancel"));
+    if (r.status == 200) co_return;
+    if (r.status == 404) throw ServiceError(NotFound);
+    throw ServiceError(QStringLiteral("Annulation échouée (%1)").arg(r.status));
+}
+
+QCoro::Task<> CoursService::remove(int id)
+{
+    const ApiResponse r = co_await api().remove(path(id));
+    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+}
+
+QCoro::Task<std::vector<AvailableCoursDto>> CoursService::available()
+{
+    const ApiResponse r = co_await api().get(QStringLiteral("/cours/available"));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<AvailableCoursDto>(r);
+}
+
+QCoro::Task<std::map<int, int>> CoursService::countParticipants(std::vector<int> ids)
+{
+    std::map<int, int> counts;
+    if (ids.empty()) co_return counts;
+    QStringList idTexts;
+    for (int id : ids)
+        idTexts << QString::number(id);
+    const ApiResponse r =
+        co_await api().get(QStringLiteral("/cours/count-participants?ids=") + idTexts.join(u','));
+    if (r.status != 200) throw ServiceError(QStringLiteral("Erreur comptage (%1)").arg(r.status));
+    const Json body = json::parse(r.body);
+    const Json &answer = json::requireObject(body, "le comptage");
+    for (auto it = answer.begin(); it != answer.end(); ++it) {
+        bool ok = false;
+        const int id = QString::fromStdString(it.key()).toInt(&ok, 10);
+        if (ok) counts[id] = countValue(it.value());
+    }
+    co_return counts;
+}
+
+QCoro::Task<int> CoursService::validateAttendance(int id)
+{
+    const ApiResponse r = co_await api().post(path(id) + QStringLiteral("/validate-attendance"));
+    if (r.status == 404) throw ServiceError(NotFound);
+    if (r.status != 200) throw ServiceError(QStringLiteral("Validation échouée (%1)").arg(r.status));
+    const Json body = json::parse(r.body);
+    const Json &result = json::requireObject(body, "la validation");
+    const auto it = result.find("createdCount");
+    co_return it == result.end() ? 0 : countValue(*it);
+}

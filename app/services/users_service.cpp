@@ -1,0 +1,242 @@
+#include "services/users_service.h"
+
+#include "services/build_config.h"
+#include "services/errors.h"
+
+#include <QHttpMultiPart>
+#include <QUrl>
+
+namespace {
+const QString NotFound = QStringLiteral("Utilisateur non trouvé");
+const QString LinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
+
+QString path(int id)
+{
+    return QStringLiteral("/users/%1").arg(id);
+}
+QString societeLink(int userId, int societeId)
+{
+    return QStringLiteral("/users/%1/societes/%2").arg(userId).arg(societeId);
+}
+
+// The avatar transfers go to the main server only: no fallback address, no
+// bound of our own, and a 401 is just another failure there.
+QUrl avatarUrl(int userId)
+{
+    return QUrl(buildconfig::apiBaseUrls().value(0, buildconfig::defaultApiBaseUrl()) + path(userId) +
+                QStringLiteral("/avatar"));
+}
+} // namespace
+
+UserDto UserDto::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "l'utilisateur");
+    UserDto u;
+    u.id = readOptInt(j, "id");
+    u.nom = readString(j, "nom");
+    u.prenom = readOptString(j, "prenom");
+    u.email = readString(j, "email");
+    u.gsm = readOptString(j, "gsm");
+    u.telephone = readOptString(j, "telephone");
+    u.numeroTva = readOptString(j, "numeroTva");
+    u.adresse = readOptString(j, "adresse");
+    u.codePostal = readOptString(j, "codePostal");
+    u.localite = readOptString(j, "localite");
+    u.pays = readOptString(j, "pays");
+    u.color = readOptString(j, "color");
+    u.colorFont = readOptString(j, "colorFont");
+    u.iban = readOptString(j, "iban");
+    u.bic = readOptString(j, "bic");
+    u.banqueNom = readOptString(j, "banqueNom");
+    u.raisonSociale = readOptString(j, "raisonSociale");
+    u.emailPromoOk = readOptBool(j, "emailPromoOk");
+    u.typeuser = readString(j, "typeuser");
+    u.insleep = readOptBool(j, "insleep");
+    u.backcolor = readOptString(j, "backcolor");
+    u.fontcolor = readOptString(j, "fontcolor");
+    u.codeJournal = readOptString(j, "codeJournal");
+    u.nombrePlanAchete = readOptTruncatedInt(j, "nombrePlanAchete");
+    return u;
+}
+
+Json UserDto::toJson(bool includePassword) const
+{
+    using json::put;
+    using json::putOpt;
+    Json j = Json::object();
+    putOpt(j, "id", id);
+    put(j, "nom", nom);
+    putOpt(j, "prenom", prenom);
+    put(j, "email", email);
+    putOpt(j, "gsm", gsm);
+    putOpt(j, "telephone", telephone);
+    putOpt(j, "numeroTva", numeroTva);
+    putOpt(j, "adresse", adresse);
+    putOpt(j, "codePostal", codePostal);
+    putOpt(j, "localite", localite);
+    putOpt(j, "pays", pays);
+    putOpt(j, "color", color);
+    putOpt(j, "colorFont", colorFont);
+    putOpt(j, "iban", iban);
+    putOpt(j, "bic", bic);
+    putOpt(j, "banqueNom", banqueNom);
+    putOpt(j, "raisonSociale", raisonSociale);
+    putOpt(j, "emailPromoOk", emailPromoOk);
+    put(j, "typeuser", typeuser);
+    putOpt(j, "insleep", insleep);
+    putOpt(j, "backcolor", backcolor);
+    putOpt(j, "fontcolor", fontcolor);
+    putOpt(j, "codeJournal", codeJournal);
+    putOpt(j, "nombrePlanAchete", nombrePlanAchete);
+    if (includePassword) putOpt(j, "motDePasse", motDePasse);
+    return j;
+}
+
+QCoro::Task<std::vector<UserDto>> UsersService::list()
+{
+    const ApiResponse r = co_await api().get(QStringLiteral("/users"));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<UserDto>(r);
+}
+
+QCoro::Task<std::vector<UserDto>> UsersService::listBySociete(int societeId)
+{
+    const ApiResponse r = co_await api().get(QStringLiteral("/users?societeId=%1").arg(societeId));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<UserDto>(r);
+}
+
+QCoro::Task<std::vector<UserDto>> UsersService::listCoaches()
+{
+    const ApiResponse r = co_await api().get(QStringLiteral("/users?typeuser=Coach"));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<UserDto>(r);
+}
+
+QCoro::Task<std::vector<UserDto>> UsersService::listCoachesBySociete(int societeId)
+{
+    const ApiResponse r =
+        co_await api().get(QStringLiteral("/users?typeuser=Coach&societeId=%1").arg(societeId));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<UserDto>(r);
+}
+
+QCoro::Task<UserDto> UsersService::getById(int id)
+{
+    const ApiResponse r = co_await api().get(path(id));
+    expectStatus(r, {200}, RestOp::Read, {{404, NotFound}});
+    co_return readOne<UserDto>(r);
+}
+
+QCoro::Task<UserDto> UsersService::create(UserDto user)
+{
+    const ApiResponse r =
+        co_await api().post(QStringLiteral("/users"), json::dump(user.toJson(/*includePassword=*/true)));
+    expectStatus(r, {201}, RestOp::Create);
+    co_return readOne<UserDto>(r);
+}
+
+QCoro::Task<UserDto> UsersService::update(int id, UserDto user)
+{
+    const ApiResponse r = co_await api().put(path(id), json::dump(user.toJson()));
+    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
+    co_return readOne<UserDto>(r);
+}
+
+QCoro::Task<> UsersService::remove(int id)
+{
+    const ApiResponse r = co_await api().remove(path(id));
+    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+}
+
+QCoro::Task<> UsersService::linkSociete(int societeId, int userId)
+{
+    const ApiResponse r = co_await api().post(societeLink(userId, societeId));
+    if (r.status == 204) co_return;
+    if (r.status == 404) throw ServiceError(LinkNotFound);
+    throw ServiceError(QStringLiteral("Lien utilisateur-société échoué (%1)").arg(r.status));
+}
+
+QCoro::Task<> UsersService::unlinkSociete(int societeId, int userId)
+{
+    const ApiResponse r = co_await api().remove(societeLink(userId, societeId));
+    if (r.status == 204) co_return;
+    if (r.status == 404) throw ServiceError(LinkNotFound);
+    throw ServiceError(QStringLiteral("Délien utilisateur-société échoué (%1)").arg(r.status));
+}
+
+QCoro::Task<> UsersService::addSociete(int userId, int societeId)
+{
+    const ApiResponse r = co_await api().post(societeLink(userId, societeId));
+    if (r.status != 204) throw ServiceError(QStringLiteral("Lien échoué (%1)").arg(r.status));
+}
+
+QCoro::Task<> UsersService::removeSociete(int userId, int societeId)
+{
+    const ApiResponse r = co_await api().remove(societeLink(userId, societeId));
+    if (r.status != 204) throw ServiceError(QStringLiteral("Délien échoué (%1)").arg(r.status));
+}
+
+QCoro::Task<std::vector<SocieteDto>> UsersService::getSocietesForUser(int userId)
+{
+    const ApiResponse r = co_await api().get(path(userId) + QStringLiteral("/societes"));
+    expectStatus(r, {200}, RestOp::Read);
+    co_return readMany<SocieteDto>(r);
+}
+
+QCoro::Task<Json> UsersService::getPlansForUser(int userId)
+{
+    const ApiResponse r = co_await api().get(path(userId) + QStringLiteral("/plans"));
+    expectStatus(r, {200}, RestOp::Read);
+    Json j = json::parse(r.body);
+    json::requireObject(j, "la liste des parcours");
+    // The screen copies parts of this answer around; keep that copying safe.
+    json::requireDepthAtMost(j, 64, "la liste des parcours");
+    co_return j;
+}
+
+QCoro::Task<HeaderList> UsersService::avatarHeaders() const
+{
+    HeaderList headers;
+    const auto token = co_await auth().getStoredToken();
+    if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
+    co_return headers;
+}
+
+QCoro::Task<std::optional<QByteArray>> UsersService::getAvatarBytes(int userId)
+{
+    HeaderList headers = co_await avatarHeaders();
+    HttpRequest request{"GET", avatarUrl(userId), std::move(headers)};
+    const HttpAnswer answer = co_await sendHttp(std::move(request));
+    if (answer.status == 200) co_return answer.body;
+    if (answer.status == 404) co_return std::nullopt;
+    throw ServiceError(QStringLiteral("Erreur récupération avatar (%1)").arg(answer.status));
+}
+
+QCoro::Task<> UsersService::uploadAvatarFromBytes(int userId, QByteArray bytes)
+{
+    HeaderList headers = co_await avatarHeaders();
+    HttpRequest request{"POST", avatarUrl(userId), std::move(headers)};
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"avatar\"; filename=\"avatar.png\""));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    part.setBody(bytes);
+    multipart->append(part);
+    request.multipart = multipart;
+
+    const HttpAnswer answer = co_await sendHttp(std::move(request));
+    if (answer.status == 204) co_return;
+    throw ServiceError(
+        serverMessage(decodeBody(answer)).value_or(QStringLiteral("Upload échoué (%1)").arg(answer.status)));
+}
+
+QCoro::Task<> UsersService::deleteAvatar(int userId)
+{
+    const ApiResponse r = co_await api().remove(path(userId) + QStringLiteral("/avatar"));
+    if (r.status == 204) co_return;
+    if (r.status == 404) throw ServiceError(QStringLiteral("Utilisateur ou avatar non trouvé"));
+    throw ServiceError(QStringLiteral("Suppression avatar échouée (%1)").arg(r.status));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "services/rest_service.h"
+#include "services/societes_service.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// A person known to the server, whatever the role: super-administrator,
+// administrator, coach or member, told apart by `typeuser`.
+struct UserDto
+{
+    std::optional<int> id;
+    QString nom;
+    std::optional<QString> prenom;
+    QString email;
+    std::optional<QString> gsm, telephone, numeroTva, adresse, codePostal, localite, pays, color, colorFont,
+        iban, bic, banqueNom, raisonSociale;
+    std::optional<bool> emailPromoOk;
+    QString typeuser;
+    std::optional<bool> insleep;
+    std::optional<QString> backcolor, fontcolor, codeJournal;
+    std::optional<int> nombrePlanAchete;
+    // Only ever set by a form creating a user; never read from the server.
+    std::optional<QString> motDePasse;
+
+    static UserDto fromJson(const Json &j);
+    // The password goes out only when asked for, so that an update never resends it.
+    Json toJson(bool includePassword = false) const;
+};
+
+class UsersService : public RestService
+{
+public:
+    using RestService::RestService;
+
+    QCoro::Task<std::vector<UserDto>> list();
+    QCoro::Task<std::vector<UserDto>> listBySociete(int societeId);
+    QCoro::Task<std::vector<UserDto>> listCoaches();
+    QCoro::Task<std::vector<UserDto>> listCoachesBySociete(int societeId);
+    QCoro::Task<UserDto> getById(int id);
+    QCoro::Task<UserDto> create(UserDto user);
+    QCoro::Task<UserDto> update(int id, UserDto user);
+    QCoro::Task<> remove(int id);
+
+    // Used by the member, user and company screens: a 404 has its own text.
+    QCoro::Task<> linkSociete(int societeId, int userId);
+    QCoro::Task<> unlinkSociete(int societeId, int userId);
+    // Used by the coach form to synchronise a coach's companies: every failure reads alike.
+    QCoro::Task<> addSociete(int userId, int societeId);
+    QCoro::Task<> removeSociete(int userId, int societeId);
+
+    QCoro::Task<std::vector<SocieteDto>> getSocietesForUser(int userId);
+    // The answer object as it came; the member's plans screen reads it.
+    QCoro::Task<Json> getPlansForUser(int userId);
+
+    // The picture's bytes, or none when the user has none (404).
+    QCoro::Task<std::optional<QByteArray>> getAvatarBytes(int userId);
+    QCoro::Task<> uploadAvatarFromBytes(int userId, QByteArray bytes);
+    QCoro::Task<> deleteAvatar(int userId);
+
+private:
+    QCoro::Task<HeaderList> avatarHeaders() const;
+};

@@ -1,0 +1,74 @@
+#include "view/generic_menu.h"
+
+#include "services/auth_service.h"
+#include "view/home_screen.h"
+#include "widgets/icons.h"
+
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+GenericMenu::GenericMenu(HomeScreen *home)
+{
+    setObjectName(QStringLiteral("genericMenu"));
+    column_ = new QWidget();
+    auto *v = new QVBoxLayout(column_);
+    v->setContentsMargins(0, 32, 0, 32);
+    v->setSpacing(14);
+    v->addStretch(1);
+
+    std::vector<std::pair<QString, QString>> items; // label, icon
+    if (home->hasRole(roles::Client))
+        items = {{QStringLiteral("Mon profil"), QStringLiteral("person")},
+                 {QStringLiteral("Mon calendrier"), QStringLiteral("calendar")},
+                 {QStringLiteral("Mes parcours"), QStringLiteral("route")},
+                 {QStringLiteral("Cours disponibles"), QStringLiteral("event")},
+                 {QStringLiteral("Mon historique de décomptes"), QStringLiteral("history")},
+                 {QStringLiteral("Mes factures"), QStringLiteral("receipt")}};
+    items.push_back({QStringLiteral("Exercices"), QStringLiteral("fitness")});
+
+    int index = 0;
+    for (const auto &[label, icon] : items) {
+        auto *button = new QPushButton(icons::themed(icon, palette().color(QPalette::WindowText)), label, column_);
+        button->setObjectName(QStringLiteral("genericMenu.button%1").arg(index++));
+        // The screens behind these buttons come with their modules.
+        button->setEnabled(false);
+        button->setToolTip(QStringLiteral("Bientôt disponible"));
+        button->setMinimumHeight(56);
+        v->addWidget(button);
+        buttons_.push_back(button);
+    }
+    v->addStretch(1);
+
+    auto *outer = new QWidget();
+    auto *h = new QHBoxLayout(outer);
+    h->addStretch(1);
+    h->addWidget(column_);
+    h->addStretch(1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(outer);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+int GenericMenu::fontSizeFor(int width)
+{
+    if (width <= 360) return 14;
+    if (width <= 480) return 16;
+    if (width <= 720) return 18;
+    return 20;
+}
+
+void GenericMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    column_->setFixedWidth(std::max(200, event->size().width() * 2 / 3));
+    const int size = fontSizeFor(event->size().width());
+    for (QPushButton *b : buttons_) {
+        b->setStyleSheet(QStringLiteral("font-size: %1px; text-align: left; padding-left: 20px;").arg(size));
+        b->setIconSize({size + 4, size + 4});
+    }
+}

@@ -1,0 +1,128 @@
+#include "widgets/chip.h"
+
+#include "widgets/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int Height = 32;
+constexpr int Padding = 12;
+constexpr int IconSize = 16;
+constexpr int Gap = 6;
+} // namespace
+
+Chip::Chip(const QString &text, const QString &objectName, QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(objectName);
+    setText(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void Chip::setIconName(const QString &name)
+{
+    iconName_ = name;
+    updateGeometry();
+    update();
+}
+
+void Chip::setColor(const std::optional<QColor> &color)
+{
+    color_ = color;
+    update();
+}
+
+void Chip::setInteractive(bool interactive)
+{
+    interactive_ = interactive;
+    setCheckable(interactive);
+    setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateGeometry();
+}
+
+bool Chip::prefersLightText(const QColor &c)
+{
+    // Relative luminance (sRGB); below the point where black and white have
+    // equal contrast, white reads better.
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double l = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    return l < 0.179;
+}
+
+QSize Chip::sizeHint() const
+{
+    int width = 2 * Padding + fontMetrics().horizontalAdvance(text());
+    const bool leading = !iconName_.isEmpty() || (interactive_ && isChecked());
+    if (leading) width += IconSize + Gap;
+    // A filter chip keeps its width when ticked, so a row of chips does not jump.
+    if (interactive_ && iconName_.isEmpty() && !isChecked()) width += IconSize + Gap;
+    return {width, Height};
+}
+
+void Chip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette pal = palette();
+    const QColor accent = pal.color(QPalette::Highlight);
+    const bool checked = interactive_ && isChecked();
+    const bool hovered = interactive_ && underMouse() && isEnabled();
+
+    QColor background, border, foreground;
+    if (color_) {
+        const QColor c = *color_;
+        if (checked) {
+            background = c;
+            foreground = prefersLightText(c) ? Qt::white : Qt::black;
+        } else {
+            background = c;
+            background.setAlphaF(0.25);
+            // On the 25 % tint the surface shows through, so the theme's text reads best.
+            foreground = pal.color(QPalette::Text);
+        }
+        border = c;
+    } else if (!interactive_) {
+        background = accent;
+        background.setAlphaF(0.12);
+        border = Qt::transparent;
+        foreground = accent.darker(115);
+    } else if (checked) {
+        background = accent;
+        background.setAlphaF(0.16);
+        border = accent;
+        foreground = accent.darker(125);
+    } else {
+        background = pal.color(QPalette::Base);
+        border = pal.color(QPalette::Mid);
+        border.setAlphaF(0.55);
+        foreground = pal.color(QPalette::Text);
+    }
+    if (hovered) background = background.alphaF() < 1 ? background.darker(104) : background.darker(108);
+    if (!isEnabled()) {
+        foreground.setAlphaF(0.45);
+        border.setAlphaF(border.alphaF() * 0.5);
+    }
+
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+    p.setBrush(background);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+
+    int x = Padding;
+    const QString leadingIcon = checked ? QStringLiteral("check") : iconName_;
+    if (!leadingIcon.isEmpty()) {
+        const QIcon icon = icons::themed(leadingIcon, foreground, IconSize);
+        icon.paint(&p, QRect(x, (height() - IconSize) / 2, IconSize, IconSize));
+        x += IconSize + Gap;
+    } else if (interactive_) {
+        x += (IconSize + Gap) / 2;
+    }
+    p.setPen(foreground);
+    QFont f = font();
+    f.setWeight(checked || !interactive_ ? QFont::DemiBold : QFont::Normal);
+    p.setFont(f);
+    p.drawText(QRect(x, 0, width() - x - Padding / 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}

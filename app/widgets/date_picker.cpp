@@ -1,0 +1,138 @@
+#include "widgets/date_picker.h"
+
+#include "widgets/icons.h"
+#include "widgets/kit_dialog.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QStyle>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+namespace {
+const QLocale &french()
+{
+    static const QLocale locale(QLocale::French, QLocale::France);
+    return locale;
+}
+} // namespace
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate minimum, QDate maximum,
+                                           QString title)
+{
+    QPointer<KitDialog> dialog = new KitDialog(parent, QStringLiteral("datePicker"), title);
+    auto *spelt = new QLabel(dialog);
+    spelt->setObjectName(QStringLiteral("datePicker.selected"));
+    spelt->setProperty("role", "pickerHeadline");
+    auto *calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("datePicker.calendar"));
+    calendar->setLocale(french());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar->setMinimumSize(340, 280);
+    // Weekends in the text colour: red days read as holidays here.
+    QTextCharFormat weekend;
+    weekend.setForeground(dialog->palette().color(QPalette::WindowText));
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    if (minimum.isValid()) calendar->setMinimumDate(minimum);
+    if (maximum.isValid()) calendar->setMaximumDate(maximum);
+    QDate start = initial.isValid() ? initial : QDate::currentDate();
+    if (minimum.isValid() && start < minimum) start = minimum;
+    if (maximum.isValid() && start > maximum) start = maximum;
+    calendar->setSelectedDate(start);
+    auto spell = [spelt](QDate d) {
+        QString text = french().toString(d, QStringLiteral("dddd d MMMM yyyy"));
+        if (!text.isEmpty()) text[0] = text[0].toUpper();
+        spelt->setText(text);
+    };
+    spell(start);
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, spelt,
+                     [calendar, spell] { spell(calendar->selectedDate()); });
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    dialog->body()->addWidget(spelt);
+    dialog->body()->addWidget(calendar);
+    dialog->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole, QStringLiteral("cancel"));
+    dialog->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole, QStringLiteral("ok"), true);
+
+    const int answer = co_await awaitAnswer(dialog);
+    std::optional<QDate> result;
+    if (dialog && answer == QDialog::Accepted) result = calendar->selectedDate();
+    if (dialog) dialog->deleteLater();
+    co_return result;
+}
+
+DateField::DateField(const QString &placeholder, const QString &objectName, QWidget *parent)
+    : QPushButton(parent), placeholder_(placeholder)
+{
+    setObjectName(objectName);
+    setProperty("role", "pickerField");
+    setCursor(Qt::PointingHandCursor);
+    setIconSize({20, 20});
+    setMinimumHeight(40);
+    connect(this, &QPushButton::clicked, this, [this] { openPicker(); });
+    refresh();
+}
+
+void DateField::setDate(const QDate &date)
+{
+    date_ = date;
+    refresh();
+}
+
+void DateField::setDisplayFormat(const QString &format)
+{
+    format_ = format;
+    refresh();
+}
+
+void DateField::setRange(const QDate &minimum, const QDate &maximum)
+{
+    minimum_ = minimum;
+    maximum_ = maximum;
+}
+
+QCoro::Task<> DateField::openPicker()
+{
+    if (picking_) co_return;
+    QPointer self(this);
+    picking_ = true;
+    const QDate start = date_.isValid() ? date_ : (defaultDate_.isValid() ? defaultDate_ : QDate::currentDate());
+    const std::optional<QDate> taken = co_await pickDate(this, start, minimum_, maximum_, title_);
+    if (!self) co_return;
+    picking_ = false;
+    if (!taken) co_return;
+    setDate(*taken);
+    emit datePicked(*taken);
+}
+
+void DateField::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) refreshIcon();
+}
+
+void DateField::refresh()
+{
+    const bool empty = !date_.isValid();
+    setText(empty ? placeholder_ : french().toString(date_, format_));
+    // Re-polishing sets the palette again: only when the look really changes,
+    // or a palette change would call back here for ever.
+    if (property("empty").toBool() != empty || !property("empty").isValid()) {
+        setProperty("empty", empty);
+        style()->unpolish(this);
+        style()->polish(this);
+    }
+    refreshIcon();
+}
+
+void DateField::refreshIcon()
+{
+    setIcon(icons::themed(QStringLiteral("calendar-today"),
+                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid), 20));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// Shown in place of a list that has nothing to show: an icon in a soft disc,
+// a sentence and, when given, one button ("Créer", "Réessayer", ...).
+class EmptyState : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EmptyState(const QString &text = {}, const QString &icon = QStringLiteral("inbox"),
+                        const QString &objectName = QStringLiteral("emptyState"), QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const;
+    void setIcon(const QString &icon);
+    // Shows the button with this label; an empty label hides it.
+    void setActionText(const QString &label);
+    QPushButton *actionButton() const { return action_; }
+
+signals:
+    void actionTriggered();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    // The colour of the icon and its disc; errors paint in the error colour.
+    virtual QColor accent() const;
+    void refreshIcon();
+
+private:
+    QLabel *icon_;
+    QLabel *text_;
+    QPushButton *action_;
+    QString iconName_;
+};

@@ -1,0 +1,476 @@
+#include "kit_showcase.h"
+
+#include "widgets/avatar.h"
+#include "widgets/chip.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/choice_list.h"
+#include "widgets/color_field.h"
+#include "widgets/color_palette_dialog.h"
+#include "widgets/color_picker_dialog.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/data_table.h"
+#include "widgets/date_picker.h"
+#include "widgets/empty_state.h"
+#include "widgets/error_state.h"
+#include "widgets/flow_layout.h"
+#include "widgets/icons.h"
+#include "widgets/module_tile.h"
+#include "widgets/screen.h"
+#include "widgets/search_card.h"
+#include "widgets/statistic_card.h"
+#include "widgets/time_picker.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Member
+{
+    QString email, nom, prenom, role;
+    int credits;
+    bool invoiced;
+};
+
+std::vector<Member> sampleMembers()
+{
+    return {
+        {"zoe.martin@exemple.fr", "Martin", "Zoé", "Client", 12, true},
+        {"emile.durand@exemple.fr", "Durand", "Émile", "Coach", 0, false},
+        {"lea.bernard@exemple.fr", "Bernard", "Léa", "Client", 5, false},
+        {"hugo.petit@exemple.fr", "Petit", "Hugo", "Admin", 0, false},
+        {"chloe.robert@exemple.fr", "Robert", "Chloé", "Client", 24, true},
+        {"lucas.richard@exemple.fr", "Richard", "Lucas", "Client", 3, false},
+        {"ines.dubois@exemple.fr", "Dubois", "Inès", "Coach", 0, true},
+        {"nathan.moreau@exemple.fr", "Moreau", "Nathan", "Client", 8, false},
+        {"camille.laurent@exemple.fr", "Laurent", "Camille", "Client", 16, false},
+        {"arthur.simon@exemple.fr", "Simon", "", "Client", 1, false},
+        {"manon.michel@exemple.fr", "Michel", "Manon", "Client", 10, true},
+        {"jules.lefebvre@exemple.fr", "Lefebvre", "Jules", "Coach", 0, false},
+        {"sarah.leroy@exemple.fr", "Leroy", "Sarah", "Client", 6, false},
+        {"louis.roux@exemple.fr", "Roux", "Louis", "Client", 2, false},
+    };
+}
+
+QString displayName(const Member &m) { return m.prenom.isEmpty() ? m.nom : m.nom + u' ' + m.prenom; }
+
+QVBoxLayout *column(QWidget *w, int margin = 24, int spacing = 16)
+{
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(margin, margin - 4, margin, margin);
+    v->setSpacing(spacing);
+    return v;
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 600;"));
+    return l;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text.toUpper(), parent);
+    l->setProperty("role", "fieldLabel");
+    return l;
+}
+
+// A labelled field: the label above, as the login form does.
+QWidget *labelled(const QString &label, QWidget *field)
+{
+    auto *box = new QWidget();
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    v->addWidget(fieldLabel(label, box));
+    v->addWidget(field);
+    return box;
+}
+
+QScrollArea *scrolling(QWidget *content)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QFrame *card(QWidget *parent = nullptr)
+{
+    auto *c = new QFrame(parent);
+    c->setProperty("role", "card");
+    return c;
+}
+
+QByteArray samplePhoto()
+{
+    QImage image(160, 160, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 160, 160);
+    g.setColorAt(0, QColor(0xFF, 0xB3, 0x47));
+    g.setColorAt(1, QColor(0xE9, 0x1E, 0x63));
+    p.fillRect(image.rect(), g);
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(80, 62), 30, 30);
+    p.drawEllipse(QRectF(30, 100, 100, 90));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+DataTable<Member> *membersTable(QWidget *parent)
+{
+    auto *table = new DataTable<Member>(QStringLiteral("members.table"), parent);
+    using Table = DataTable<Member>;
+    table->setColumns(
+        {
+            {.title = QStringLiteral("Email"),
+             .text = [](const Member &m) { return m.email; },
+             .sortKey = [](const Member &m) { return m.email; }},
+            {.title = QStringLiteral("Nom"),
+             .text = [](const Member &m) { return displayName(m); },
+             .sortKey = [](const Member &m) { return displayName(m); }},
+            {.title = QStringLiteral("Rôle"),
+             .text = [](const Member &m) { return m.role; },
+             .sortKey = [](const Member &m) { return m.role; },
+             .width = 150},
+            {.title = QStringLiteral("Crédits"),
+             .text = [](const Member &m) { return QString::number(m.credits); },
+             .sortKey = [](const Member &m) { return m.credits; },
+             .alignment = Table::Numeric,
+             .width = 120},
+            {.title = QStringLiteral("Facturation"),
+             .text = {},
+             .width = 150,
+             .widget = [](const Member &m) -> QWidget * {
+                 if (!m.invoiced) return nullptr;
+                 auto *chip = new Chip(QStringLiteral("Facturé"), QStringLiteral("invoiced"));
+                 chip->setIconName(QStringLiteral("receipt"));
+                 return chip;
+             }},
+        },
+        {
+            {.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .tooltip = QStringLiteral("Modifier le membre")},
+            {.name = QStringLiteral("unlink"),
+             .icon = QStringLiteral("link-off"),
+             .tooltip = QStringLiteral("Retirer de la société"),
+             .destructive = true},
+            {.name = QStringLiteral("buy"), .icon = QStringLiteral("shopping-cart"), .tooltip = QStringLiteral("Achat de crédits")},
+            {.name = QStringLiteral("history"),
+             .icon = QStringLiteral("receipt"),
+             .tooltip = QStringLiteral("Historique des décomptes")},
+        });
+    table->setEmptyText(QStringLiteral("Aucun membre"));
+    return table;
+}
+
+} // namespace
+
+Screen *kitTableScreen()
+{
+    auto *screen = new Screen(QStringLiteral("Membres"));
+    screen->setObjectName(QStringLiteral("kitTable"));
+    auto *body = new QWidget();
+    auto *v = column(body);
+
+    auto *search = new SearchCard(QStringLiteral("Recherche (email/nom/prénom/rôle)"), QStringLiteral("members.search"), body);
+    auto *role = new ChoiceList(QStringLiteral("members.role"), search);
+    role->setNoneEntry(QStringLiteral("Tous les rôles"));
+    role->setChoices({{QStringLiteral("Admin"), QStringLiteral("Admin")},
+                      {QStringLiteral("Coach"), QStringLiteral("Coach")},
+                      {QStringLiteral("Client"), QStringLiteral("Client")}});
+    search->addFilterWidget(role);
+    v->addWidget(search);
+
+    auto *table = membersTable(body);
+    table->setRows(sampleMembers());
+    table->sortBy(table->columnOf(QStringLiteral("Nom")), Qt::AscendingOrder);
+    v->addWidget(table, 1);
+    screen->setBody(body);
+
+    screen->addTitleAction(table->refreshAction());
+    auto *add = new QAction(icons::themed(QStringLiteral("person-add"), screen->palette().color(QPalette::WindowText)),
+                            QStringLiteral("Nouveau membre"));
+    add->setObjectName(QStringLiteral("members.new"));
+    add->setToolTip(QStringLiteral("Nouveau membre"));
+    screen->addTitleAction(add);
+    return screen;
+}
+
+Screen *kitDashboardScreen()
+{
+    auto *screen = new Screen(QStringLiteral("Accueil"));
+    screen->setObjectName(QStringLiteral("kitDashboard"));
+    auto *content = new QWidget();
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *inner = new QWidget(content);
+    inner->setMaximumWidth(1200);
+    outer->addWidget(inner);
+    auto *v = column(inner, 28, 20);
+
+    auto *header = card(inner);
+    auto *hv = new QVBoxLayout(header);
+    hv->setContentsMargins(28, 24, 28, 24);
+    hv->setSpacing(4);
+    auto *title = new QLabel(QStringLiteral("Espace Admin"), header);
+    title->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: 700;"));
+    auto *subtitle = new QLabel(QStringLiteral("Centre: Studio Rose"), header);
+    subtitle->setProperty("role", "muted");
+    subtitle->setStyleSheet(QStringLiteral("font-size: 12pt;"));
+    hv->addWidget(title);
+    hv->addWidget(subtitle);
+    hv->addSpacing(16);
+    auto *stats = new QWidget(header);
+    auto *flow = new FlowLayout(stats, 14, 14);
+    auto *members = new StatisticCard(QStringLiteral("group"), QStringLiteral("Membres"), QColor::fromRgba(0xFF14CDE2),
+                                      QStringLiteral("stat.members"));
+    members->setValue(128);
+    auto *coachs = new StatisticCard(QStringLiteral("fitness-center"), QStringLiteral("Coachs"),
+                                     QColor::fromRgba(0xFFFF7D5A), QStringLiteral("stat.coachs"));
+    coachs->setValue(12);
+    auto *today = new StatisticCard(QStringLiteral("event"), QStringLiteral("Cours du jour"),
+                                    QColor::fromRgba(0xFFD71F2A), QStringLiteral("stat.today"));
+    today->setLoading(true);
+    flow->addWidget(members);
+    flow->addWidget(coachs);
+    flow->addWidget(today);
+    hv->addWidget(stats);
+    v->addWidget(header);
+
+    v->addWidget(heading(QStringLiteral("Modules principaux"), inner));
+    auto *tiles = new QWidget(inner);
+    auto *tileFlow = new FlowLayout(tiles, 16, 16);
+    const struct
+    {
+        const char *icon, *title, *subtitle;
+        QRgb accent;
+        bool enabled;
+    } items[] = {
+        {"group", "Gestion du centre", "Membres, coachs et salles", 0xFF017B8C, true},
+        {"event", "Cours & planning", "Cours, calendrier et types de cours", 0xFF017B8C, true},
+        {"fitness-center", "Entrainement & exercices", "Exercices, plans et parcours", 0xFFC23619, true},
+        {"receipt", "Abonnements & finances", "Abonnements, tarifs et factures", 0xFF9A8700, true},
+        {"settings", "Parametres", "Votre société et les mises à jour", 0xFFBD9D95, false},
+    };
+    int i = 0;
+    for (const auto &item : items) {
+        auto *tile = new ModuleTile(QLatin1String(item.icon), QString::fromUtf8(item.title),
+                                    QString::fromUtf8(item.subtitle), QColor::fromRgba(item.accent),
+                                    QStringLiteral("tile%1").arg(i++));
+        tile->setEnabled(item.enabled);
+        tileFlow->addWidget(tile);
+    }
+    v->addWidget(tiles);
+    v->addStretch(1);
+    screen->setBody(scrolling(content));
+    return screen;
+}
+
+Screen *kitFormsScreen()
+{
+    auto *screen = new Screen(QStringLiteral("Modifier société"));
+    screen->setObjectName(QStringLiteral("kitForms"));
+    auto *content = new QWidget();
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(24, 20, 24, 24);
+    outer->setSpacing(20);
+
+    // Left: a form column of the usual width.
+    auto *form = card(content);
+    form->setMaximumWidth(560);
+    auto *fv = new QVBoxLayout(form);
+    fv->setContentsMargins(28, 24, 28, 28);
+    fv->setSpacing(14);
+    fv->addWidget(heading(QStringLiteral("Identité et couleurs"), form));
+    auto *company = new ChoiceList(QStringLiteral("form.societe"), form);
+    company->setChoices({{1, QStringLiteral("Studio Rose (id:1)")}, {2, QStringLiteral("Club Azur (id:2)")}});
+    company->setValue(1);
+    fv->addWidget(labelled(QStringLiteral("Société"), company));
+    auto *colors = new QGridLayout();
+    colors->setHorizontalSpacing(14);
+    colors->setVerticalSpacing(14);
+    auto *back = new ColorField(QStringLiteral("form.backcolor"), form);
+    back->setText(QStringLiteral("#FFF8F0"));
+    auto *button = new ColorField(QStringLiteral("form.buttoncolor"), form);
+    button->setText(QStringLiteral("#E91E63"));
+    auto *font = new ColorField(QStringLiteral("form.fontcolor"), form);
+    font->setText(QStringLiteral("pas une couleur"));
+    colors->addWidget(labelled(QStringLiteral("Couleur de fond"), back), 0, 0);
+    colors->addWidget(labelled(QStringLiteral("Couleur des boutons"), button), 0, 1);
+    colors->addWidget(labelled(QStringLiteral("Couleur de la police"), font), 1, 0, 1, 2);
+    fv->addLayout(colors);
+    fv->addWidget(heading(QStringLiteral("Planning"), form));
+    auto *when = new QGridLayout();
+    when->setHorizontalSpacing(14);
+    auto *date = new DateField(QStringLiteral("Date du cours"), QStringLiteral("form.date"), form);
+    date->setDate(QDate(2025, 3, 5));
+    auto *start = new TimeField(QStringLiteral("Heure début"), QStringLiteral("form.start"), form);
+    start->setTime(QTime(9, 30));
+    auto *end = new TimeField(QStringLiteral("Heure fin"), QStringLiteral("form.end"), form);
+    when->addWidget(labelled(QStringLiteral("Date"), date), 0, 0, 1, 2);
+    when->addWidget(labelled(QStringLiteral("Heure début"), start), 1, 0);
+    when->addWidget(labelled(QStringLiteral("Heure fin"), end), 1, 1);
+    fv->addLayout(when);
+    fv->addStretch(1);
+    outer->addWidget(form, 1, Qt::AlignTop);
+
+    // Right: chips and avatars.
+    auto *side = new QWidget(content);
+    auto *sv = new QVBoxLayout(side);
+    sv->setContentsMargins(0, 0, 0, 0);
+    sv->setSpacing(20);
+    auto *chipsCard = card(side);
+    auto *cv = new QVBoxLayout(chipsCard);
+    cv->setContentsMargins(24, 20, 24, 24);
+    cv->setSpacing(12);
+    cv->addWidget(heading(QStringLiteral("Catégories"), chipsCard));
+    auto *chips = new QWidget(chipsCard);
+    auto *chipFlow = new FlowLayout(chips, 8, 8);
+    const struct
+    {
+        const char *label;
+        QRgb color;
+        bool checked;
+    } categories[] = {{"Cardio", 0, true},        {"Force", 0, false},          {"Mobilité", 0, false},
+                      {"Yoga", 0xFF8BC34A, true}, {"Pilates", 0xFF3F51B5, false}, {"HIIT", 0xFFF44336, true},
+                      {"Stretching", 0xFFFFEB3B, false}};
+    int n = 0;
+    for (const auto &c : categories) {
+        auto *chip = new Chip(QString::fromUtf8(c.label), QStringLiteral("category%1").arg(n++), chips);
+        chip->setInteractive(true);
+        chip->setChecked(c.checked);
+        if (c.color) chip->setColor(QColor::fromRgba(c.color));
+        chipFlow->addWidget(chip);
+    }
+    cv->addWidget(chips);
+    auto *badges = new QWidget(chipsCard);
+    auto *badgeFlow = new FlowLayout(badges, 8, 8);
+    auto *invoiced = new Chip(QStringLiteral("Facturé"), QStringLiteral("badge.invoiced"), badges);
+    auto *balance = new Chip(QStringLiteral("12"), QStringLiteral("badge.balance"), badges);
+    balance->setIconName(QStringLiteral("ticket"));
+    auto *disabled = new Chip(QStringLiteral("Désactivée"), QStringLiteral("badge.disabled"), badges);
+    disabled->setInteractive(true);
+    disabled->setEnabled(false);
+    badgeFlow->addWidget(invoiced);
+    badgeFlow->addWidget(balance);
+    badgeFlow->addWidget(disabled);
+    cv->addWidget(badges);
+    sv->addWidget(chipsCard);
+
+    auto *peopleCard = card(side);
+    auto *pv = new QVBoxLayout(peopleCard);
+    pv->setContentsMargins(24, 20, 24, 24);
+    pv->setSpacing(12);
+    pv->addWidget(heading(QStringLiteral("Avatars et logos"), peopleCard));
+    auto *row = new QHBoxLayout();
+    row->setSpacing(16);
+    auto *photo = new Avatar(72, QStringLiteral("avatar.photo"), peopleCard);
+    photo->setImageData(samplePhoto());
+    auto *initials = new Avatar(72, QStringLiteral("avatar.initials"), peopleCard);
+    initials->setName(QStringLiteral("Zoé Martin"));
+    auto *coloured = new Avatar(72, QStringLiteral("avatar.coloured"), peopleCard);
+    coloured->setName(QStringLiteral("émile durand"));
+    coloured->setColor(QColor::fromRgba(0xFFFFC107));
+    auto *placeholder = new Avatar(72, QStringLiteral("avatar.none"), peopleCard);
+    auto *logo = new Avatar(72, QStringLiteral("logo"), peopleCard);
+    logo->setRounded(true);
+    logo->setName(QStringLiteral("Studio Rose"));
+    for (Avatar *a : {photo, initials, coloured, placeholder, logo}) row->addWidget(a);
+    row->addStretch(1);
+    pv->addLayout(row);
+    auto *agree = new QCheckBox(QStringLiteral("Avec vidéo"), peopleCard);
+    agree->setChecked(true);
+    pv->addWidget(agree);
+    sv->addWidget(peopleCard);
+    sv->addStretch(1);
+    outer->addWidget(side, 1, Qt::AlignTop);
+
+    screen->setBody(scrolling(content));
+    auto *save = new QAction(icons::themed(QStringLiteral("save"), screen->palette().color(QPalette::WindowText)),
+                             QStringLiteral("Enregistrer"));
+    save->setObjectName(QStringLiteral("form.save"));
+    save->setToolTip(QStringLiteral("Enregistrer"));
+    screen->addTitleAction(save);
+    return screen;
+}
+
+Screen *kitStatesScreen()
+{
+    auto *screen = new Screen(QStringLiteral("États"));
+    screen->setObjectName(QStringLiteral("kitStates"));
+    auto *body = new QWidget();
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(24, 20, 24, 24);
+    grid->setSpacing(20);
+
+    auto *empty = membersTable(body);
+    empty->setObjectName(QStringLiteral("states.empty"));
+    empty->setRows({});
+    auto *failed = membersTable(body);
+    failed->setObjectName(QStringLiteral("states.error"));
+    failed->showError(QStringLiteral("Erreur: Exception: Erreur 500"));
+    auto *loading = membersTable(body);
+    loading->setObjectName(QStringLiteral("states.loading"));
+    loading->setLoading(true);
+    auto *filtered = membersTable(body);
+    filtered->setObjectName(QStringLiteral("states.filtered"));
+    filtered->setRows(sampleMembers());
+    filtered->setFilter([](const Member &m) { return m.role == QStringLiteral("Coach"); });
+    filtered->sortBy(filtered->columnOf(QStringLiteral("Email")), Qt::DescendingOrder);
+
+    grid->addWidget(empty, 0, 0);
+    grid->addWidget(failed, 0, 1);
+    grid->addWidget(loading, 0, 2);
+    grid->addWidget(filtered, 1, 0, 1, 3);
+    grid->setRowStretch(1, 1);
+    screen->setBody(body);
+    return screen;
+}
+
+Screen *kitDialogScreen(KitDialogKind kind)
+{
+    Screen *screen = kind == KitDialogKind::Choice || kind == KitDialogKind::Confirm ? kitTableScreen() : kitFormsScreen();
+    // Opened once the screen is shown, as a click would.
+    QTimer::singleShot(0, screen, [screen, kind] {
+        switch (kind) {
+        case KitDialogKind::Color:
+            pickColor(screen, QColor::fromRgba(0xFFE91E63));
+            break;
+        case KitDialogKind::Palette:
+            pickPaletteColor(screen, QColor::fromRgba(0xFF009688));
+            break;
+        case KitDialogKind::Date:
+            pickDate(screen, QDate(2025, 3, 5), QDate(2024, 1, 1), QDate(2027, 1, 1));
+            break;
+        case KitDialogKind::Time:
+            pickTime(screen, QTime(9, 30), QStringLiteral("Heure début"));
+            break;
+        case KitDialogKind::Choice:
+            chooseFromList(screen, QStringLiteral("Choisir une société"),
+                           {{1, QStringLiteral("Studio Rose (id:1)")},
+                            {2, QStringLiteral("Club Azur (id:2)")},
+                            {3, QStringLiteral("Fitness Étoile (id:3)")}});
+            break;
+        case KitDialogKind::Confirm:
+            confirm(screen, QStringLiteral("Retirer le membre"),
+                    QStringLiteral("Retirer zoe.martin@exemple.fr de Studio Rose ?"), QStringLiteral("Retirer"));
+            break;
+        }
+    });
+    return screen;
+}

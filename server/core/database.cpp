@@ -1,0 +1,254 @@
+#include "core/database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kelumo::server {
+
+Q_LOGGING_CATEGORY(lcDb, "kelumo.server.db")
+
+namespace {
+
+DbError toDbError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.text();
+    if (code == u"23505" || code == u"2067" || code == u"1555" ||
+        text.contains(u"UNIQUE constraint failed") || text.contains(u"duplicate key"))
+        return DbError(DbError::Kind::Unique, text);
+    if (code == u"23503" || code == u"787" || text.contains(u"FOREIGN KEY constraint failed") ||
+        text.contains(u"foreign key constraint"))
+        return DbError(DbError::Kind::ForeignKey, text);
+    return DbError(DbError::Kind::Other, text);
+}
+
+QString quoteIdent(const QString &ident)
+{
+    // Only used for the schema name given by the operator; restricted to a safe
+    // character set beforehand, quoted anyway.
+    QString out = ident;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+} // namespace
+
+DatabaseSpec DatabaseSpec::parse(const QString &text)
+{
+    DatabaseSpec spec;
+    if (text.startsWith(u"postgresql://") || text.startsWith(u"postgres://")) {
+        const QUrl url(text);
+        if (!url.isValid() || url.host().isEmpty())
+            throw std::invalid_argument("adresse PostgreSQL invalide");
+        spec.kind = Kind::Postgres;
+        spec.host = url.host();
+        spec.port = url.port(5432);
+        spec.user = url.userName(QUrl::FullyDecoded);
+        spec.password = url.password(QUrl::FullyDecoded);
+        spec.name = url.path().mid(1);
+        if (spec.name.isEmpty()) throw std::invalid_argument("nom de base PostgreSQL manquant");
+        const QUrlQuery q(url);
+        spec.schema = q.queryItemValue(QStringLiteral("schema"), QUrl::FullyDecoded);
+        for (const QChar c : spec.schema)
+            if (!(c.isLetterOrNumber() || c == u'_'))
+                throw std::invalid_argument("nom de schéma invalide (lettres, chiffres et _ seulement)");
+        return spec;
+    }
+    if (text.isEmpty()) throw std::invalid_argument("chemin de base SQLite vide");
+    spec.kind = Kind::Sqlite;
+    spec.sqlitePath = text;
+    return spec;
+}
+
+QString DatabaseSpec::describe() const
+{
+    if (kind == Kind::Sqlite) return QStringLiteral("SQLite %1").arg(sqlitePath);
+    return QStringLiteral("PostgreSQL %1@%2:%3/%4%5")
+        .arg(user, host)
+        .arg(port)
+        .arg(name, schema.isEmpty() ? QString() : QStringLiteral(" (schéma %1)").arg(schema));
+}
+
+Database::Database(DatabaseSpec spec) : spec_(std::move(spec))
+{
+    static QAtomicInt counter;
+    connectionName_ = QStringLiteral("kelumo-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Database::open()
+{
+    if (spec_.kind == DatabaseSpec::Kind::Sqlite) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        const QFileInfo info(spec_.sqlitePath);
+        QDir().mkpath(info.absolutePath());
+        db.setDatabaseName(spec_.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) throw toDbError(db.lastError());
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(QStringLiteral("PRAGMA foreign_keys=ON"));
+        run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+        db.setHostName(spec_.host);
+        db.setPort(spec_.port);
+        db.setUserName(spec_.user);
+        db.setPassword(spec_.password);
+        db.setDatabaseName(spec_.name);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db.open()) throw toDbError(db.lastError());
+        run(QStringLiteral("SET client_min_messages TO WARNING"));
+        if (!spec_.schema.isEmpty()) {
+            run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoteIdent(spec_.schema)));
+            run(QStringLiteral("SET search_path TO %1").arg(quoteIdent(spec_.schema)));
+        }
+    }
+    qCInfo(lcDb) << "base ouverte :" << spec_.describe();
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    bool ok = false;
+    if (binds.isEmpty()) {
+        // Statements without values (schema changes, BEGIN, SET) run directly:
+        // PostgreSQL cannot PREPARE them.
+        ok = query.exec(sql);
+    } else {
+        if (!query.prepare(sql)) throw toDbError(query.lastError());
+        for (const QVariant &v : binds)
+            query.addBindValue(v);
+        ok = query.exec();
+    }
+    if (!ok) {
+        const QSqlError error = query.lastError();
+        qCDebug(lcDb) << "échec SQL" << error.text();
+        if (depth_ > 0) failedInner_ = true;
+        throw toDbError(error);
+    }
+    return query;
+}
+
+std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = run(sql, binds);
+    if (!query.next()) return std::nullopt;
+    return query.record();
+}
+
+QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = run(sql, binds);
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    return rows;
+}
+
+qint64 Database::insert(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = run(sql, binds);
+    if (!query.next()) throw DbError(DbError::Kind::Other, QStringLiteral("insertion sans identifiant"));
+    return query.value(0).toLongLong();
+}
+
+int Database::change(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = run(sql, binds);
+    return query.numRowsAffected();
+}
+
+qint64 Database::scalarInt(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = run(sql, binds);
+    if (!query.next()) return 0;
+    return query.value(0).toLongLong();
+}
+
+void Database::begin()
+{
+    if (depth_++ > 0) return;
+    failedInner_ = false;
+    // IMMEDIATE takes SQLite's write lock at once, so two processes never deadlock on
+    // upgrading a read lock; PostgreSQL relies on row locks taken by the statements.
+    run(isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Database::commit()
+{
+    if (depth_ <= 0) return;
+    if (--depth_ > 0) return;
+    run(QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    if (depth_ <= 0) return;
+    depth_ = 0;
+    try {
+        run(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &e) {
+        qCWarning(lcDb) << "échec du ROLLBACK" << e.what();
+    }
+}
+
+Transaction::Transaction(Database &db) : db_(db)
+{
+    db_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) db_.rollback();
+}
+
+void Transaction::commit()
+{
+    db_.commit();
+    done_ = true;
+}
+
+std::optional<qint64> optInt(const QSqlRecord &r, const char *column)
+{
+    const QVariant v = r.value(QString::fromLatin1(column));
+    if (v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+qint64 intOf(const QSqlRecord &r, const char *column)
+{
+    return r.value(QString::fromLatin1(column)).toLongLong();
+}
+
+QString textOf(const QSqlRecord &r, const char *column)
+{
+    return r.value(QString::fromLatin1(column)).toString();
+}
+
+bool boolOf(const QSqlRecord &r, const char *column)
+{
+    return r.value(QString::fromLatin1(column)).toLongLong() != 0;
+}
+
+QVariant nullable(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+} // namespace kelumo::server

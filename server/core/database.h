@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+namespace kelumo::server {
+
+// A failed statement. The kind lets the HTTP layer answer 409 for a broken uniqueness
+// or reference rule instead of a bare 500.
+class DbError : public std::runtime_error
+{
+public:
+    enum class Kind { Unique, ForeignKey, Other };
+    DbError(Kind kind, const QString &text) : std::runtime_error(text.toStdString()), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+struct DatabaseSpec
+{
+    enum class Kind { Sqlite, Postgres };
+    Kind kind = Kind::Sqlite;
+    QString sqlitePath;
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    QString name;
+    QString schema; // PostgreSQL only: works inside this schema (created when missing)
+
+    // "postgresql://user:pass@host:port/db?schema=s" or "postgres://..." selects
+    // PostgreSQL; anything else is an SQLite file path. Throws std::invalid_argument.
+    static DatabaseSpec parse(const QString &text);
+    QString describe() const; // for logs: never includes the password
+};
+
+// One connection, used from the thread that opened it. Every statement is prepared and
+// every value bound: SQL text only ever comes from this program's own constants.
+class Database
+{
+public:
+    explicit Database(DatabaseSpec spec);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void open();    // throws DbError
+    void migrate(); // applies the versioned migrations not applied yet
+    int schemaVersion();
+
+    DatabaseSpec::Kind kind() const { return spec_.kind; }
+    bool isPostgres() const { return spec_.kind == DatabaseSpec::Kind::Postgres; }
+    const DatabaseSpec &spec() const { return spec_; }
+
+    QSqlQuery run(const QString &sql, const QVariantList &binds = {});
+    std::optional<QSqlRecord> one(const QString &sql, const QVariantList &binds = {});
+    QList<QSqlRecord> all(const QString &sql, const QVariantList &binds = {});
+    // For "INSERT ... RETURNING id".
+    qint64 insert(const QString &sql, const QVariantList &binds = {});
+    // Number of rows changed by an UPDATE or DELETE.
+    int change(const QString &sql, const QVariantList &binds = {});
+    qint64 scalarInt(const QString &sql, const QVariantList &binds = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return depth_ > 0; }
+
+private:
+    friend class Transaction;
+    DatabaseSpec spec_;
+    QString connectionName_;
+    int depth_ = 0;
+    bool failedInner_ = false;
+};
+
+// Nested scopes join the outermost transaction; only the outermost one commits. A scope
+// left without commit() rolls the whole transaction back.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+
+private:
+    Database &db_;
+    bool done_ = false;
+};
+
+// Helpers to read columns of a record.
+std::optional<qint64> optInt(const QSqlRecord &r, const char *column);
+qint64 intOf(const QSqlRecord &r, const char *column);
+QString textOf(const QSqlRecord &r, const char *column);
+bool boolOf(const QSqlRecord &r, const char *column);
+QVariant nullable(const std::optional<qint64> &value);
+
+} // namespace kelumo::server

@@ -1,0 +1,202 @@
+#include "core/records.h"
+
+#include "core/json_body.h"
+
+#include <QStringList>
+
+namespace kelumo::server {
+
+const Field *TableDef::field(const char *key) const
+{
+    for (const Field &f : fields)
+        if (qstrcmp(f.key, key) == 0) return &f;
+    return nullptr;
+}
+
+QString TableDef::selectList(const QString &alias) const
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    QStringList cols{prefix + QStringLiteral("id")};
+    for (const Field &f : fields)
+        cols << prefix + QString::fromLatin1(f.column);
+    return cols.join(QStringLiteral(", "));
+}
+
+bool Values::has(const char *key) const
+{
+    for (const auto &[f, v] : items_)
+        if (qstrcmp(f->key, key) == 0) return true;
+    return false;
+}
+
+QVariant Values::get(const char *key) const
+{
+    for (const auto &[f, v] : items_)
+        if (qstrcmp(f->key, key) == 0) return v;
+    return {};
+}
+
+std::optional<qint64> Values::id(const char *key) const
+{
+    const QVariant v = get(key);
+    if (v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+void Values::set(const TableDef &table, const char *key, const QVariant &value)
+{
+    for (auto &[f, v] : items_)
+        if (qstrcmp(f->key, key) == 0) {
+            v = value;
+            return;
+        }
+    const Field *f = table.field(key);
+    Q_ASSERT(f);
+    items_.emplace_back(f, value);
+}
+
+void Values::remove(const char *key)
+{
+    std::erase_if(items_, [key](const auto &item) { return qstrcmp(item.first->key, key) == 0; });
+}
+
+QVariant jsonToColumn(const Field &field, const Json &value)
+{
+    if (value.is_null()) {
+        if (field.flags & (Required | NotNull))
+            badRequest(QStringLiteral("Champ %1 : valeur obligatoire").arg(keyLabel(field.key)));
+        return {};
+    }
+    switch (field.type) {
+    case FieldType::Int:
+        return QVariant(jsonToInt(value, field.key));
+    case FieldType::Text:
+        return QVariant(jsonToText(value, field.key, field.maxLength));
+    case FieldType::Bool:
+        return QVariant(qint64(jsonToBool(value, field.key) ? 1 : 0));
+    case FieldType::Real:
+        return QVariant(jsonToReal(value, field.key));
+    case FieldType::Date:
+        return QVariant(jsonToDate(value, field.key));
+    case FieldType::Time:
+        return QVariant(jsonToTime(value, field.key));
+    case FieldType::DateTime:
+        return QVariant(jsonToDateTime(value, field.key));
+    }
+    return {};
+}
+
+Values readValues(const TableDef &table, const Json &body, BodyMode mode)
+{
+    Values values;
+    for (const Field &f : table.fields) {
+        if (f.flags & ServerOnly) continue;
+        const bool present = body.contains(f.key);
+        if (present) {
+            values.set(table, f.key, jsonToColumn(f, body.at(f.key)));
+            if ((f.flags & Required) && f.type == FieldType::Text &&
+                values.get(f.key).toString().trimmed().isEmpty())
+                badRequest(QStringLiteral("Champ %1 obligatoire").arg(keyLabel(f.key)));
+            continue;
+        }
+        if (mode == BodyMode::Patch) continue;
+        if (f.flags & Required) badRequest(QStringLiteral("Champ %1 obligatoire").arg(keyLabel(f.key)));
+        if (mode == BodyMode::Replace && !(f.flags & (KeepIfAbsent | NotNull)))
+            values.set(table, f.key, QVariant());
+    }
+    return values;
+}
+
+Json rowToJson(const TableDef &table, const QSqlRecord &row)
+{
+    Json out = Json::object();
+    out["id"] = row.value(QStringLiteral("id")).toLongLong();
+    for (const Field &f : table.fields) {
+        const QVariant v = row.value(QString::fromLatin1(f.column));
+        if (v.isNull()) continue; // absent keys read as "no value" on the client
+        switch (f.type) {
+        case FieldType::Int:
+            out[f.key] = v.toLongLong();
+            break;
+        case FieldType::Bool:
+            out[f.key] = v.toLongLong() != 0;
+            break;
+        case FieldType::Real:
+            out[f.key] = v.toDouble();
+            break;
+        default:
+            out[f.key] = utf8(v.toString());
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id)
+{
+    return db.one(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                      .arg(table.selectList(), QString::fromLatin1(table.table)),
+                  {id});
+}
+
+qint64 insertRow(Database &db, const TableDef &table, const Values &values)
+{
+    QStringList cols, marks;
+    QVariantList binds;
+    for (const auto &[f, v] : values.items()) {
+        cols << QString::fromLatin1(f->column);
+        marks << QStringLiteral("?");
+        binds << v;
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING id")
+                                  .arg(QString::fromLatin1(table.table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                                  .arg(QString::fromLatin1(table.table), cols.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    return db.insert(sql, binds);
+}
+
+void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values)
+{
+    if (values.items().empty()) return;
+    QStringList sets;
+    QVariantList binds;
+    for (const auto &[f, v] : values.items()) {
+        sets << QString::fromLatin1(f->column) + QStringLiteral(" = ?");
+        binds << v;
+    }
+    binds << id;
+    db.change(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                  .arg(QString::fromLatin1(table.table), sets.join(QStringLiteral(", "))),
+              binds);
+}
+
+void deleteRow(Database &db, const TableDef &table, qint64 id)
+{
+    db.change(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QString::fromLatin1(table.table)), {id});
+}
+
+Json diffJson(const Json &before, const Json &after)
+{
+    Json changes = Json::object();
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const Json old = before.contains(it.key()) ? before.at(it.key()) : Json();
+        if (old != it.value()) changes[it.key()] = Json{{"from", old}, {"to", it.value()}};
+    }
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key())) changes[it.key()] = Json{{"from", it.value()}, {"to", nullptr}};
+    return changes;
+}
+
+void noteAudit(Request &req, const QString &action, const char *entity, qint64 id, Json changes)
+{
+    AuditNote note;
+    note.action = action;
+    note.entity = QString::fromLatin1(entity);
+    note.entityId = id;
+    note.changes = std::move(changes);
+    req.audit = std::move(note);
+}
+
+} // namespace kelumo::server

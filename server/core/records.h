@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/database.h"
+#include "core/http.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <vector>
+
+namespace kelumo::server {
+
+enum class FieldType { Int, Text, Bool, Real, Date, Time, DateTime };
+
+enum FieldFlag : unsigned {
+    Required = 1u,     // must be present (not null) on create and on a full update
+    ServerOnly = 2u,   // shown, never taken from a body
+    KeepIfAbsent = 4u, // a full update without the key keeps the stored value
+    NotNull = 8u,      // refuses an explicit null
+};
+
+// One JSON key and the column that stores it. Column names are this program's
+// constants: the SQL built from them never contains text from a request.
+struct Field
+{
+    const char *key;
+    const char *column;
+    FieldType type;
+    unsigned flags = 0;
+    int maxLength = 2000;
+};
+
+struct TableDef
+{
+    const char *table;
+    const char *entity; // name in the activity log
+    std::vector<Field> fields;
+
+    const Field *field(const char *key) const;
+    QString selectList(const QString &alias = {}) const; // "id, nom, ..." (or "a.id, a.nom")
+};
+
+// Values read from a body, keyed by field, in the table's field order.
+class Values
+{
+public:
+    bool has(const char *key) const;
+    QVariant get(const char *key) const;
+    std::optional<qint64> id(const char *key) const; // an integer field, nullopt when null or absent
+    void set(const TableDef &table, const char *key, const QVariant &value);
+    void remove(const char *key);
+    const std::vector<std::pair<const Field *, QVariant>> &items() const { return items_; }
+
+private:
+    std::vector<std::pair<const Field *, QVariant>> items_;
+};
+
+enum class BodyMode {
+    Create,  // absent keys are left to the column defaults; required keys must be there
+    Replace, // a full record: an absent key becomes null, unless KeepIfAbsent
+    Patch,   // only the keys present change
+};
+
+Values readValues(const TableDef &table, const Json &body, BodyMode mode);
+QVariant jsonToColumn(const Field &field, const Json &value);
+
+Json rowToJson(const TableDef &table, const QSqlRecord &row);
+
+std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id);
+qint64 insertRow(Database &db, const TableDef &table, const Values &values);
+void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values);
+void deleteRow(Database &db, const TableDef &table, qint64 id);
+
+// {"key": {"from": old, "to": new}} for every key whose value differs.
+Json diffJson(const Json &before, const Json &after);
+
+// Sets the note the activity log will record for this request.
+void noteAudit(Request &req, const QString &action, const char *entity, qint64 id,
+               Json changes = Json::object());
+
+} // namespace kelumo::server

@@ -1,0 +1,134 @@
+#include "routes/routes.h"
+
+#include "core/passwords.h"
+
+namespace kelumo::server {
+
+QSqlRecord requireRow(Database &db, const TableDef &table, qint64 id, const QString &notFoundText)
+{
+    auto row = findRow(db, table, id);
+    if (!row) notFound(notFoundText);
+    return *row;
+}
+
+void requireSameCompany(Database &db, const char *table, qint64 id, qint64 societeId, const QString &text)
+{
+    const auto row = db.one(
+        QStringLiteral("SELECT societe_id FROM %1 WHERE id = ?").arg(QString::fromLatin1(table)), {id});
+    if (!row || intOf(*row, "societe_id") != societeId) badRequest(text);
+}
+
+void requireUserInCompany(Database &db, qint64 userId, qint64 societeId, const QString &text)
+{
+    const auto row =
+        db.one(QStringLiteral("SELECT 1 AS x FROM user_societes WHERE user_id = ? AND societe_id = ?"),
+               {userId, societeId});
+    if (!row) badRequest(text);
+}
+
+void requireCompanyExists(Database &db, qint64 societeId)
+{
+    if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}))
+        notFound(QStringLiteral("Société non trouvée"));
+}
+
+void addFilter(QString &where, QVariantList &binds, const QString &column, const QVariant &value)
+{
+    if (value.isNull()) return;
+    if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    where += column + QStringLiteral(" = ?");
+    binds << value;
+}
+
+QString whereClause(const QString &conditions)
+{
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions;
+}
+
+void registerAllRoutes(Router &router, App &app)
+{
+    registerAuthRoutes(router, app);
+    registerSocietesRoutes(router, app);
+    registerUsersRoutes(router, app);
+    registerSallesRoutes(router, app);
+    registerTypeCoursRoutes(router, app);
+    registerCoursRoutes(router, app);
+    registerParticipantsRoutes(router, app);
+    registerTarifsRoutes(router, app);
+    registerDecomptesRoutes(router, app);
+    registerInvoicesRoutes(router, app);
+    registerSubscriptionPlansRoutes(router, app);
+    registerExercicesRoutes(router, app);
+    registerPlansRoutes(router, app);
+    registerCoursExercicesRoutes(router, app);
+    registerCalendarRoutes(router, app);
+    registerAuditRoutes(router, app);
+}
+
+void registerAuthRoutes(Router &router, App &app)
+{
+    router.add("GET", QStringLiteral("/health"),
+               [&app](Request &) {
+                   Json body = Json::object();
+                   body["status"] = "ok";
+                   body["database"] = app.db.isPostgres() ? "postgresql" : "sqlite";
+                   body["schemaVersion"] = app.db.schemaVersion();
+                   return ok(body);
+               },
+               {.authenticated = false});
+
+    router.add(
+        "POST", QStringLiteral("/auth/login"),
+        [&app](Request &req) {
+            const Json body = req.jsonObject();
+            const QString email = textField(body, "email", 320).trimmed().toLower();
+            const QString password = textField(body, "motDePasse", 1024);
+            if (email.isEmpty() || password.isEmpty())
+                badRequest(QStringLiteral("E-mail et mot de passe obligatoires"));
+
+            AuditNote failed;
+            failed.action = QStringLiteral("LOGIN_FAILED");
+            failed.entity = QStringLiteral("auth");
+            failed.actorEmail = email;
+
+            const auto row = app.db.one(
+                QStringLiteral(
+                    "SELECT id, email, typeuser, nom, prenom, password_hash FROM users WHERE email = ?"),
+                {email});
+            if (!row) {
+                burnPasswordTime(password);
+                req.audit = failed;
+                fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
+            }
+            failed.actorId = intOf(*row, "id");
+            failed.actorRole = textOf(*row, "typeuser");
+            if (!verifyPassword(password, textOf(*row, "password_hash"))) {
+                req.audit = failed;
+                fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
+            }
+            const qint64 id = intOf(*row, "id");
+            const QString role = textOf(*row, "typeuser");
+            const QString token = app.tokens.issue(id, textOf(*row, "email"), role);
+
+            AuditNote note;
+            note.action = QStringLiteral("LOGIN");
+            note.entity = QStringLiteral("auth");
+            note.entityId = id;
+            note.actorId = id;
+            note.actorEmail = textOf(*row, "email");
+            note.actorRole = role;
+            req.audit = note;
+
+            Json answer = Json::object();
+            answer["token"] = utf8(token);
+            answer["user"] = Json{{"id", id},
+                                  {"email", utf8(textOf(*row, "email"))},
+                                  {"typeuser", utf8(role)},
+                                  {"nom", utf8(textOf(*row, "nom"))},
+                                  {"prenom", utf8(textOf(*row, "prenom"))}};
+            return ok(answer);
+        },
+        {.authenticated = false});
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,297 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+const TableDef &coursTable()
+{
+    static const TableDef table{
+        "cours",
+        "cours",
+        {
+            {"nom", "nom", FieldType::Text, Required, 200},
+            {"typeCoursId", "typecours_id", FieldType::Int},
+            {"nbreCours", "nbre_cours", FieldType::Int, KeepIfAbsent | NotNull},
+            {"coachId", "coach_id", FieldType::Int},
+            {"salleId", "salle_id", FieldType::Int},
+            {"dateCours", "date_cours", FieldType::Date},
+            {"heureDebut", "heure_debut", FieldType::Time},
+            {"heureFin", "heure_fin", FieldType::Time},
+            {"inscriptionDebut", "inscription_debut", FieldType::Text, 0, 40},
+            {"inscriptionFin", "inscription_fin", FieldType::Text, 0, 40},
+            {"nbrePlace", "nbre_place", FieldType::Int},
+            {"remarquesCoach", "remarques_coach", FieldType::Text, 0, 5000},
+            {"remarquesClient", "remarques_client", FieldType::Text, 0, 5000},
+            {"societeId", "societe_id", FieldType::Int, Required},
+            {"attendanceValidated", "attendance_validated", FieldType::Bool, ServerOnly},
+            {"canceled", "canceled", FieldType::Bool, ServerOnly},
+        }};
+    return table;
+}
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Cours non trouvé");
+const QString kApproved = QStringLiteral("(status IS NULL OR status = 'approved')");
+
+void checkValues(Database &db, const Values &values)
+{
+    const qint64 societeId = values.get("societeId").toLongLong();
+    requireCompanyExists(db, societeId);
+    if (const auto id = values.id("typeCoursId"))
+        requireSameCompany(db, "typecours", *id, societeId,
+                           QStringLiteral("Type de cours inconnu dans cette société"));
+    if (const auto id = values.id("salleId"))
+        requireSameCompany(db, "salles", *id, societeId, QStringLiteral("Salle inconnue dans cette société"));
+    if (const auto id = values.id("coachId"))
+        requireUserInCompany(db, *id, societeId, QStringLiteral("Coach inconnu dans cette société"));
+    if (const auto n = values.id("nbrePlace"); n && *n < 0)
+        badRequest(QStringLiteral("Champ « nbrePlace » : valeur positive attendue"));
+    if (values.has("nbreCours") && values.get("nbreCours").toLongLong() < 1)
+        badRequest(QStringLiteral("Champ « nbreCours » : au moins 1"));
+    const QString start = values.get("heureDebut").toString();
+    const QString end = values.get("heureFin").toString();
+    if (!start.isEmpty() && !end.isEmpty() && end <= start)
+        badRequest(QStringLiteral("L'heure de fin doit suivre l'heure de début"));
+}
+
+QSqlRecord loadVisible(Database &db, Access &access, qint64 id)
+{
+    const QSqlRecord row = requireRow(db, coursTable(), id, kNotFound);
+    if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+    return row;
+}
+
+void requireEditable(const QSqlRecord &row)
+{
+    if (boolOf(row, "attendance_validated"))
+        conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+}
+
+Json personRef(Database &db, const std::optional<qint64> &id)
+{
+    if (!id) return nullptr;
+    const auto row = db.one(QStringLiteral("SELECT id, nom, prenom FROM users WHERE id = ?"), {*id});
+    if (!row) return nullptr;
+    Json out = Json::object();
+    out["id"] = *id;
+    if (!row->value(QStringLiteral("nom")).isNull()) out["nom"] = utf8(textOf(*row, "nom"));
+    if (!row->value(QStringLiteral("prenom")).isNull()) out["prenom"] = utf8(textOf(*row, "prenom"));
+    return out;
+}
+
+} // namespace
+
+void registerCoursRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = coursTable();
+
+    router.add("GET", QStringLiteral("/cours"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        const auto coachId = req.queryId(QStringLiteral("coachId"));
+        addFilter(where, binds, QStringLiteral("coach_id"), coachId ? QVariant(*coachId) : QVariant());
+        const auto salleId = req.queryId(QStringLiteral("salleId"));
+        addFilter(where, binds, QStringLiteral("salle_id"), salleId ? QVariant(*salleId) : QVariant());
+        if (const auto date = req.queryText(QStringLiteral("date")); date && !date->isEmpty())
+            addFilter(where, binds, QStringLiteral("date_cours"), jsonToDate(Json(utf8(*date)), "date"));
+        Json out = Json::array();
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral("SELECT %1 FROM cours%2 ORDER BY date_cours, heure_debut, id")
+                        .arg(T.selectList(), whereClause(where)),
+                    binds))
+            out.push_back(rowToJson(T, row));
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/cours/available"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("c.societe_id"), binds);
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        where += QStringLiteral(
+            "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
+        binds << todayIso();
+        Json out = Json::array();
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral("SELECT %1 FROM cours c WHERE %2 ORDER BY c.date_cours, "
+                                   "c.heure_debut, c.id")
+                        .arg(T.selectList(QStringLiteral("c")), where),
+                    binds)) {
+            const Json c = rowToJson(T, row);
+            const qint64 id = intOf(row, "id");
+            Json a = Json::object();
+            for (const char *key : {"id", "societeId", "nom", "dateCours", "heureDebut", "heureFin",
+                                    "typeCoursId", "coachId", "salleId", "nbrePlace"})
+                if (c.contains(key)) a[key] = c[key];
+            const qint64 count = db.scalarInt(
+                QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND %1")
+                    .arg(kApproved),
+                {id});
+            a["inscriptions"] = count;
+            if (const auto places = optInt(row, "nbre_place"))
+                a["placesRestantes"] = std::max<qint64>(0, *places - count);
+            if (const auto mine =
+                    db.one(QStringLiteral(
+                               "SELECT status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
+                           {id, actor.id}))
+                a["myStatus"] = mine->value(0).isNull() ? "approved" : utf8(mine->value(0).toString());
+            if (Json coach = personRef(db, optInt(row, "coach_id")); !coach.is_null()) a["coach"] = coach;
+            if (const auto salleId = optInt(row, "salle_id"))
+                if (const auto salle =
+                        db.one(QStringLiteral("SELECT id, nom FROM salles WHERE id = ?"), {*salleId}))
+                    a["salle"] = Json{{"id", *salleId}, {"nom", utf8(textOf(*salle, "nom"))}};
+            out.push_back(a);
+        }
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/cours/count-participants"), [&db](Request &req) {
+        Access access(db, req.user());
+        const QString text = req.queryText(QStringLiteral("ids")).value_or(QString());
+        const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+        if (parts.size() > 500) badRequest(QStringLiteral("Trop d'identifiants (500 au plus)"));
+        Json out = Json::object();
+        for (const QString &part : parts) {
+            const auto id = parseId(part.trimmed());
+            if (!id)
+                badRequest(
+                    QStringLiteral("Paramètre « ids » : liste d'entiers séparés par des virgules attendue"));
+            const auto row = db.one(QStringLiteral("SELECT societe_id FROM cours WHERE id = ?"), {*id});
+            if (!row || !access.memberOf(intOf(*row, "societe_id"))) continue;
+            out[std::to_string(*id)] = db.scalarInt(
+                QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND %1")
+                    .arg(kApproved),
+                {*id});
+        }
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        return ok(Json{{"cours", rowToJson(T, loadVisible(db, access, req.param(0)))}});
+    });
+
+    router.add("POST", QStringLiteral("/cours"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkValues(db, values);
+        access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
+        Transaction tx(db);
+        const qint64 id = insertRow(db, T, values);
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadVisible(db, access, id);
+        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+        requireEditable(row);
+        if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        checkValues(db, values);
+        access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
+        const Json before = rowToJson(T, row);
+        Transaction tx(db);
+        // The guard on the lock makes a concurrent validation win cleanly.
+        updateRow(db, T, id, values);
+        if (boolOf(*findRow(db, T, id), "attendance_validated"))
+            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        const Json after = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadVisible(db, access, id);
+        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+        requireEditable(row);
+        Transaction tx(db);
+        if (db.change(QStringLiteral("DELETE FROM cours WHERE id = ? AND attendance_validated = 0"), {id}) ==
+            0)
+            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+
+    router.add("POST", QStringLiteral("/cours/{id}/cancel"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadVisible(db, access, id);
+        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+        requireEditable(row);
+        if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours déjà annulé"));
+        Transaction tx(db);
+        if (db.change(QStringLiteral("UPDATE cours SET canceled = 1 WHERE id = ? AND canceled = 0 AND "
+                                     "attendance_validated = 0"),
+                      {id}) == 0)
+            conflict(QStringLiteral("Cours déjà annulé ou verrouillé"));
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
+                  Json{{"canceled", Json{{"from", false}, {"to", true}}}});
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/cours/{id}/validate-attendance"), [&db](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadVisible(db, access, id);
+        const qint64 societeId = intOf(row, "societe_id");
+        access.require(societeId, Perm::ManageCourses);
+        if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : pas de présences à valider"));
+        requireEditable(row);
+        Transaction tx(db);
+        // Taking the lock first: of two concurrent validations only one changes the row,
+        // so the credit movements are never made twice.
+        if (db.change(
+                QStringLiteral(
+                    "UPDATE cours SET attendance_validated = 1 WHERE id = ? AND attendance_validated = 0"),
+                {id}) == 0)
+            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        const qint64 credits = std::max<qint64>(1, intOf(row, "nbre_cours"));
+        const QString now = nowLocalIso();
+        int createdCount = 0;
+        // A present member (no value counts as present) uses his credits; an absent
+        // member only when staff chose to charge him anyway.
+        for (const QSqlRecord &p :
+             db.all(QStringLiteral("SELECT client_id, present, decompte FROM cours_participants "
+                                   "WHERE cours_id = ? AND %1 ORDER BY id")
+                        .arg(kApproved),
+                    {id})) {
+            const QVariant present = p.value(QStringLiteral("present"));
+            const bool isPresent = present.isNull() || present.toLongLong() != 0;
+            const bool charged = boolOf(p, "decompte");
+            if (!isPresent && !charged) continue;
+            db.insert(QStringLiteral(
+                          "INSERT INTO decomptes (societe_id, client_id, typecours_id, cours_id, quantite, "
+                          "date_heure, invoiced, created_by) VALUES (?, ?, ?, ?, ?, ?, 0, ?) RETURNING id"),
+                      {societeId, intOf(p, "client_id"), row.value(QStringLiteral("typecours_id")), id,
+                       -credits, now, req.user().id});
+            ++createdCount;
+        }
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), "cours", id,
+                  Json{{"attendanceValidated", Json{{"from", false}, {"to", true}}},
+                       {"createdCount", Json{{"from", nullptr}, {"to", createdCount}}}});
+        Json out = Json::object();
+        out["createdCount"] = createdCount;
+        out["attendanceValidated"] = true;
+        return ok(out);
+    });
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,288 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+namespace {
+
+const TableDef &exercicesTable()
+{
+    static const TableDef table{"exercices",
+                                "exercice",
+                                {
+                                    {"titre", "titre", FieldType::Text, Required, 300},
+                                    {"description", "description", FieldType::Text, 0, 10000},
+                                    {"dureeMinutes", "duree_minutes", FieldType::Real},
+                                    {"niveau", "niveau", FieldType::Int},
+                                    {"repetitions", "repetitions", FieldType::Int},
+                                    {"series", "series", FieldType::Int},
+                                    {"pauseMinutes", "pause_minutes", FieldType::Real},
+                                    {"videoUrl", "video_url", FieldType::Text, 0, 2000},
+                                    {"societeId", "societe_id", FieldType::Int},
+                                    {"userId", "user_id", FieldType::Int, ServerOnly},
+                                    {"salleId", "salle_id", FieldType::Int},
+                                }};
+    return table;
+}
+
+const TableDef &categoriesTable()
+{
+    static const TableDef table{"exercice_categories",
+                                "exercice_category",
+                                {
+                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"description", "description", FieldType::Text, 0, 5000},
+                                    {"couleur", "couleur", FieldType::Text, 0, 20},
+                                }};
+    return table;
+}
+
+const QString kNotFound = QStringLiteral("Exercice non trouvé");
+const QString kCategoryNotFound = QStringLiteral("Catégorie introuvable");
+
+Json exerciceJson(Database &db, const QSqlRecord &row)
+{
+    Json out = rowToJson(exercicesTable(), row);
+    if (const auto userId = optInt(row, "user_id"))
+        if (const auto u =
+                db.one(QStringLiteral("SELECT nom, prenom, email FROM users WHERE id = ?"), {*userId}))
+            out["user"] =
+                Json{{"id", *userId}, {"nom", utf8(textOf(*u, "nom"))}, {"email", utf8(textOf(*u, "email"))}};
+    if (const auto salleId = optInt(row, "salle_id"))
+        if (const auto s = db.one(QStringLiteral("SELECT nom FROM salles WHERE id = ?"), {*salleId}))
+            out["salle"] = Json{{"id", *salleId}, {"nom", utf8(textOf(*s, "nom"))}};
+    Json categories = Json::array();
+    Json ids = Json::array();
+    for (const QSqlRecord &c :
+         db.all(QStringLiteral("SELECT c.id, c.nom FROM exercice_categories c JOIN exercice_category_links l "
+                               "ON l.category_id = c.id WHERE l.exercice_id = ? ORDER BY c.nom, c.id"),
+                {intOf(row, "id")})) {
+        categories.push_back(Json{{"id", intOf(c, "id")}, {"nom", utf8(textOf(c, "nom"))}});
+        ids.push_back(intOf(c, "id"));
+    }
+    out["categories"] = categories;
+    out["categoryIds"] = ids;
+    return out;
+}
+
+// The catalogue of a company; exercises without company belong to the platform and are
+// shown to everybody.
+bool canRead(Access &access, const QSqlRecord &row)
+{
+    const auto societeId = optInt(row, "societe_id");
+    return !societeId || access.memberOf(*societeId);
+}
+
+bool canWrite(Access &access, const QSqlRecord &row)
+{
+    const auto societeId = optInt(row, "societe_id");
+    if (!societeId) return access.isSuper();
+    return access.can(*societeId, Perm::ManageCourses);
+}
+
+std::optional<std::vector<qint64>> readCategoryIds(Database &db, const Json &body,
+                                                   std::optional<qint64> societeId)
+{
+    if (!body.contains("categoryIds") || body.at("categoryIds").is_null()) return std::nullopt;
+    if (!body.at("categoryIds").is_array())
+        badRequest(QStringLiteral("Champ « categoryIds » : liste d'identifiants attendue"));
+    std::vector<qint64> ids;
+    for (const Json &v : body.at("categoryIds")) {
+        const qint64 id = jsonToInt(v, "categoryIds");
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        const auto c =
+            db.one(QStringLiteral("SELECT societe_id FROM exercice_categories WHERE id = ?"), {id});
+        if (!c || (societeId && intOf(*c, "societe_id") != *societeId))
+            badRequest(QStringLiteral("Catégorie %1 inconnue dans cette société").arg(id));
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void checkValues(Database &db, const Values &values)
+{
+    const auto societeId = values.id("societeId");
+    if (societeId) requireCompanyExists(db, *societeId);
+    if (const auto salleId = values.id("salleId")) {
+        if (!societeId) badRequest(QStringLiteral("Une salle demande une société"));
+        requireSameCompany(db, "salles", *salleId, *societeId,
+                           QStringLiteral("Salle inconnue dans cette société"));
+    }
+    for (const char *key : {"dureeMinutes", "pauseMinutes"})
+        if (const QVariant v = values.get(key); !v.isNull() && v.toDouble() < 0)
+            badRequest(QStringLiteral("Champ %1 : durée positive attendue").arg(keyLabel(key)));
+}
+
+void saveCategories(Database &db, qint64 id, const std::vector<qint64> &ids)
+{
+    db.run(QStringLiteral("DELETE FROM exercice_category_links WHERE exercice_id = ?"), {id});
+    for (const qint64 c : ids)
+        db.run(QStringLiteral("INSERT INTO exercice_category_links (exercice_id, category_id) VALUES (?, ?)"),
+               {id, c});
+}
+
+Json listExercices(Database &db, Access &access, QString where, QVariantList binds)
+{
+    Json out = Json::array();
+    for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM exercices%2 ORDER BY titre, id")
+                                            .arg(exercicesTable().selectList(), whereClause(where)),
+                                        binds))
+        if (canRead(access, row)) out.push_back(exerciceJson(db, row));
+    return out;
+}
+
+} // namespace
+
+void registerExercicesRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = exercicesTable();
+    const TableDef &C = categoriesTable();
+
+    router.add("GET", QStringLiteral("/exercices"), [&db](Request &req) {
+        Access access(db, req.user());
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        QString where;
+        QVariantList binds;
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        return ok(listExercices(db, access, where, binds));
+    });
+
+    router.add("GET", QStringLiteral("/exercices/societe/{id}"), [&db](Request &req) {
+        Access access(db, req.user());
+        requireCompanyExists(db, req.param(0));
+        if (!access.memberOf(req.param(0))) forbidden();
+        return ok(listExercices(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
+    });
+
+    router.add("GET", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        if (!canRead(access, row)) notFound(kNotFound);
+        return ok(exerciceJson(db, row));
+    });
+
+    router.add("POST", QStringLiteral("/exercices"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const Json body = req.jsonObject();
+        Values values = readValues(T, body, BodyMode::Create);
+        checkValues(db, values);
+        const auto societeId = values.id("societeId");
+        if (societeId)
+            access.require(*societeId, Perm::ManageCourses);
+        else if (!access.isSuper())
+            badRequest(QStringLiteral("Champ « societeId » obligatoire"));
+        const auto categories = readCategoryIds(db, body, societeId);
+        values.set(T, "userId", req.user().id);
+        Transaction tx(db);
+        const qint64 id = insertRow(db, T, values);
+        if (categories) saveCategories(db, id, *categories);
+        const Json out = exerciceJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!canRead(access, row)) notFound(kNotFound);
+        if (!canWrite(access, row)) forbidden();
+        const Json body = req.jsonObject();
+        Values values = readValues(T, body, BodyMode::Replace);
+        if (!values.id("societeId") && optInt(row, "societe_id") && !access.isSuper())
+            values.set(T, "societeId", intOf(row, "societe_id"));
+        checkValues(db, values);
+        if (const auto s = values.id("societeId")) access.require(*s, Perm::ManageCourses);
+        const auto categories = readCategoryIds(db, body, values.id("societeId"));
+        const Json before = exerciceJson(db, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        if (categories) saveCategories(db, id, *categories);
+        const Json after = exerciceJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!canRead(access, row)) notFound(kNotFound);
+        if (!canWrite(access, row)) forbidden();
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+
+    router.add("GET", QStringLiteral("/exercice-categories"), [&db, &C](Request &req) {
+        Access access(db, req.user());
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (!societeId) badRequest(QStringLiteral("Paramètre « societeId » obligatoire"));
+        if (!access.memberOf(*societeId)) forbidden();
+        Json out = Json::array();
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral("SELECT %1 FROM exercice_categories WHERE societe_id = ? ORDER BY nom, id")
+                        .arg(C.selectList()),
+                    {*societeId}))
+            out.push_back(rowToJson(C, row));
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/exercice-categories"), [&db, &C](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(C, req.jsonObject(), BodyMode::Create);
+        const qint64 societeId = values.get("societeId").toLongLong();
+        requireCompanyExists(db, societeId);
+        access.require(societeId, Perm::ManageCourses);
+        values.set(C, "nom", values.get("nom").toString().trimmed());
+        Transaction tx(db);
+        if (db.one(QStringLiteral(
+                       "SELECT id FROM exercice_categories WHERE societe_id = ? AND LOWER(nom) = LOWER(?)"),
+                   {societeId, values.get("nom")}))
+            conflict(QStringLiteral("Une catégorie porte déjà ce nom"));
+        const qint64 id = insertRow(db, C, values);
+        const Json out = rowToJson(C, *findRow(db, C, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), C.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, C, id, kCategoryNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kCategoryNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+        Values values = readValues(C, req.jsonObject(), BodyMode::Patch);
+        if (values.has("societeId") && values.get("societeId").toLongLong() != intOf(row, "societe_id"))
+            badRequest(QStringLiteral("Champ « societeId » : non modifiable"));
+        const Json before = rowToJson(C, row);
+        Transaction tx(db);
+        updateRow(db, C, id, values);
+        const Json after = rowToJson(C, *findRow(db, C, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), C.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, C, id, kCategoryNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kCategoryNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+        Transaction tx(db);
+        deleteRow(db, C, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), C.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

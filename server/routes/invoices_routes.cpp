@@ -1,0 +1,377 @@
+#include "routes/routes.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <map>
+
+namespace kelumo::server {
+
+namespace {
+
+const TableDef &headsTable()
+{
+    static const TableDef table{
+        "doc_heads",
+        "invoice",
+        {
+            {"societeId", "societe_id", FieldType::Int},
+            {"clientId", "client_id", FieldType::Int},
+            {"JNL", "jnl", FieldType::Text},
+            {"NUMBER", "number", FieldType::Int},
+            {"issuerUserId", "issuer_user_id", FieldType::Int},
+            {"issuerIsCoach", "issuer_is_coach", FieldType::Bool},
+            {"issuerName", "issuer_name", FieldType::Text},
+            {"facturantId", "facturant_id", FieldType::Int},
+            {"facturantType", "facturant_type", FieldType::Text},
+            {"THIRDNAME", "thirdname", FieldType::Text},
+            {"THIRDADDR", "thirdaddr", FieldType::Text},
+            {"THIRDZIP", "thirdzip", FieldType::Text},
+            {"THIRCITY", "thircity", FieldType::Text},
+            {"THIRDCOUNT", "thirdcount", FieldType::Text},
+            {"DATE", "date", FieldType::DateTime},
+            {"BASE1", "base1", FieldType::Real},
+            {"BASE2", "base2", FieldType::Real},
+            {"BASE3", "base3", FieldType::Real},
+            {"VATAMT1", "vatamt1", FieldType::Real},
+            {"VATAMT2", "vatamt2", FieldType::Real},
+            {"VATAMT3", "vatamt3", FieldType::Real},
+            {"VATPC1", "vatpc1", FieldType::Real},
+            {"VAYPC2", "vatpc2", FieldType::Real}, // the accounting package's own spelling
+            {"VATPC3", "vatpc3", FieldType::Real},
+            {"TOPAY", "topay", FieldType::Real},
+            {"PAYED", "payed", FieldType::Real},
+        }};
+    return table;
+}
+
+const TableDef &linesTable()
+{
+    static const TableDef table{"doc_dets",
+                                "invoice_line",
+                                {
+                                    {"docHeadId", "doc_head_id", FieldType::Int},
+                                    {"ARTID", "artid", FieldType::Text},
+                                    {"ARTNAME", "artname", FieldType::Text},
+                                    {"QTY", "qty", FieldType::Int},
+                                    {"UNITPRICE", "unitprice", FieldType::Real},
+                                    {"VATPC", "vatpc", FieldType::Real},
+                                    {"AMOUNT", "amount", FieldType::Real},
+                                    {"AMTVATINC", "amtvatinc", FieldType::Real},
+                                    {"decompteId", "decompte_id", FieldType::Int},
+                                }};
+    return table;
+}
+
+const QString kNotFound = QStringLiteral("Facture non trouvée");
+
+qint64 toCents(double euros)
+{
+    return qint64(std::llround(euros * 100.0));
+}
+double fromCents(qint64 cents)
+{
+    return double(cents) / 100.0;
+}
+
+QString defaultJournal(Database &db, qint64 societeId)
+{
+    const auto row = db.one(QStringLiteral("SELECT code_journal FROM societes WHERE id = ?"), {societeId});
+    const QString code = row ? textOf(*row, "code_journal").trimmed() : QString();
+    return code.isEmpty() ? QStringLiteral("VEN") : code;
+}
+
+QString checkJournal(const QString &jnl)
+{
+    const QString out = jnl.trimmed();
+    if (out.isEmpty() || out.size() > 20)
+        badRequest(QStringLiteral("Champ « jnl » : code journal de 1 à 20 caractères"));
+    return out;
+}
+
+qint64 highestNumber(Database &db, qint64 societeId, const QString &jnl)
+{
+    const qint64 used = db.scalarInt(
+        QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM doc_heads WHERE societe_id = ? AND jnl = ?"),
+        {societeId, jnl});
+    const auto counter =
+        db.one(QStringLiteral("SELECT last_number FROM invoice_counters WHERE societe_id = ? AND jnl = ?"),
+               {societeId, jnl});
+    return std::max(used, counter ? intOf(*counter, "last_number") : 0);
+}
+
+// Reserves the next number of the journal. The counter row is updated in place, which
+// serialises concurrent invoices on PostgreSQL (row lock) and on SQLite (write lock).
+qint64 reserveNumber(Database &db, qint64 societeId, const QString &jnl, std::optional<qint64> proposed)
+{
+    db.run(QStringLiteral("INSERT INTO invoice_counters (societe_id, jnl, last_number) VALUES (?, ?, 0) "
+                          "ON CONFLICT (societe_id, jnl) DO NOTHING"),
+           {societeId, jnl});
+    const qint64 used = db.scalarInt(
+        QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM doc_heads WHERE societe_id = ? AND jnl = ?"),
+        {societeId, jnl});
+    if (proposed) {
+        if (db.one(QStringLiteral("SELECT id FROM doc_heads WHERE societe_id = ? AND jnl = ? AND number = ?"),
+                   {societeId, jnl, *proposed}))
+            conflict(QStringLiteral("Numéro de facture déjà utilisé dans ce journal"));
+        db.run(QStringLiteral("UPDATE invoice_counters SET last_number = CASE WHEN last_number < ? THEN ? "
+                              "ELSE last_number END "
+                              "WHERE societe_id = ? AND jnl = ?"),
+               {*proposed, *proposed, societeId, jnl});
+        return *proposed;
+    }
+    db.run(QStringLiteral("UPDATE invoice_counters SET last_number = CASE WHEN last_number < ? THEN ? ELSE "
+                          "last_number END + 1 "
+                          "WHERE societe_id = ? AND jnl = ?"),
+           {used, used, societeId, jnl});
+    return db.scalarInt(
+        QStringLiteral("SELECT last_number FROM invoice_counters WHERE societe_id = ? AND jnl = ?"),
+        {societeId, jnl});
+}
+
+Json headJson(const QSqlRecord &row)
+{
+    return rowToJson(headsTable(), row);
+}
+
+bool canRead(Access &access, const QSqlRecord &head)
+{
+    const Actor &actor = access.actor();
+    if (intOf(head, "client_id") == actor.id) return true;
+    return actor.isStaff() && access.can(intOf(head, "societe_id"), Perm::ViewTransactions);
+}
+
+struct Line
+{
+    qint64 decompteId;
+    QString artId;
+    QString artName;
+    qint64 qty;
+    qint64 amountCents;    // excluding VAT
+    qint64 amtVatIncCents; // including VAT
+    double vatpc;
+};
+
+} // namespace
+
+void registerInvoicesRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+
+    router.add("GET", QStringLiteral("/invoices"), [&db](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        qint64 limit = 50;
+        if (const auto text = req.queryText(QStringLiteral("limit")); text && !text->isEmpty()) {
+            const auto value = parseId(*text);
+            if (!value) badRequest(QStringLiteral("Paramètre « limit » : entier positif attendu"));
+            limit = std::min<qint64>(*value, 500);
+        }
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        const auto clientId = req.queryId(QStringLiteral("clientId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        if (!actor.isStaff() && clientId && *clientId != actor.id) forbidden();
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        addFilter(where, binds, QStringLiteral("client_id"), clientId ? QVariant(*clientId) : QVariant());
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM doc_heads%2 ORDER BY id DESC")
+                                                .arg(headsTable().selectList(), whereClause(where)),
+                                            binds)) {
+            if (qint64(out.size()) >= limit) break;
+            if (canRead(access, row)) out.push_back(headJson(row));
+        }
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/invoices/next-number"), [&db](Request &req) {
+        Access access(db, req.user());
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (!societeId) badRequest(QStringLiteral("Paramètre « societeId » obligatoire"));
+        requireCompanyExists(db, *societeId);
+        if (!access.memberOf(*societeId)) notFound(QStringLiteral("Société non trouvée"));
+        access.require(*societeId, Perm::ManageTransactions);
+        const QString given = req.queryText(QStringLiteral("jnl")).value_or(QString());
+        const QString jnl = given.trimmed().isEmpty() ? defaultJournal(db, *societeId) : checkJournal(given);
+        Json out = Json::object();
+        out["number"] = highestNumber(db, *societeId, jnl) + 1;
+        out["jnl"] = utf8(jnl);
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/invoices/{id}"), [&db](Request &req) {
+        Access access(db, req.user());
+        const QSqlRecord head = requireRow(db, headsTable(), req.param(0), kNotFound);
+        if (!access.memberOf(intOf(head, "societe_id")) && intOf(head, "client_id") != req.user().id)
+            notFound(kNotFound);
+        if (!canRead(access, head)) notFound(kNotFound);
+        Json out = headJson(head);
+        Json lines = Json::array();
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral("SELECT %1 FROM doc_dets WHERE doc_head_id = ? ORDER BY id")
+                        .arg(linesTable().selectList()),
+                    {req.param(0)}))
+            lines.push_back(rowToJson(linesTable(), row));
+        out["lines"] = lines;
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/invoices/from-decomptes"), [&db](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const Json body = req.jsonObject();
+        const qint64 societeId = intField(body, "societeId");
+        const qint64 clientId = intField(body, "clientId");
+        if (!has(body, "decompteIds") || !body.at("decompteIds").is_array() || body.at("decompteIds").empty())
+            badRequest(QStringLiteral("Champ « decompteIds » : liste non vide d'identifiants attendue"));
+        if (body.at("decompteIds").size() > 500)
+            badRequest(QStringLiteral("Champ « decompteIds » : 500 mouvements au plus"));
+        std::vector<qint64> ids;
+        for (const Json &v : body.at("decompteIds")) {
+            const qint64 id = jsonToInt(v, "decompteIds");
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                badRequest(QStringLiteral("Champ « decompteIds » : identifiant en double"));
+            ids.push_back(id);
+        }
+        const auto jnlGiven = optTextField(body, "jnl", 40);
+        const auto numberGiven = optIntField(body, "number");
+        if (numberGiven && *numberGiven < 1)
+            badRequest(QStringLiteral("Champ « number » : entier positif attendu"));
+        const auto vatGiven = optRealField(body, "vatpcDefault");
+        if (vatGiven && (*vatGiven < 0 || *vatGiven > 100))
+            badRequest(QStringLiteral("Champ « vatpcDefault » : taux entre 0 et 100 attendu"));
+
+        requireCompanyExists(db, societeId);
+        if (!access.memberOf(societeId)) notFound(QStringLiteral("Société non trouvée"));
+        access.require(societeId, Perm::ManageTransactions);
+        const auto client =
+            db.one(QStringLiteral("SELECT id, nom, prenom, raison_sociale, adresse, code_postal, localite, "
+                                  "pays FROM users WHERE id = ?"),
+                   {clientId});
+        if (!client) badRequest(QStringLiteral("Client inconnu"));
+        const QSqlRecord soc = *db.one(
+            QStringLiteral("SELECT tauxdetva, allow_coach_billing FROM societes WHERE id = ?"), {societeId});
+        const double vatpc = vatGiven ? *vatGiven
+                             : soc.value(QStringLiteral("tauxdetva")).isNull()
+                                 ? 21.0
+                                 : soc.value(QStringLiteral("tauxdetva")).toDouble();
+        if (vatpc < 0 || vatpc > 100) badRequest(QStringLiteral("Taux de TVA de la société invalide"));
+        const QString jnl = jnlGiven && !jnlGiven->trimmed().isEmpty() ? checkJournal(*jnlGiven)
+                                                                       : defaultJournal(db, societeId);
+
+        Transaction tx(db);
+        std::vector<Line> lines;
+        for (const qint64 id : ids) {
+            const auto d = db.one(
+                QStringLiteral("SELECT d.id, d.societe_id, d.client_id, d.quantite, d.montant, d.invoiced, "
+                               "d.tarif_id, d.typecours_id, t.nom AS tarif_nom, t.nombre_cours, "
+                               "tc.nom AS type_nom FROM decomptes d LEFT JOIN tarifs t ON t.id = d.tarif_id "
+                               "LEFT JOIN typecours tc ON tc.id = d.typecours_id WHERE d.id = ?"),
+                {id});
+            if (!d || intOf(*d, "societe_id") != societeId || intOf(*d, "client_id") != clientId)
+                badRequest(QStringLiteral("Mouvement %1 inconnu pour ce client dans cette société").arg(id));
+            if (intOf(*d, "quantite") < 1)
+                badRequest(QStringLiteral("Le mouvement %1 n'est pas un achat").arg(id));
+            // The guard makes a movement invoiceable once, even with concurrent requests.
+            if (db.change(QStringLiteral("UPDATE decomptes SET invoiced = 1 WHERE id = ? AND invoiced = 0"),
+                          {id}) != 1)
+                conflict(QStringLiteral("Le mouvement %1 est déjà facturé").arg(id));
+            const qint64 quantite = intOf(*d, "quantite");
+            const qint64 packSize = std::max<qint64>(1, intOf(*d, "nombre_cours"));
+            const qint64 qty = (!d->value(QStringLiteral("tarif_id")).isNull() && quantite % packSize == 0)
+                                   ? quantite / packSize
+                                   : 1;
+            QString label = textOf(*d, "tarif_nom").trimmed();
+            if (label.isEmpty()) label = textOf(*d, "type_nom").trimmed();
+            if (label.isEmpty()) label = QStringLiteral("Crédits de cours");
+            label += QStringLiteral(" (%1 crédits)").arg(quantite);
+            // Member prices include VAT: the base is taken out of the amount paid.
+            const qint64 inc = toCents(d->value(QStringLiteral("montant")).toDouble());
+            const qint64 base = qint64(std::llround(double(inc) / (1.0 + vatpc / 100.0)));
+            const QString artId = !d->value(QStringLiteral("tarif_id")).isNull()
+                                      ? QStringLiteral("TARIF-%1").arg(intOf(*d, "tarif_id"))
+                                      : QStringLiteral("TYPE-%1").arg(intOf(*d, "typecours_id"));
+            lines.push_back(Line{id, artId, label, qty, base, inc, vatpc});
+        }
+
+        // VAT slots: one per rate, three at most.
+        std::map<double, std::pair<qint64, qint64>> slots; // rate -> (base, vat)
+        qint64 total = 0;
+        for (const Line &l : lines) {
+            auto &slot = slots[l.vatpc];
+            slot.first += l.amountCents;
+            slot.second += l.amtVatIncCents - l.amountCents;
+            total += l.amtVatIncCents;
+        }
+        if (slots.size() > 3) badRequest(QStringLiteral("Trop de taux de TVA différents (3 au plus)"));
+        double base[3] = {0, 0, 0}, vat[3] = {0, 0, 0}, rate[3] = {0, 0, 0};
+        int slotIndex = 0;
+        for (const auto &[r, amounts] : slots) {
+            rate[slotIndex] = r;
+            base[slotIndex] = fromCents(amounts.first);
+            vat[slotIndex] = fromCents(amounts.second);
+            ++slotIndex;
+        }
+
+        const qint64 number = reserveNumber(db, societeId, jnl, numberGiven);
+        const bool coachBilling = actor.role == Role::Coach && boolOf(soc, "allow_coach_billing");
+        QString thirdName = textOf(*client, "raison_sociale").trimmed();
+        if (thirdName.isEmpty())
+            thirdName = (textOf(*client, "prenom") + u' ' + textOf(*client, "nom")).trimmed();
+        const qint64 headId = db.insert(
+            QStringLiteral(
+                "INSERT INTO doc_heads (societe_id, client_id, jnl, number, issuer_user_id, issuer_is_coach, "
+                "issuer_name, facturant_id, facturant_type, thirdname, thirdaddr, thirdzip, thircity, "
+                "thirdcount, "
+                "date, base1, base2, base3, vatamt1, vatamt2, vatamt3, vatpc1, vatpc2, vatpc3, topay, payed) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
+                "RETURNING id"),
+            {societeId,
+             clientId,
+             jnl,
+             number,
+             actor.id,
+             qint64(actor.role == Role::Coach ? 1 : 0),
+             (actor.prenom + u' ' + actor.nom).trimmed(),
+             coachBilling ? actor.id : societeId,
+             coachBilling ? QStringLiteral("coach") : QStringLiteral("societe"),
+             thirdName,
+             client->value(QStringLiteral("adresse")),
+             client->value(QStringLiteral("code_postal")),
+             client->value(QStringLiteral("localite")),
+             client->value(QStringLiteral("pays")),
+             nowLocalIso(),
+             base[0],
+             base[1],
+             base[2],
+             vat[0],
+             vat[1],
+             vat[2],
+             rate[0],
+             rate[1],
+             rate[2],
+             fromCents(total)});
+        for (const Line &l : lines) {
+            db.insert(QStringLiteral(
+                          "INSERT INTO doc_dets (doc_head_id, artid, artname, qty, unitprice, vatpc, amount, "
+                          "amtvatinc, decompte_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                      {headId, l.artId, l.artName, l.qty,
+                       fromCents(qint64(std::llround(double(l.amountCents) / double(l.qty)))), l.vatpc,
+                       fromCents(l.amountCents), fromCents(l.amtVatIncCents), l.decompteId});
+        }
+        tx.commit();
+        Json changes = Json::object();
+        changes["NUMBER"] = Json{{"from", nullptr}, {"to", number}};
+        changes["TOPAY"] = Json{{"from", nullptr}, {"to", fromCents(total)}};
+        changes["decompteIds"] = Json{{"from", nullptr}, {"to", ids}};
+        noteAudit(req, QStringLiteral("CREATE"), "invoice", headId, changes);
+        Json out = Json::object();
+        out["headId"] = headId;
+        out["number"] = number;
+        out["jnl"] = utf8(jnl);
+        return created(out);
+    });
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,201 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+const TableDef &participantsTable()
+{
+    static const TableDef table{"cours_participants",
+                                "courssparticipant",
+                                {
+                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                    {"coursId", "cours_id", FieldType::Int, Required},
+                                    {"clientId", "client_id", FieldType::Int, Required},
+                                    {"prevuSms", "prevu_sms", FieldType::Bool},
+                                    {"prevuEmail", "prevu_email", FieldType::Bool},
+                                    {"present", "present", FieldType::Bool},
+                                    {"decompte", "decompte", FieldType::Bool},
+                                    {"status", "status", FieldType::Text, 0, 20},
+                                    {"requestedAt", "requested_at", FieldType::DateTime},
+                                    {"validatedBy", "validated_by", FieldType::Int, ServerOnly},
+                                }};
+    return table;
+}
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Inscription non trouvée");
+const QStringList kStatuses{QStringLiteral("pending"), QStringLiteral("approved"),
+                            QStringLiteral("rejected")};
+
+void checkStatus(const Values &values)
+{
+    if (!values.has("status") || values.get("status").isNull()) return;
+    if (!kStatuses.contains(values.get("status").toString()))
+        badRequest(QStringLiteral("Champ « status » : pending, approved ou rejected attendu"));
+}
+
+QSqlRecord loadCourse(Database &db, qint64 coursId, const QString &text)
+{
+    auto row = findRow(db, coursTable(), coursId);
+    if (!row) badRequest(text);
+    return *row;
+}
+
+} // namespace
+
+void registerParticipantsRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = participantsTable();
+
+    router.add("GET", QStringLiteral("/courssparticipants"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        const auto coursId = req.queryId(QStringLiteral("coursId"));
+        addFilter(where, binds, QStringLiteral("cours_id"), coursId ? QVariant(*coursId) : QVariant());
+        if (const auto status = req.queryText(QStringLiteral("status")); status && !status->isEmpty()) {
+            QStringList parts;
+            bool approved = false;
+            for (const QString &s : status->split(u',', Qt::SkipEmptyParts)) {
+                const QString v = s.trimmed().toLower();
+                if (!kStatuses.contains(v))
+                    badRequest(
+                        QStringLiteral("Paramètre « status » : pending, approved ou rejected attendu"));
+                parts << QStringLiteral("status = ?");
+                binds << v;
+                approved = approved || v == u"approved";
+            }
+            if (approved) parts << QStringLiteral("status IS NULL");
+            if (!where.isEmpty()) where += QStringLiteral(" AND ");
+            where += u'(' + parts.join(QStringLiteral(" OR ")) + u')';
+        }
+        if (actor.role == Role::Client) {
+            // A member sees his own registrations and who else takes part (approved only).
+            if (!where.isEmpty()) where += QStringLiteral(" AND ");
+            where += QStringLiteral("(client_id = ? OR status IS NULL OR status = 'approved')");
+            binds << actor.id;
+        }
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
+                                                .arg(T.selectList(), whereClause(where)),
+                                            binds))
+            out.push_back(rowToJson(T, row));
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/courssparticipants"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkStatus(values);
+        const QSqlRecord cours =
+            loadCourse(db, values.get("coursId").toLongLong(), QStringLiteral("Cours inconnu"));
+        const qint64 societeId = intOf(cours, "societe_id");
+        if (!access.memberOf(societeId)) badRequest(QStringLiteral("Cours inconnu"));
+        if (values.get("societeId").toLongLong() != societeId)
+            badRequest(QStringLiteral("Le cours n'appartient pas à cette société"));
+        if (boolOf(cours, "attendance_validated"))
+            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        if (boolOf(cours, "canceled")) conflict(QStringLiteral("Cours annulé"));
+        const qint64 clientId = values.get("clientId").toLongLong();
+        const bool staff = access.can(societeId, Perm::ManageCourses);
+        if (!staff) {
+            // A member asks for a place for himself; staff decide.
+            if (clientId != actor.id) forbidden();
+            values.set(T, "status", QStringLiteral("pending"));
+            values.set(T, "present", qint64(0));
+            values.remove("decompte");
+            const auto places = optInt(cours, "nbre_place");
+            if (places && *places > 0 &&
+                db.scalarInt(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND (status IS NULL "
+                        "OR status = 'approved')"),
+                    {intOf(cours, "id")}) >= *places)
+                conflict(QStringLiteral("Cours complet"));
+        } else {
+            if (!values.has("status") || values.get("status").isNull())
+                values.set(T, "status", QStringLiteral("approved"));
+            if (values.get("status").toString() != u"pending") values.set(T, "validatedBy", actor.id);
+        }
+        requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
+        if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
+        Transaction tx(db);
+        const auto existing = db.one(
+            QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
+            {intOf(cours, "id"), clientId});
+        qint64 id = 0;
+        if (existing) {
+            // A refused request may be asked again; anything else is a duplicate.
+            if (textOf(*existing, "status") != u"rejected")
+                conflict(QStringLiteral("Déjà inscrit à ce cours"));
+            id = intOf(*existing, "id");
+            updateRow(db, T, id, values);
+        } else {
+            id = insertRow(db, T, values);
+        }
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/courssparticipants/{id}"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const qint64 societeId = intOf(row, "societe_id");
+        const bool own = intOf(row, "client_id") == actor.id;
+        if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
+            notFound(kNotFound);
+        const bool staff = access.can(societeId, Perm::ManageCourses);
+        const Json body = req.jsonObject();
+        Values values = readValues(T, body, BodyMode::Patch);
+        // The registration's course, company and member do not move.
+        for (const char *key : {"societeId", "coursId", "clientId"})
+            if (values.has(key) && values.get(key).toLongLong() !=
+                                       row.value(QString::fromLatin1(T.field(key)->column)).toLongLong())
+                badRequest(QStringLiteral("Champ %1 : non modifiable").arg(keyLabel(key)));
+        checkStatus(values);
+        if (!staff) {
+            for (const char *key : {"status", "present", "decompte"})
+                if (values.has(key)) forbidden();
+        }
+        const auto cours = findRow(db, coursTable(), intOf(row, "cours_id"));
+        if (cours && boolOf(*cours, "attendance_validated"))
+            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        if (values.has("status") && values.get("status").toString() != u"pending")
+            values.set(T, "validatedBy", actor.id);
+        const Json before = rowToJson(T, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        const Json after = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/courssparticipants/{id}"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const qint64 societeId = intOf(row, "societe_id");
+        const bool own = intOf(row, "client_id") == actor.id;
+        if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
+            notFound(kNotFound);
+        const auto cours = findRow(db, coursTable(), intOf(row, "cours_id"));
+        if (cours && boolOf(*cours, "attendance_validated"))
+            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

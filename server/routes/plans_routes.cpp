@@ -1,0 +1,460 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+const TableDef &plansTable()
+{
+    static const TableDef table{"plans",
+                                "plan",
+                                {
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"niveau", "niveau", FieldType::Int},
+                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                    {"coachId", "coach_id", FieldType::Int},
+                                    {"salleId", "salle_id", FieldType::Int},
+                                    {"maxParticipants", "max_participants", FieldType::Int},
+                                    {"prive", "prive", FieldType::Bool},
+                                    {"typeCoursId", "typecours_id", FieldType::Int},
+                                    {"createdBy", "created_by", FieldType::Int, ServerOnly},
+                                }};
+    return table;
+}
+
+namespace {
+
+const TableDef &planLinesTable()
+{
+    static const TableDef table{"plan_exercices",
+                                "plan_exercice",
+                                {
+                                    {"societeId", "societe_id", FieldType::Int, KeepIfAbsent},
+                                    {"planId", "plan_id", FieldType::Int, Required},
+                                    {"ordre", "ordre", FieldType::Int, KeepIfAbsent | NotNull},
+                                    {"exerciceId", "exercice_id", FieldType::Int},
+                                    {"titre", "titre", FieldType::Text, Required, 300},
+                                    {"description", "description", FieldType::Text, 0, 10000},
+                                    {"dureeMinutes", "duree_minutes", FieldType::Real},
+                                    {"pauseMinutes", "pause_minutes", FieldType::Real},
+                                    {"repetitions", "repetitions", FieldType::Int},
+                                    {"series", "series", FieldType::Int},
+                                    {"videoUrl", "video_url", FieldType::Text, 0, 2000},
+                                }};
+    return table;
+}
+
+const TableDef &assignmentsTable()
+{
+    static const TableDef table{"plan_assignments",
+                                "plan_assignment",
+                                {
+                                    {"planId", "plan_id", FieldType::Int, Required},
+                                    {"userId", "user_id", FieldType::Int, Required},
+                                    {"assignedBy", "assigned_by", FieldType::Int, ServerOnly},
+                                    {"datePlanUser", "date_plan_user", FieldType::Date},
+                                    {"heureDebut", "heure_debut", FieldType::Time},
+                                    {"heureFin", "heure_fin", FieldType::Time},
+                                    {"notes", "notes", FieldType::Text, 0, 5000},
+                                    {"createdAt", "created_at", FieldType::DateTime, ServerOnly},
+                                }};
+    return table;
+}
+
+const QString kNotFound = QStringLiteral("Plan non trouvé");
+const QString kLineNotFound = QStringLiteral("Élément non trouvé");
+const QString kAssignmentNotFound = QStringLiteral("Affectation non trouvée");
+
+bool canRead(Database &db, Access &access, const QSqlRecord &plan)
+{
+    const qint64 societeId = intOf(plan, "societe_id");
+    const Actor &actor = access.actor();
+    if (!access.memberOf(societeId)) {
+        // A plan assigned to someone stays readable by him even outside the company.
+        return db
+            .one(QStringLiteral("SELECT id FROM plan_assignments WHERE plan_id = ? AND user_id = ?"),
+                 {intOf(plan, "id"), actor.id})
+            .has_value();
+    }
+    if (access.can(societeId, Perm::ManageCourses)) return true;
+    if (!boolOf(plan, "prive") || optInt(plan, "created_by") == actor.id) return true;
+    return db
+        .one(QStringLiteral("SELECT id FROM plan_assignments WHERE plan_id = ? AND user_id = ?"),
+             {intOf(plan, "id"), actor.id})
+        .has_value();
+}
+
+bool canWrite(Access &access, const QSqlRecord &plan)
+{
+    const qint64 societeId = intOf(plan, "societe_id");
+    if (access.can(societeId, Perm::ManageCourses)) return true;
+    // Members edit the plans they made for themselves.
+    return access.memberOf(societeId) && optInt(plan, "created_by") == access.actor().id &&
+           !optInt(plan, "coach_id");
+}
+
+QSqlRecord loadReadable(Database &db, Access &access, qint64 id)
+{
+    const QSqlRecord row = requireRow(db, plansTable(), id, kNotFound);
+    if (!canRead(db, access, row)) notFound(kNotFound);
+    return row;
+}
+
+void checkPlanValues(Database &db, Access &access, Values &values)
+{
+    const qint64 societeId = values.get("societeId").toLongLong();
+    requireCompanyExists(db, societeId);
+    if (!access.memberOf(societeId)) forbidden();
+    if (!access.can(societeId, Perm::ManageCourses)) values.set(plansTable(), "coachId", QVariant());
+    if (const auto id = values.id("coachId"))
+        requireUserInCompany(db, *id, societeId, QStringLiteral("Coach inconnu dans cette société"));
+    if (const auto id = values.id("salleId"))
+        requireSameCompany(db, "salles", *id, societeId, QStringLiteral("Salle inconnue dans cette société"));
+    if (const auto id = values.id("typeCoursId"))
+        requireSameCompany(db, "typecours", *id, societeId,
+                           QStringLiteral("Type de cours inconnu dans cette société"));
+}
+
+// Members may create as many plans of their own as they bought (0: no limit).
+void checkMemberQuota(Database &db, const Actor &actor)
+{
+    const qint64 quota =
+        db.scalarInt(QStringLiteral("SELECT nombre_plan_achete FROM users WHERE id = ?"), {actor.id});
+    if (quota <= 0) return;
+    if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM plans WHERE created_by = ? AND coach_id IS NULL"),
+                     {actor.id}) >= quota)
+        forbidden(QStringLiteral("Quota de parcours atteint"));
+}
+
+Json assignmentJson(const QSqlRecord &row)
+{
+    return rowToJson(assignmentsTable(), row);
+}
+
+void checkLineValues(Database &db, const Values &values, qint64 societeId)
+{
+    if (const auto id = values.id("exerciceId")) {
+        const auto ex = db.one(QStringLiteral("SELECT societe_id FROM exercices WHERE id = ?"), {*id});
+        if (!ex || (!ex->value(0).isNull() && ex->value(0).toLongLong() != societeId))
+            badRequest(QStringLiteral("Exercice inconnu dans cette société"));
+    }
+    for (const char *key : {"dureeMinutes", "pauseMinutes"})
+        if (const QVariant v = values.get(key); !v.isNull() && v.toDouble() < 0)
+            badRequest(QStringLiteral("Champ %1 : durée positive attendue").arg(keyLabel(key)));
+}
+
+} // namespace
+
+void registerPlansRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = plansTable();
+    const TableDef &L = planLinesTable();
+    const TableDef &A = assignmentsTable();
+
+    router.add("GET", QStringLiteral("/plans"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM plans%2 ORDER BY nom, id")
+                                                .arg(T.selectList(), whereClause(where)),
+                                            binds))
+            if (canRead(db, access, row)) out.push_back(rowToJson(T, row));
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        return ok(rowToJson(T, loadReadable(db, access, req.param(0))));
+    });
+
+    router.add("POST", QStringLiteral("/plans"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkPlanValues(db, access, values);
+        if (!access.can(values.get("societeId").toLongLong(), Perm::ManageCourses))
+            checkMemberQuota(db, req.user());
+        values.set(T, "createdBy", req.user().id);
+        Transaction tx(db);
+        const qint64 id = insertRow(db, T, values);
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadReadable(db, access, id);
+        if (!canWrite(access, row)) forbidden();
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        checkPlanValues(db, access, values);
+        const Json before = rowToJson(T, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        db.run(QStringLiteral("UPDATE plan_exercices SET societe_id = ? WHERE plan_id = ?"),
+               {values.get("societeId"), id});
+        const Json after = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadReadable(db, access, id);
+        if (!canWrite(access, row)) forbidden();
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+
+    router.add("POST", QStringLiteral("/plans/{id}/duplicate"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 sourceId = req.param(0);
+        const QSqlRecord row = loadReadable(db, access, sourceId);
+        const qint64 societeId = intOf(row, "societe_id");
+        const bool staff = access.can(societeId, Perm::ManageCourses);
+        if (!staff) {
+            if (!access.memberOf(societeId)) forbidden();
+            checkMemberQuota(db, actor);
+        }
+        Transaction tx(db);
+        // A member's copy becomes his own private plan, without a coach.
+        const qint64 id = db.insert(
+            QStringLiteral(
+                "INSERT INTO plans (nom, niveau, societe_id, coach_id, salle_id, max_participants, prive, "
+                "typecours_id, created_by) SELECT nom || ?, niveau, societe_id, %1, salle_id, "
+                "max_participants, %2, "
+                "typecours_id, ? FROM plans WHERE id = ? RETURNING id")
+                .arg(staff ? QStringLiteral("coach_id") : QStringLiteral("NULL"),
+                     staff ? QStringLiteral("prive") : QStringLiteral("1")),
+            {QStringLiteral(" (copie)"), actor.id, sourceId});
+        db.run(
+            QStringLiteral(
+                "INSERT INTO plan_exercices (societe_id, plan_id, ordre, exercice_id, titre, description, "
+                "duree_minutes, pause_minutes, repetitions, series, video_url) SELECT societe_id, ?, ordre, "
+                "exercice_id, titre, description, duree_minutes, pause_minutes, repetitions, series, "
+                "video_url "
+                "FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id"),
+            {id, sourceId});
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id,
+                  Json{{"duplicateOf", Json{{"from", nullptr}, {"to", sourceId}}}});
+        return created(out);
+    });
+
+    // ---- plan lines ----
+
+    router.add("GET", QStringLiteral("/plansexercices"), [&db, &L](Request &req) {
+        Access access(db, req.user());
+        const auto planId = req.queryId(QStringLiteral("planId"));
+        Json out = Json::array();
+        if (planId) {
+            loadReadable(db, access, *planId);
+            for (const QSqlRecord &row :
+                 db.all(QStringLiteral("SELECT %1 FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id")
+                            .arg(L.selectList()),
+                        {*planId}))
+                out.push_back(rowToJson(L, row));
+            return ok(out);
+        }
+        QVariantList binds;
+        const QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral("SELECT %1 FROM plan_exercices%2 ORDER BY plan_id, ordre, id")
+                        .arg(L.selectList(), whereClause(where)),
+                    binds)) {
+            const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+            if (plan && canRead(db, access, *plan)) out.push_back(rowToJson(L, row));
+        }
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/plansexercices/reorder"), [&db](Request &req) {
+        Access access(db, req.user());
+        const Json body = req.jsonObject();
+        if (!has(body, "items") || !body.at("items").is_array())
+            badRequest(QStringLiteral("Champ « items » : liste de {id, ordre} attendue"));
+        if (body.at("items").size() > 1000)
+            badRequest(QStringLiteral("Champ « items » : 1000 lignes au plus"));
+        std::vector<std::pair<qint64, qint64>> items;
+        for (const Json &item : body.at("items")) {
+            if (!item.is_object())
+                badRequest(QStringLiteral("Champ « items » : objets {id, ordre} attendus"));
+            items.emplace_back(intField(item, "id"), intField(item, "ordre"));
+        }
+        Transaction tx(db);
+        int updated = 0;
+        for (const auto &[id, ordre] : items) {
+            const auto line = db.one(QStringLiteral("SELECT plan_id FROM plan_exercices WHERE id = ?"), {id});
+            if (!line) notFound(kLineNotFound);
+            const auto plan = findRow(db, plansTable(), intOf(*line, "plan_id"));
+            if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
+            if (!canWrite(access, *plan)) forbidden();
+            updated +=
+                db.change(QStringLiteral("UPDATE plan_exercices SET ordre = ? WHERE id = ?"), {ordre, id});
+        }
+        tx.commit();
+        Json ids = Json::array();
+        for (const auto &item : items)
+            ids.push_back(Json{{"id", item.first}, {"ordre", item.second}});
+        req.audit = AuditNote{QStringLiteral("UPDATE"), QStringLiteral("plan_exercice"), std::nullopt,
+                              Json{{"ordre", Json{{"from", nullptr}, {"to", ids}}}}};
+        return ok(Json{{"updated", updated}});
+    });
+
+    router.add("POST", QStringLiteral("/plansexercices"), [&db, &L](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(L, req.jsonObject(), BodyMode::Create);
+        const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
+        if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
+        if (!canWrite(access, *plan)) forbidden();
+        values.set(L, "societeId", intOf(*plan, "societe_id"));
+        checkLineValues(db, values, intOf(*plan, "societe_id"));
+        Transaction tx(db);
+        const qint64 id = insertRow(db, L, values);
+        const Json out = rowToJson(L, *findRow(db, L, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), L.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    const auto lineAccess = [&db](Request &req, qint64 id, bool write) {
+        Access access(db, req.user());
+        const QSqlRecord row = requireRow(db, planLinesTable(), id, kLineNotFound);
+        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+        if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
+        if (write && !canWrite(access, *plan)) forbidden();
+        return std::pair{row, *plan};
+    };
+
+    router.add("PUT", QStringLiteral("/plansexercices/{id}"), [&db, &L, lineAccess](Request &req) {
+        const qint64 id = req.param(0);
+        const auto [row, plan] = lineAccess(req, id, true);
+        Values values = readValues(L, req.jsonObject(), BodyMode::Replace);
+        if (values.get("planId").toLongLong() != intOf(plan, "id"))
+            badRequest(QStringLiteral("Champ « planId » : une ligne ne change pas de plan"));
+        values.set(L, "societeId", intOf(plan, "societe_id"));
+        checkLineValues(db, values, intOf(plan, "societe_id"));
+        const Json before = rowToJson(L, row);
+        Transaction tx(db);
+        updateRow(db, L, id, values);
+        const Json after = rowToJson(L, *findRow(db, L, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), L.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/plansexercices/{id}"), [&db, &L, lineAccess](Request &req) {
+        const qint64 id = req.param(0);
+        lineAccess(req, id, true);
+        Transaction tx(db);
+        deleteRow(db, L, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), L.entity, id);
+        return Response::noContent();
+    });
+
+    // ---- assignments ----
+
+    router.add("GET", QStringLiteral("/plan-assignments"), [&db, &A](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const auto userId = req.queryId(QStringLiteral("userId"));
+        const auto planId = req.queryId(QStringLiteral("planId"));
+        QString where;
+        QVariantList binds;
+        addFilter(where, binds, QStringLiteral("user_id"), userId ? QVariant(*userId) : QVariant());
+        addFilter(where, binds, QStringLiteral("plan_id"), planId ? QVariant(*planId) : QVariant());
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM plan_assignments%2 ORDER BY id")
+                                                .arg(A.selectList(), whereClause(where)),
+                                            binds)) {
+            const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+            const bool mine = intOf(row, "user_id") == actor.id;
+            if (plan && (mine || access.can(intOf(*plan, "societe_id"), Perm::ManageCourses)))
+                out.push_back(assignmentJson(row));
+        }
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/plan-assignments"), [&db, &A](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        Values values = readValues(A, req.jsonObject(), BodyMode::Create);
+        const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
+        if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
+        const qint64 userId = values.get("userId").toLongLong();
+        const qint64 societeId = intOf(*plan, "societe_id");
+        if (access.can(societeId, Perm::ManageCourses)) {
+            requireUserInCompany(db, userId, societeId, QStringLiteral("Membre inconnu dans cette société"));
+        } else if (userId != actor.id) {
+            forbidden();
+        }
+        values.set(A, "assignedBy", actor.id);
+        values.set(A, "createdAt", nowLocalIso());
+        Transaction tx(db);
+        const qint64 id = insertRow(db, A, values);
+        const Json out = assignmentJson(*findRow(db, A, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), A.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, A, id, kAssignmentNotFound);
+        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+        const bool staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
+        const bool mine = intOf(row, "user_id") == actor.id;
+        if (!staff && !mine) notFound(kAssignmentNotFound);
+        // A member moves what he planned himself, not what his coach planned for him.
+        if (!staff && optInt(row, "assigned_by") != actor.id)
+            forbidden(QStringLiteral(
+                "Impossible de modifier un parcours assigné par un coach ou un administrateur"));
+        Values values = readValues(A, req.jsonObject(), BodyMode::Patch);
+        if (values.has("userId") && values.get("userId").toLongLong() != intOf(row, "user_id"))
+            badRequest(QStringLiteral("Champ « userId » : non modifiable"));
+        if (values.has("planId") && values.get("planId").toLongLong() != intOf(row, "plan_id")) {
+            const auto other = findRow(db, plansTable(), values.get("planId").toLongLong());
+            if (!other || !canRead(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
+        }
+        const Json before = assignmentJson(row);
+        Transaction tx(db);
+        updateRow(db, A, id, values);
+        const Json after = assignmentJson(*findRow(db, A, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), A.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, A, id, kAssignmentNotFound);
+        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+        const bool staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
+        const bool mine = intOf(row, "user_id") == actor.id;
+        if (!staff && !mine) notFound(kAssignmentNotFound);
+        if (!staff && optInt(row, "assigned_by") != actor.id) forbidden();
+        Transaction tx(db);
+        deleteRow(db, A, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), A.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,139 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+const TableDef &sallesTable()
+{
+    static const TableDef table{"salles",
+                                "salle",
+                                {
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                    {"capacite", "capacite", FieldType::Int},
+                                    {"ouvertureLundi", "ouverture_lundi", FieldType::Text, 0, 100},
+                                    {"ouvertureMardi", "ouverture_mardi", FieldType::Text, 0, 100},
+                                    {"ouvertureMercredi", "ouverture_mercredi", FieldType::Text, 0, 100},
+                                    {"ouvertureJeudi", "ouverture_jeudi", FieldType::Text, 0, 100},
+                                    {"ouvertureVendredi", "ouverture_vendredi", FieldType::Text, 0, 100},
+                                    {"ouvertureSamedi", "ouverture_samedi", FieldType::Text, 0, 100},
+                                    {"ouvertureDimanche", "ouverture_dimanche", FieldType::Text, 0, 100},
+                                    {"responsableId", "responsable_id", FieldType::Int},
+                                    {"adresse", "adresse", FieldType::Text},
+                                    {"codePostal", "code_postal", FieldType::Text, 0, 20},
+                                    {"localite", "localite", FieldType::Text, 0, 200},
+                                    {"pays", "pays", FieldType::Text, 0, 100},
+                                    {"backcolor", "backcolor", FieldType::Text, 0, 20},
+                                    {"fontcolor", "fontcolor", FieldType::Text, 0, 20},
+                                }};
+    return table;
+}
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Salle non trouvée");
+
+void checkValues(Database &db, const Values &values)
+{
+    const qint64 societeId = values.get("societeId").toLongLong();
+    requireCompanyExists(db, societeId);
+    if (const auto capacite = values.id("capacite"); capacite && *capacite < 0)
+        badRequest(QStringLiteral("Champ « capacite » : valeur positive attendue"));
+    if (const auto resp = values.id("responsableId"))
+        requireUserInCompany(db, *resp, societeId, QStringLiteral("Responsable inconnu dans cette société"));
+}
+
+Json listRooms(Database &db, Access &access, const QString &where, const QVariantList &binds)
+{
+    Json out = Json::array();
+    for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM salles%2 ORDER BY nom, id")
+                                            .arg(sallesTable().selectList(), whereClause(where)),
+                                        binds))
+        if (access.can(intOf(row, "societe_id"), Perm::ViewSalles))
+            out.push_back(rowToJson(sallesTable(), row));
+    return out;
+}
+
+} // namespace
+
+void registerSallesRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = sallesTable();
+
+    router.add("GET", QStringLiteral("/salles"), [&db](Request &req) {
+        Access access(db, req.user());
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        return ok(listRooms(db, access, where, binds));
+    });
+
+    router.add("GET", QStringLiteral("/salles/societe/{id}"), [&db](Request &req) {
+        Access access(db, req.user());
+        requireCompanyExists(db, req.param(0));
+        if (!access.memberOf(req.param(0))) forbidden();
+        return ok(listRooms(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
+    });
+
+    router.add("GET", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
+        return ok(rowToJson(T, row));
+    });
+
+    router.add("POST", QStringLiteral("/salles"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkValues(db, values);
+        const qint64 societeId = values.get("societeId").toLongLong();
+        access.require(societeId, Perm::ManageSalles);
+        Transaction tx(db);
+        const auto limit =
+            db.one(QStringLiteral("SELECT nbremaxsalle FROM societes WHERE id = ?"), {societeId});
+        if (limit && !limit->value(0).isNull() &&
+            db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM salles WHERE societe_id = ?"), {societeId}) >=
+                limit->value(0).toLongLong())
+            conflict(QStringLiteral("Nombre maximum de salles atteint pour cette société"));
+        const qint64 id = insertRow(db, T, values);
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageSalles);
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        checkValues(db, values);
+        access.require(values.get("societeId").toLongLong(), Perm::ManageSalles);
+        const Json before = rowToJson(T, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        const Json after = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageSalles);
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,222 @@
+#include "routes/routes.h"
+
+#include "core/images.h"
+
+#include <QRegularExpression>
+
+namespace kelumo::server {
+
+const TableDef &societesTable()
+{
+    static const TableDef table{"societes",
+                                "societe",
+                                {
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"email", "email", FieldType::Text, 0, 320},
+                                    {"gsm", "gsm", FieldType::Text, 0, 50},
+                                    {"numTva", "num_tva", FieldType::Text, 0, 50},
+                                    {"adresse", "adresse", FieldType::Text},
+                                    {"localite", "localite", FieldType::Text, 0, 200},
+                                    {"codePostal", "code_postal", FieldType::Text, 0, 20},
+                                    {"pays", "pays", FieldType::Text, 0, 100},
+                                    {"siteWeb", "site_web", FieldType::Text, 0, 500},
+                                    {"raisonsociale", "raisonsociale", FieldType::Text, 0, 200},
+                                    {"nombremaxclient", "nombremaxclient", FieldType::Int},
+                                    {"nbremaxerciceutilisateur", "nbremaxerciceutilisateur", FieldType::Int},
+                                    {"nbremaxcoach", "nbremaxcoach", FieldType::Int},
+                                    {"nbremaxsalle", "nbremaxsalle", FieldType::Int},
+                                    {"tauxdetva", "tauxdetva", FieldType::Real},
+                                    {"codetva", "codetva", FieldType::Text, 0, 50},
+                                    {"nombanque", "nombanque", FieldType::Text, 0, 200},
+                                    {"iban", "iban", FieldType::Text, 0, 50},
+                                    {"bic", "bic", FieldType::Text, 0, 20},
+                                    {"texteinvite", "texteinvite", FieldType::Text, 0, 5000},
+                                    {"notederappelaustart", "notederappelaustart", FieldType::Text, 0, 5000},
+                                    {"allowCoachBilling", "allow_coach_billing", FieldType::Bool},
+                                    {"codeJournal", "code_journal", FieldType::Text, 0, 20},
+                                    {"coachCRUDuser", "coach_crud_user", FieldType::Bool},
+                                    {"coachcanviewtransaction", "coachcanviewtransaction", FieldType::Bool},
+                                    {"coachCRUDtransaction", "coach_crud_transaction", FieldType::Bool},
+                                    {"coachcanviewsalle", "coachcanviewsalle", FieldType::Bool},
+                                    {"coachCRUDsalle", "coach_crud_salle", FieldType::Bool},
+                                    {"backcolor", "backcolor", FieldType::Text, 0, 20},
+                                    {"buttoncolor", "buttoncolor", FieldType::Text, 0, 20},
+                                    {"fontcolor", "fontcolor", FieldType::Text, 0, 20},
+                                }};
+    return table;
+}
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Société non trouvée");
+// Subscription limits: set by the platform, not by the company's own administrator.
+const char *const kLimitKeys[] = {"nombremaxclient", "nbremaxerciceutilisateur", "nbremaxcoach",
+                                  "nbremaxsalle"};
+
+Json societeJson(Database &db, const QSqlRecord &row)
+{
+    Json out = rowToJson(societesTable(), row);
+    out["nbreclientactuel"] =
+        db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM user_societes us JOIN users u ON u.id = us.user_id "
+                                    "WHERE us.societe_id = ? AND u.typeuser = 'Client'"),
+                     {intOf(row, "id")});
+    return out;
+}
+
+Json listJson(Database &db, const QString &sql, const QVariantList &binds)
+{
+    Json out = Json::array();
+    for (const QSqlRecord &row : db.all(sql, binds))
+        out.push_back(societeJson(db, row));
+    return out;
+}
+
+void checkColour(const Values &values)
+{
+    for (const char *key : {"backcolor", "buttoncolor", "fontcolor"}) {
+        const QString text = values.get(key).toString();
+        if (text.isEmpty()) continue;
+        static const QRegularExpression re(QStringLiteral("^#?(0[xX])?([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+        if (!re.match(text.trimmed()).hasMatch())
+            badRequest(QStringLiteral("Champ %1 : couleur attendue au format #RRGGBB").arg(keyLabel(key)));
+    }
+}
+
+} // namespace
+
+void registerSocietesRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = societesTable();
+
+    router.add("GET", QStringLiteral("/societes"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        QVariantList binds;
+        const QString where = access.companyFilter(QStringLiteral("id"), binds);
+        return ok(listJson(
+            db,
+            QStringLiteral("SELECT %1 FROM societes%2 ORDER BY id").arg(T.selectList(), whereClause(where)),
+            binds));
+    });
+
+    router.add("GET", QStringLiteral("/societes/mine"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        QVariantList binds;
+        const QString where = access.companyFilter(QStringLiteral("id"), binds);
+        return ok(listJson(
+            db,
+            QStringLiteral("SELECT %1 FROM societes%2 ORDER BY id").arg(T.selectList(), whereClause(where)),
+            binds));
+    });
+
+    router.add("GET", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        if (!access.memberOf(req.param(0))) notFound(kNotFound);
+        return ok(societeJson(db, row));
+    });
+
+    router.add("POST", QStringLiteral("/societes"), [&db, &T](Request &req) {
+        if (!req.user().isSuper()) forbidden();
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkColour(values);
+        Transaction tx(db);
+        values.set(T, "nom", values.get("nom").toString().trimmed());
+        const qint64 id =
+            db.insert(QStringLiteral("INSERT INTO societes (nom, created_at) VALUES (?, ?) RETURNING id"),
+                      {values.get("nom"), nowLocalIso()});
+        updateRow(db, T, id, values);
+        const Json out = societeJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(id)) notFound(kNotFound);
+        access.require(id, Perm::ManageCompany);
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        checkColour(values);
+        if (!access.isSuper()) {
+            for (const char *key : kLimitKeys) {
+                const QVariant stored = row.value(QString::fromLatin1(T.field(key)->column));
+                const QVariant sent = values.get(key);
+                if (stored.isNull() != sent.isNull() ||
+                    (!stored.isNull() && stored.toLongLong() != sent.toLongLong()))
+                    forbidden(QStringLiteral(
+                        "Seul le super-administrateur peut modifier les limites de l'abonnement"));
+            }
+        }
+        const Json before = societeJson(db, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        const Json after = societeJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
+        const qint64 id = req.param(0);
+        Access access(db, req.user());
+        requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(id)) notFound(kNotFound);
+        if (!access.isSuper()) forbidden();
+        if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE societe_id = ?"), {id}) > 0)
+            conflict(QStringLiteral("Suppression impossible : la société a des factures"));
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+
+    router.add("GET", QStringLiteral("/societes/{id}/logo"), [&db](Request &req) {
+        Access access(db, req.user());
+        if (!access.memberOf(req.param(0))) notFound(kNotFound);
+        const auto row =
+            db.one(QStringLiteral("SELECT content_type, data FROM societe_logos WHERE societe_id = ?"),
+                   {req.param(0)});
+        if (!row) notFound(QStringLiteral("Logo non trouvé"));
+        return Response::bytes(row->value(QStringLiteral("data")).toByteArray(),
+                               textOf(*row, "content_type").toLatin1());
+    });
+
+    router.add("POST", QStringLiteral("/societes/{id}/logo"),
+               [&db, &T](Request &req) {
+                   const qint64 id = req.param(0);
+                   Access access(db, req.user());
+                   requireRow(db, T, id, kNotFound);
+                   if (!access.memberOf(id)) notFound(kNotFound);
+                   access.require(id, Perm::ManageCompany);
+                   const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "logo"));
+                   Transaction tx(db);
+                   db.run(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id});
+                   db.run(QStringLiteral(
+                              "INSERT INTO societe_logos (societe_id, content_type, data) VALUES (?, ?, ?)"),
+                          {id, QString::fromLatin1(image.contentType), image.data});
+                   tx.commit();
+                   noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
+                             Json{{"logo", Json{{"from", nullptr}, {"to", "image"}}}});
+                   return Response::noContent();
+               },
+               {.maxBody = kMaxImageBytes + 64 * 1024});
+
+    router.add("DELETE", QStringLiteral("/societes/{id}/logo"), [&db, &T](Request &req) {
+        const qint64 id = req.param(0);
+        Access access(db, req.user());
+        requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(id)) notFound(kNotFound);
+        access.require(id, Perm::ManageCompany);
+        if (db.change(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id}) == 0)
+            notFound(QStringLiteral("Logo non trouvé"));
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
+                  Json{{"logo", Json{{"from", "image"}, {"to", nullptr}}}});
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,91 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+namespace {
+
+const TableDef &subscriptionPlansTable()
+{
+    static const TableDef table{"subscription_plans",
+                                "subscription_plan",
+                                {
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"description", "description", FieldType::Text, 0, 5000},
+                                    {"maxClients", "max_clients", FieldType::Int},
+                                    {"maxExerciseUsers", "max_exercise_users", FieldType::Int},
+                                    {"maxCoachs", "max_coachs", FieldType::Int},
+                                    {"maxSalles", "max_salles", FieldType::Int},
+                                    {"actif", "actif", FieldType::Bool, KeepIfAbsent | NotNull},
+                                    {"prixMensuel", "prix_mensuel", FieldType::Real},
+                                }};
+    return table;
+}
+
+const QString kNotFound = QStringLiteral("Plan d'abonnement non trouvé");
+
+void checkValues(const Values &values)
+{
+    for (const char *key : {"maxClients", "maxExerciseUsers", "maxCoachs", "maxSalles"})
+        if (const auto v = values.id(key); v && *v < 0)
+            badRequest(QStringLiteral("Champ %1 : valeur positive attendue").arg(keyLabel(key)));
+    if (const QVariant p = values.get("prixMensuel"); !p.isNull() && p.toDouble() < 0)
+        badRequest(QStringLiteral("Champ « prixMensuel » : prix positif attendu"));
+}
+
+} // namespace
+
+// The platform's offers: read by administrators, changed by the super-administrator only.
+void registerSubscriptionPlansRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = subscriptionPlansTable();
+
+    router.add("GET", QStringLiteral("/subscription-plans"), [&db, &T](Request &req) {
+        if (req.user().role != Role::SuperAdmin && req.user().role != Role::Admin) forbidden();
+        Json out = Json::array();
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral("SELECT %1 FROM subscription_plans ORDER BY id").arg(T.selectList())))
+            out.push_back(rowToJson(T, row));
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/subscription-plans"), [&db, &T](Request &req) {
+        if (!req.user().isSuper()) forbidden();
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkValues(values);
+        Transaction tx(db);
+        const qint64 id = insertRow(db, T, values);
+        const Json out = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
+        if (!req.user().isSuper()) forbidden();
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        checkValues(values);
+        const Json before = rowToJson(T, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        const Json after = rowToJson(T, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
+        if (!req.user().isSuper()) forbidden();
+        const qint64 id = req.param(0);
+        requireRow(db, T, id, kNotFound);
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

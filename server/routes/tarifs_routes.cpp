@@ -1,0 +1,111 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+namespace {
+
+const TableDef &tarifsTable()
+{
+    static const TableDef table{"tarifs",
+                                "tarif",
+                                {
+                                    {"nom", "nom", FieldType::Text, KeepIfAbsent | NotNull, 200},
+                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                    {"typeCoursId", "typecours_id", FieldType::Int, Required},
+                                    {"prix", "prix", FieldType::Real, Required},
+                                    {"nombreCours", "nombre_cours", FieldType::Int, KeepIfAbsent | NotNull},
+                                }};
+    return table;
+}
+
+const QString kNotFound = QStringLiteral("Tarif non trouvé");
+
+Json tarifJson(Database &db, const QSqlRecord &row)
+{
+    Json out = rowToJson(tarifsTable(), row);
+    if (const auto type = db.one(QStringLiteral("SELECT id, nom FROM typecours WHERE id = ?"),
+                                 {intOf(row, "typecours_id")}))
+        out["TypeCours"] = Json{{"id", intOf(*type, "id")}, {"nom", utf8(textOf(*type, "nom"))}};
+    return out;
+}
+
+void checkValues(Database &db, const Values &values)
+{
+    const qint64 societeId = values.get("societeId").toLongLong();
+    requireCompanyExists(db, societeId);
+    requireSameCompany(db, "typecours", values.get("typeCoursId").toLongLong(), societeId,
+                       QStringLiteral("Type de cours inconnu dans cette société"));
+    if (values.get("prix").toDouble() < 0)
+        badRequest(QStringLiteral("Champ « prix » : le prix doit être positif ou nul"));
+    if (values.has("nombreCours") && values.get("nombreCours").toLongLong() < 1)
+        badRequest(QStringLiteral("Champ « nombreCours » : au moins 1"));
+}
+
+} // namespace
+
+void registerTarifsRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = tarifsTable();
+
+    router.add("GET", QStringLiteral("/tarifs"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
+                                                .arg(T.selectList(), whereClause(where)),
+                                            binds))
+            out.push_back(tarifJson(db, row));
+        return ok(out);
+    });
+
+    router.add("POST", QStringLiteral("/tarifs"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        checkValues(db, values);
+        access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
+        Transaction tx(db);
+        const qint64 id = insertRow(db, T, values);
+        const Json out = tarifJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageSettings);
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        checkValues(db, values);
+        access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
+        const Json before = tarifJson(db, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        const Json after = tarifJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageSettings);
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,107 @@
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+const TableDef &typeCoursTable()
+{
+    static const TableDef table{"typecours",
+                                "typecours",
+                                {
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                }};
+    return table;
+}
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Type de cours non trouvé");
+
+Json typeJson(Database &db, const QSqlRecord &row)
+{
+    Json out = rowToJson(typeCoursTable(), row);
+    if (const auto soc =
+            db.one(QStringLiteral("SELECT nom FROM societes WHERE id = ?"), {intOf(row, "societe_id")}))
+        out["societeNom"] = utf8(textOf(*soc, "nom"));
+    return out;
+}
+
+} // namespace
+
+void registerTypeCoursRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = typeCoursTable();
+
+    router.add("GET", QStringLiteral("/typecours"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        QVariantList binds;
+        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM typecours%2 ORDER BY nom, id")
+                                                .arg(T.selectList(), whereClause(where)),
+                                            binds))
+            out.push_back(typeJson(db, row));
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        return ok(typeJson(db, row));
+    });
+
+    router.add("POST", QStringLiteral("/typecours"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+        const qint64 societeId = values.get("societeId").toLongLong();
+        requireCompanyExists(db, societeId);
+        access.require(societeId, Perm::ManageSettings);
+        values.set(T, "nom", values.get("nom").toString().trimmed());
+        Transaction tx(db);
+        const qint64 id = insertRow(db, T, values);
+        const Json out = typeJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageSettings);
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        const qint64 societeId = values.get("societeId").toLongLong();
+        requireCompanyExists(db, societeId);
+        access.require(societeId, Perm::ManageSettings);
+        values.set(T, "nom", values.get("nom").toString().trimmed());
+        const Json before = typeJson(db, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        const Json after = typeJson(db, *findRow(db, T, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
+        Access access(db, req.user());
+        const qint64 id = req.param(0);
+        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        access.require(intOf(row, "societe_id"), Perm::ManageSettings);
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

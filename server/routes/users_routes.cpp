@@ -1,0 +1,485 @@
+#include "routes/routes.h"
+
+#include "core/images.h"
+#include "core/passwords.h"
+
+namespace kelumo::server {
+
+const TableDef &usersTable()
+{
+    static const TableDef table{"users",
+                                "user",
+                                {
+                                    {"nom", "nom", FieldType::Text, Required, 200},
+                                    {"prenom", "prenom", FieldType::Text, 0, 200},
+                                    {"email", "email", FieldType::Text, Required, 320},
+                                    {"gsm", "gsm", FieldType::Text, 0, 50},
+                                    {"telephone", "telephone", FieldType::Text, 0, 50},
+                                    {"numeroTva", "numero_tva", FieldType::Text, 0, 50},
+                                    {"adresse", "adresse", FieldType::Text},
+                                    {"codePostal", "code_postal", FieldType::Text, 0, 20},
+                                    {"localite", "localite", FieldType::Text, 0, 200},
+                                    {"pays", "pays", FieldType::Text, 0, 100},
+                                    {"color", "color", FieldType::Text, 0, 20},
+                                    {"colorFont", "color_font", FieldType::Text, 0, 20},
+                                    {"iban", "iban", FieldType::Text, 0, 50},
+                                    {"bic", "bic", FieldType::Text, 0, 20},
+                                    {"banqueNom", "banque_nom", FieldType::Text, 0, 200},
+                                    {"raisonSociale", "raison_sociale", FieldType::Text, 0, 200},
+                                    {"emailPromoOk", "email_promo_ok", FieldType::Bool},
+                                    {"typeuser", "typeuser", FieldType::Text, Required, 20},
+                                    {"insleep", "insleep", FieldType::Bool},
+                                    {"backcolor", "backcolor", FieldType::Text, 0, 20},
+                                    {"fontcolor", "fontcolor", FieldType::Text, 0, 20},
+                                    {"codeJournal", "code_journal", FieldType::Text, 0, 20},
+                                    {"nombrePlanAchete", "nombre_plan_achete", FieldType::Int, ServerOnly},
+                                }};
+    return table;
+}
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Utilisateur non trouvé");
+const QString kLinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
+
+bool sharesCompany(Database &db, qint64 a, qint64 b)
+{
+    return db
+        .one(QStringLiteral(
+                 "SELECT 1 AS x FROM user_societes a JOIN user_societes b ON a.societe_id = b.societe_id "
+                 "WHERE a.user_id = ? AND b.user_id = ?"),
+             {a, b})
+        .has_value();
+}
+
+// A user without any company is visible to the staff member who created him, so that
+// the creation can be followed by the link to a company.
+bool orphanCreatedBy(Database &db, const QSqlRecord &target, qint64 actorId)
+{
+    return optInt(target, "created_by") == actorId &&
+           db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM user_societes WHERE user_id = ?"),
+                        {intOf(target, "id")}) == 0;
+}
+
+QSqlRecord loadUser(Database &db, qint64 id, const QString &text = kNotFound)
+{
+    auto row = db.one(
+        QStringLiteral("SELECT %1, created_by FROM users WHERE id = ?").arg(usersTable().selectList()), {id});
+    if (!row) notFound(text);
+    return *row;
+}
+
+bool visible(Database &db, const Actor &actor, const QSqlRecord &target)
+{
+    const qint64 id = intOf(target, "id");
+    if (actor.isSuper() || actor.id == id) return true;
+    if (sharesCompany(db, actor.id, id)) return true;
+    return actor.isStaff() && orphanCreatedBy(db, target, actor.id);
+}
+
+// What a member may see of the other people of his companies: enough to name them.
+Json publicJson(const QSqlRecord &row)
+{
+    Json full = rowToJson(usersTable(), row);
+    Json out = Json::object();
+    for (const char *key :
+         {"id", "nom", "prenom", "email", "typeuser", "color", "colorFont", "backcolor", "fontcolor"})
+        if (full.contains(key)) out[key] = full[key];
+    return out;
+}
+
+Json userJson(const Actor &actor, const QSqlRecord &row)
+{
+    if (actor.isStaff() || intOf(row, "id") == actor.id) return rowToJson(usersTable(), row);
+    return publicJson(row);
+}
+
+// May the actor change or delete this user (not himself)?
+bool canManage(Database &db, Access &access, const QSqlRecord &target)
+{
+    const Actor &actor = access.actor();
+    if (actor.isSuper()) return true;
+    const auto targetRole = roleFromText(textOf(target, "typeuser"));
+    if (!targetRole || *targetRole == Role::SuperAdmin) return false;
+    if (actor.role == Role::Coach && *targetRole != Role::Client) return false;
+    if (actor.role == Role::Client) return false;
+    if (orphanCreatedBy(db, target, actor.id)) return true;
+    for (const QSqlRecord &r : db.all(
+             QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {intOf(target, "id")}))
+        if (access.can(intOf(r, "societe_id"), Perm::ManageUsers)) return true;
+    return false;
+}
+
+void checkRoleAssignable(const Actor &actor, Role wanted)
+{
+    if (actor.isSuper()) return;
+    if (wanted == Role::SuperAdmin)
+        forbidden(QStringLiteral("Seul le super-administrateur peut attribuer ce rôle"));
+    if (actor.role == Role::Coach && wanted != Role::Client)
+        forbidden(QStringLiteral("Un coach ne peut créer que des clients"));
+    if (actor.role == Role::Client) forbidden();
+}
+
+Role readRole(const Values &values)
+{
+    const auto role = roleFromText(values.get("typeuser").toString());
+    if (!role) badRequest(QStringLiteral("Champ « typeuser » : SuperAdmin, Admin, Coach ou Client attendu"));
+    return *role;
+}
+
+QString normaliseEmail(Values &values)
+{
+    const QString email = values.get("email").toString().trimmed().toLower();
+    const qsizetype at = email.indexOf(u'@');
+    if (at <= 0 || at == email.size() - 1 || email.contains(u' '))
+        badRequest(QStringLiteral("Adresse e-mail invalide"));
+    values.set(usersTable(), "email", email);
+    return email;
+}
+
+void checkPassword(const QString &password)
+{
+    if (password.size() < 8) badRequest(QStringLiteral("Le mot de passe doit compter au moins 8 caractères"));
+}
+
+void checkCompanyLimit(Database &db, qint64 societeId, Role role)
+{
+    const char *column = role == Role::Client  ? "nombremaxclient"
+                         : role == Role::Coach ? "nbremaxcoach"
+                                               : nullptr;
+    if (!column) return;
+    const auto row =
+        db.one(QStringLiteral("SELECT %1 AS lim FROM societes WHERE id = ?").arg(QString::fromLatin1(column)),
+               {societeId});
+    if (!row || row->value(QStringLiteral("lim")).isNull()) return;
+    const qint64 limit = row->value(QStringLiteral("lim")).toLongLong();
+    const qint64 count =
+        db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM user_societes us JOIN users u ON u.id = us.user_id "
+                                    "WHERE us.societe_id = ? AND u.typeuser = ?"),
+                     {societeId, roleText(role)});
+    if (count >= limit)
+        conflict(role == Role::Client
+                     ? QStringLiteral("Nombre maximum de clients atteint pour cette société")
+                     : QStringLiteral("Nombre maximum de coachs atteint pour cette société"));
+}
+
+void link(Database &db, qint64 userId, qint64 societeId, Role role)
+{
+    if (db.one(QStringLiteral("SELECT 1 AS x FROM user_societes WHERE user_id = ? AND societe_id = ?"),
+               {userId, societeId}))
+        return;
+    checkCompanyLimit(db, societeId, role);
+    db.run(QStringLiteral("INSERT INTO user_societes (user_id, societe_id) VALUES (?, ?)"),
+           {userId, societeId});
+}
+
+Json planObject(Database &db, const QSqlRecord &row)
+{
+    Json plan = rowToJson(plansTable(), row);
+    if (const auto coachId = optInt(row, "coach_id")) {
+        if (const auto coach =
+                db.one(QStringLiteral("SELECT id, nom, prenom FROM users WHERE id = ?"), {*coachId}))
+            plan["coach"] = Json{{"id", *coachId},
+                                 {"nom", utf8(textOf(*coach, "nom"))},
+                                 {"prenom", utf8(textOf(*coach, "prenom"))}};
+    }
+    if (const auto soc =
+            db.one(QStringLiteral("SELECT id, nom FROM societes WHERE id = ?"), {intOf(row, "societe_id")}))
+        plan["Societe"] = Json{{"id", intOf(*soc, "id")}, {"nom", utf8(textOf(*soc, "nom"))}};
+    return plan;
+}
+
+} // namespace
+
+void registerUsersRoutes(Router &router, App &app)
+{
+    Database &db = app.db;
+    const TableDef &T = usersTable();
+
+    router.add("GET", QStringLiteral("/users"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const auto societeId = req.queryId(QStringLiteral("societeId"));
+        std::optional<QString> role = req.queryText(QStringLiteral("typeuser"));
+        if (role && role->isEmpty()) role.reset();
+        if (role && !roleFromText(*role))
+            badRequest(QStringLiteral("Paramètre « typeuser » : SuperAdmin, Admin, Coach ou Client attendu"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
+
+        QString where;
+        QVariantList binds;
+        if (societeId) {
+            where = QStringLiteral("id IN (SELECT user_id FROM user_societes WHERE societe_id = ?)");
+            binds << *societeId;
+        }
+        if (!actor.isSuper()) {
+            if (!where.isEmpty()) where += QStringLiteral(" AND ");
+            if (actor.isStaff()) {
+                where += QStringLiteral(
+                    "(id = ? OR id IN (SELECT b.user_id FROM user_societes a JOIN user_societes b "
+                    "ON a.societe_id = b.societe_id WHERE a.user_id = ?) OR (created_by = ? AND id NOT "
+                    "IN (SELECT user_id FROM user_societes)))");
+                binds << actor.id << actor.id << actor.id;
+            } else {
+                // Members see themselves and the coaches of their companies.
+                where += QStringLiteral(
+                    "(id = ? OR (typeuser = 'Coach' AND id IN (SELECT b.user_id FROM user_societes a "
+                    "JOIN user_societes b ON a.societe_id = b.societe_id WHERE a.user_id = ?)))");
+                binds << actor.id << actor.id;
+            }
+        }
+        addFilter(where, binds, QStringLiteral("typeuser"), role ? QVariant(*role) : QVariant());
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
+                                                .arg(T.selectList(), whereClause(where)),
+                                            binds))
+            out.push_back(userJson(actor, row));
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/users/{id}"), [&db](Request &req) {
+        const QSqlRecord row = loadUser(db, req.param(0));
+        if (!visible(db, req.user(), row)) notFound(kNotFound);
+        return ok(userJson(req.user(), row));
+    });
+
+    router.add("POST", QStringLiteral("/users"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const Json body = req.jsonObject();
+        Values values = readValues(T, body, BodyMode::Create);
+        const Role role = readRole(values);
+        checkRoleAssignable(actor, role);
+        const QString email = normaliseEmail(values);
+        const QString password = textField(body, "motDePasse", 1024);
+        checkPassword(password);
+        const auto societeId = optIntField(body, "societeId");
+        if (societeId) {
+            requireCompanyExists(db, *societeId);
+            access.require(*societeId, Perm::ManageUsers);
+        } else if (!actor.isSuper()) {
+            bool any = false;
+            for (const qint64 s : access.companies())
+                any = any || access.can(s, Perm::ManageUsers);
+            if (!any) forbidden();
+        }
+        if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
+            conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
+        const QString hash = hashPassword(password);
+        Transaction tx(db);
+        const qint64 id =
+            db.insert(QStringLiteral("INSERT INTO users (nom, email, typeuser, password_hash, created_by, "
+                                     "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                      {values.get("nom"), email, roleText(role), hash, actor.id, nowLocalIso()});
+        updateRow(db, T, id, values);
+        if (societeId) link(db, id, *societeId, role);
+        const Json out = rowToJson(T, loadUser(db, id));
+        tx.commit();
+        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+        return created(out);
+    });
+
+    router.add("PUT", QStringLiteral("/users/{id}"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadUser(db, id);
+        if (!visible(db, actor, row)) notFound(kNotFound);
+        const bool self = id == actor.id;
+        if (!self && !canManage(db, access, row)) forbidden();
+        const Json body = req.jsonObject();
+        Values values = readValues(T, body, BodyMode::Replace);
+        const Role role = readRole(values);
+        if (roleText(role) != textOf(row, "typeuser")) {
+            if (self && !actor.isSuper())
+                forbidden(QStringLiteral("Vous ne pouvez pas changer votre propre rôle"));
+            checkRoleAssignable(actor, role);
+        }
+        const QString email = normaliseEmail(values);
+        if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ? AND id <> ?"), {email, id}))
+            conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
+        const auto password = optTextField(body, "motDePasse", 1024);
+        if (password && !password->isEmpty()) checkPassword(*password);
+        const Json before = rowToJson(T, row);
+        Transaction tx(db);
+        updateRow(db, T, id, values);
+        if (password && !password->isEmpty())
+            db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                   {hashPassword(*password), id});
+        const Json after = rowToJson(T, loadUser(db, id));
+        tx.commit();
+        Json changes = diffJson(before, after);
+        if (password && !password->isEmpty()) changes["motDePasse"] = Json{{"from", "***"}, {"to", "***"}};
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, changes);
+        return ok(after);
+    });
+
+    router.add("DELETE", QStringLiteral("/users/{id}"), [&db, &T](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord row = loadUser(db, id);
+        if (!visible(db, actor, row)) notFound(kNotFound);
+        if (id == actor.id) forbidden(QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
+        if (!canManage(db, access, row)) forbidden();
+        if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE client_id = ?"), {id}) > 0)
+            conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
+        Transaction tx(db);
+        deleteRow(db, T, id);
+        tx.commit();
+        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
+        return Response::noContent();
+    });
+
+    router.add("GET", QStringLiteral("/users/{id}/societes"), [&db](Request &req) {
+        const Actor &actor = req.user();
+        const QSqlRecord row = loadUser(db, req.param(0));
+        if (!visible(db, actor, row)) notFound(kNotFound);
+        Access access(db, actor);
+        QVariantList binds{req.param(0)};
+        QString sql = QStringLiteral("SELECT %1 FROM societes WHERE id IN (SELECT societe_id FROM "
+                                     "user_societes WHERE user_id = ?)")
+                          .arg(societesTable().selectList());
+        if (!actor.isSuper() && actor.id != req.param(0)) {
+            sql += QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("id"), binds);
+        }
+        Json out = Json::array();
+        for (const QSqlRecord &s : db.all(sql + QStringLiteral(" ORDER BY id"), binds))
+            out.push_back(rowToJson(societesTable(), s));
+        return ok(out);
+    });
+
+    const auto linkHandler = [&db](bool add) {
+        return [&db, add](Request &req) {
+            const Actor &actor = req.user();
+            Access access(db, actor);
+            const qint64 userId = req.param(0);
+            const qint64 societeId = req.param(1);
+            const QSqlRecord user = loadUser(db, userId, kLinkNotFound);
+            if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}) ||
+                !access.memberOf(societeId))
+                notFound(kLinkNotFound);
+            if (!visible(db, actor, user)) notFound(kLinkNotFound);
+            access.require(societeId, Perm::ManageUsers);
+            const auto role = roleFromText(textOf(user, "typeuser"));
+            if (!actor.isSuper() && (!role || *role == Role::SuperAdmin)) forbidden();
+            if (actor.role == Role::Coach && role != Role::Client) forbidden();
+            Transaction tx(db);
+            if (add)
+                link(db, userId, societeId, role.value_or(Role::Client));
+            else
+                db.run(QStringLiteral("DELETE FROM user_societes WHERE user_id = ? AND societe_id = ?"),
+                       {userId, societeId});
+            tx.commit();
+            noteAudit(req, QStringLiteral("UPDATE"), "user", userId,
+                      Json{{"societes", add ? Json{{"from", nullptr}, {"to", societeId}}
+                                            : Json{{"from", societeId}, {"to", nullptr}}}});
+            return Response::noContent();
+        };
+    };
+    router.add("POST", QStringLiteral("/users/{id}/societes/{societeId}"), linkHandler(true));
+    router.add("DELETE", QStringLiteral("/users/{id}/societes/{societeId}"), linkHandler(false));
+
+    router.add("GET", QStringLiteral("/users/{id}/plans"), [&db](Request &req) {
+        const Actor &actor = req.user();
+        const qint64 id = req.param(0);
+        const QSqlRecord user = loadUser(db, id);
+        if (!visible(db, actor, user) || (id != actor.id && !actor.isStaff())) notFound(kNotFound);
+        const QString cols = plansTable().selectList(QStringLiteral("p"));
+        Json created = Json::array();
+        for (const QSqlRecord &r :
+             db.all(QStringLiteral("SELECT %1 FROM plans p WHERE p.created_by = ? AND p.coach_id IS NULL "
+                                   "ORDER BY p.id")
+                        .arg(cols),
+                    {id}))
+            created.push_back(planObject(db, r));
+        Json assigned = Json::array();
+        for (const QSqlRecord &r :
+             db.all(QStringLiteral(
+                        "SELECT %1 FROM plans p WHERE p.id IN (SELECT plan_id FROM plan_assignments WHERE "
+                        "user_id = ?) ORDER BY p.id")
+                        .arg(cols),
+                    {id}))
+            assigned.push_back(planObject(db, r));
+        Json company = Json::array();
+        for (const QSqlRecord &r :
+             db.all(QStringLiteral(
+                        "SELECT %1 FROM plans p WHERE p.societe_id IN (SELECT societe_id FROM user_societes "
+                        "WHERE "
+                        "user_id = ?) AND (p.prive IS NULL OR p.prive = 0) AND (p.created_by IS NULL OR "
+                        "p.created_by <> ? OR p.coach_id IS NOT NULL) ORDER BY p.id")
+                        .arg(cols),
+                    {id, id}))
+            company.push_back(planObject(db, r));
+        Json assignments = Json::array();
+        for (const QSqlRecord &r :
+             db.all(QStringLiteral("SELECT id, plan_id, user_id, assigned_by, date_plan_user, heure_debut, "
+                                   "heure_fin, notes FROM plan_assignments WHERE user_id = ? ORDER BY id"),
+                    {id})) {
+            Json a = Json::object();
+            a["id"] = intOf(r, "id");
+            a["planId"] = intOf(r, "plan_id");
+            a["userId"] = intOf(r, "user_id");
+            if (const auto by = optInt(r, "assigned_by")) a["assignedBy"] = *by;
+            for (const auto &[key, col] :
+                 {std::pair{"datePlanUser", "date_plan_user"}, std::pair{"heureDebut", "heure_debut"},
+                  std::pair{"heureFin", "heure_fin"}, std::pair{"notes", "notes"}})
+                if (!r.value(QString::fromLatin1(col)).isNull()) a[key] = utf8(textOf(r, col));
+            assignments.push_back(a);
+        }
+        Json out = Json::object();
+        out["createdPlans"] = created;
+        out["assigned"] = assigned;
+        out["companyPlans"] = company;
+        out["assignments"] = assignments;
+        out["createdAllowed"] = intOf(user, "nombre_plan_achete");
+        return ok(out);
+    });
+
+    router.add("GET", QStringLiteral("/users/{id}/avatar"), [&db](Request &req) {
+        const QSqlRecord user = loadUser(db, req.param(0));
+        if (!visible(db, req.user(), user)) notFound(kNotFound);
+        const auto row = db.one(
+            QStringLiteral("SELECT content_type, data FROM user_avatars WHERE user_id = ?"), {req.param(0)});
+        if (!row) notFound(QStringLiteral("Avatar non trouvé"));
+        return Response::bytes(row->value(QStringLiteral("data")).toByteArray(),
+                               textOf(*row, "content_type").toLatin1());
+    });
+
+    router.add(
+        "POST", QStringLiteral("/users/{id}/avatar"),
+        [&db](Request &req) {
+            const Actor &actor = req.user();
+            Access access(db, actor);
+            const qint64 id = req.param(0);
+            const QSqlRecord user = loadUser(db, id);
+            if (!visible(db, actor, user)) notFound(kNotFound);
+            if (id != actor.id && !canManage(db, access, user)) forbidden();
+            const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "avatar"));
+            Transaction tx(db);
+            db.run(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id});
+            db.run(QStringLiteral("INSERT INTO user_avatars (user_id, content_type, data) VALUES (?, ?, ?)"),
+                   {id, QString::fromLatin1(image.contentType), image.data});
+            tx.commit();
+            noteAudit(req, QStringLiteral("UPDATE"), "user", id,
+                      Json{{"avatar", Json{{"from", nullptr}, {"to", "image"}}}});
+            return Response::noContent();
+        },
+        {.maxBody = kMaxImageBytes + 64 * 1024});
+
+    router.add("DELETE", QStringLiteral("/users/{id}/avatar"), [&db](Request &req) {
+        const Actor &actor = req.user();
+        Access access(db, actor);
+        const qint64 id = req.param(0);
+        const QSqlRecord user = loadUser(db, id, QStringLiteral("Utilisateur ou avatar non trouvé"));
+        if (!visible(db, actor, user)) notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
+        if (id != actor.id && !canManage(db, access, user)) forbidden();
+        if (db.change(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id}) == 0)
+            notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
+        noteAudit(req, QStringLiteral("UPDATE"), "user", id,
+                  Json{{"avatar", Json{{"from", "image"}, {"to", nullptr}}}});
+        return Response::noContent();
+    });
+}
+
+} // namespace kelumo::server

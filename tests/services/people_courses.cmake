@@ -1,0 +1,10 @@
+# People, courses and rooms: records and services.
+kelumo_test(tst_wire_time services/tst_wire_time.cpp)
+kelumo_test(tst_users_service services/tst_users_service.cpp)
+kelumo_test(tst_cours_service services/tst_cours_service.cpp)
+kelumo_test(tst_salles_service services/tst_salles_service.cpp)
+kelumo_test(tst_typecours_service services/tst_typecours_service.cpp)
+kelumo_test(tst_coursparticipants_service services/tst_coursparticipants_service.cpp)
+kelumo_test(tst_calendar_service services/tst_calendar_service.cpp)
+kelumo_test(tst_people_courses_robustness services/tst_people_courses_robustness.cpp)
+kelumo_test(tst_societes_service services/tst_societes_service.cpp)

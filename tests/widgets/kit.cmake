@@ -1,0 +1,4 @@
+# The shared UI kit.
+kelumo_test(tst_data_table widgets/tst_data_table.cpp WIDGETS)
+kelumo_test(tst_color_field widgets/tst_color_field.cpp WIDGETS)
+kelumo_test(tst_kit_inputs widgets/tst_kit_inputs.cpp WIDGETS)
