@@ -58,7 +58,10 @@ QList<GalleryTheme> galleryThemes()
     };
 }
 
-QList<QSize> gallerySizes() { return {{1280, 720}, {1920, 1080}}; }
+QList<QSize> gallerySizes()
+{
+    return {{1280, 720}, {1920, 1080}};
+}
 
 void applyGalleryTheme(const GalleryTheme &theme)
 {
@@ -74,7 +77,8 @@ QImage renderEntry(const GalleryEntry &entry, const QSize &size)
     widget->show();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < entry.settleMs) QTest::qWait(10);
+    while (clock.elapsed() < entry.settleMs)
+        QTest::qWait(10);
     QApplication::processEvents();
 
     QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);

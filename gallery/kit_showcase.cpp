@@ -60,7 +60,10 @@ std::vector<Member> sampleMembers()
     };
 }
 
-QString displayName(const Member &m) { return m.prenom.isEmpty() ? m.nom : m.nom + u' ' + m.prenom; }
+QString displayName(const Member &m)
+{
+    return m.prenom.isEmpty() ? m.nom : m.nom + u' ' + m.prenom;
+}
 
 QVBoxLayout *column(QWidget *w, int margin = 24, int spacing = 16)
 {
@@ -164,12 +167,16 @@ DataTable<Member> *membersTable(QWidget *parent)
              }},
         },
         {
-            {.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .tooltip = QStringLiteral("Modifier le membre")},
+            {.name = QStringLiteral("edit"),
+             .icon = QStringLiteral("edit"),
+             .tooltip = QStringLiteral("Modifier le membre")},
             {.name = QStringLiteral("unlink"),
              .icon = QStringLiteral("link-off"),
              .tooltip = QStringLiteral("Retirer de la société"),
              .destructive = true},
-            {.name = QStringLiteral("buy"), .icon = QStringLiteral("shopping-cart"), .tooltip = QStringLiteral("Achat de crédits")},
+            {.name = QStringLiteral("buy"),
+             .icon = QStringLiteral("shopping-cart"),
+             .tooltip = QStringLiteral("Achat de crédits")},
             {.name = QStringLiteral("history"),
              .icon = QStringLiteral("receipt"),
              .tooltip = QStringLiteral("Historique des décomptes")},
@@ -187,7 +194,8 @@ Screen *kitTableScreen()
     auto *body = new QWidget();
     auto *v = column(body);
 
-    auto *search = new SearchCard(QStringLiteral("Recherche (email/nom/prénom/rôle)"), QStringLiteral("members.search"), body);
+    auto *search = new SearchCard(QStringLiteral("Recherche (email/nom/prénom/rôle)"),
+                                  QStringLiteral("members.search"), body);
     auto *role = new ChoiceList(QStringLiteral("members.role"), search);
     role->setNoneEntry(QStringLiteral("Tous les rôles"));
     role->setChoices({{QStringLiteral("Admin"), QStringLiteral("Admin")},
@@ -203,8 +211,9 @@ Screen *kitTableScreen()
     screen->setBody(body);
 
     screen->addTitleAction(table->refreshAction());
-    auto *add = new QAction(icons::themed(QStringLiteral("person-add"), screen->palette().color(QPalette::WindowText)),
-                            QStringLiteral("Nouveau membre"));
+    auto *add = new QAction(
+        icons::themed(QStringLiteral("person-add"), screen->palette().color(QPalette::WindowText)),
+        QStringLiteral("Nouveau membre"));
     add->setObjectName(QStringLiteral("members.new"));
     add->setToolTip(QStringLiteral("Nouveau membre"));
     screen->addTitleAction(add);
@@ -237,8 +246,8 @@ Screen *kitDashboardScreen()
     hv->addSpacing(16);
     auto *stats = new QWidget(header);
     auto *flow = new FlowLayout(stats, 14, 14);
-    auto *members = new StatisticCard(QStringLiteral("group"), QStringLiteral("Membres"), QColor::fromRgba(0xFF14CDE2),
-                                      QStringLiteral("stat.members"));
+    auto *members = new StatisticCard(QStringLiteral("group"), QStringLiteral("Membres"),
+                                      QColor::fromRgba(0xFF14CDE2), QStringLiteral("stat.members"));
     members->setValue(128);
     auto *coachs = new StatisticCard(QStringLiteral("fitness-center"), QStringLiteral("Coachs"),
                                      QColor::fromRgba(0xFFFF7D5A), QStringLiteral("stat.coachs"));
@@ -346,8 +355,12 @@ Screen *kitFormsScreen()
         const char *label;
         QRgb color;
         bool checked;
-    } categories[] = {{"Cardio", 0, true},        {"Force", 0, false},          {"Mobilité", 0, false},
-                      {"Yoga", 0xFF8BC34A, true}, {"Pilates", 0xFF3F51B5, false}, {"HIIT", 0xFFF44336, true},
+    } categories[] = {{"Cardio", 0, true},
+                      {"Force", 0, false},
+                      {"Mobilité", 0, false},
+                      {"Yoga", 0xFF8BC34A, true},
+                      {"Pilates", 0xFF3F51B5, false},
+                      {"HIIT", 0xFFF44336, true},
                       {"Stretching", 0xFFFFEB3B, false}};
     int n = 0;
     for (const auto &c : categories) {
@@ -390,7 +403,8 @@ Screen *kitFormsScreen()
     auto *logo = new Avatar(72, QStringLiteral("logo"), peopleCard);
     logo->setRounded(true);
     logo->setName(QStringLiteral("Studio Rose"));
-    for (Avatar *a : {photo, initials, coloured, placeholder, logo}) row->addWidget(a);
+    for (Avatar *a : {photo, initials, coloured, placeholder, logo})
+        row->addWidget(a);
     row->addStretch(1);
     pv->addLayout(row);
     auto *agree = new QCheckBox(QStringLiteral("Avec vidéo"), peopleCard);
@@ -401,8 +415,9 @@ Screen *kitFormsScreen()
     outer->addWidget(side, 1, Qt::AlignTop);
 
     screen->setBody(scrolling(content));
-    auto *save = new QAction(icons::themed(QStringLiteral("save"), screen->palette().color(QPalette::WindowText)),
-                             QStringLiteral("Enregistrer"));
+    auto *save =
+        new QAction(icons::themed(QStringLiteral("save"), screen->palette().color(QPalette::WindowText)),
+                    QStringLiteral("Enregistrer"));
     save->setObjectName(QStringLiteral("form.save"));
     save->setToolTip(QStringLiteral("Enregistrer"));
     screen->addTitleAction(save);
@@ -444,7 +459,8 @@ Screen *kitStatesScreen()
 
 Screen *kitDialogScreen(KitDialogKind kind)
 {
-    Screen *screen = kind == KitDialogKind::Choice || kind == KitDialogKind::Confirm ? kitTableScreen() : kitFormsScreen();
+    Screen *screen =
+        kind == KitDialogKind::Choice || kind == KitDialogKind::Confirm ? kitTableScreen() : kitFormsScreen();
     // Opened once the screen is shown, as a click would.
     QTimer::singleShot(0, screen, [screen, kind] {
         switch (kind) {
@@ -468,7 +484,8 @@ Screen *kitDialogScreen(KitDialogKind kind)
             break;
         case KitDialogKind::Confirm:
             confirm(screen, QStringLiteral("Retirer le membre"),
-                    QStringLiteral("Retirer zoe.martin@exemple.fr de Studio Rose ?"), QStringLiteral("Retirer"));
+                    QStringLiteral("Retirer zoe.martin@exemple.fr de Studio Rose ?"),
+                    QStringLiteral("Retirer"));
             break;
         }
     });

@@ -26,7 +26,8 @@ int main(int argc, char *argv[])
     if (args.isEmpty() || args.first().startsWith(u'-')) {
         err << "usage: screen_gallery OUTPUT_DIR [SCREEN...]\n";
         err << "screens:";
-        for (const GalleryEntry &e : galleryEntries()) err << ' ' << e.name;
+        for (const GalleryEntry &e : galleryEntries())
+            err << ' ' << e.name;
         err << '\n';
         return 2;
     }
@@ -37,7 +38,8 @@ int main(int argc, char *argv[])
     }
 
     MainApp::installLocale();
-    FakePlatform fakes = FakePlatform::install();
+    // Kept for the whole run: screens reach the platform through these fakes.
+    [[maybe_unused]] FakePlatform fakes = FakePlatform::install();
     FakeHttpServer server;
     buildconfig::overrideApiBaseUrls({server.baseUrl()});
 
@@ -45,7 +47,8 @@ int main(int argc, char *argv[])
     if (!args.isEmpty()) {
         QList<GalleryEntry> chosen;
         for (const QString &name : args) {
-            const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto &e) { return e.name == name; });
+            const auto it =
+                std::find_if(entries.begin(), entries.end(), [&](const auto &e) { return e.name == name; });
             if (it == entries.end()) {
                 err << "unknown screen: " << name << '\n';
                 return 2;
@@ -61,8 +64,10 @@ int main(int argc, char *argv[])
         for (const GalleryEntry &entry : entries) {
             for (const QSize &size : gallerySizes()) {
                 const QImage image = renderEntry(entry, size);
-                const QString file = QDir(outputDir).filePath(
-                    QStringLiteral("%1_%2_%3x%4.png").arg(entry.name, theme.name).arg(size.width()).arg(size.height()));
+                const QString file = QDir(outputDir).filePath(QStringLiteral("%1_%2_%3x%4.png")
+                                                                  .arg(entry.name, theme.name)
+                                                                  .arg(size.width())
+                                                                  .arg(size.height()));
                 if (!image.save(file)) {
                     err << "cannot write " << file << '\n';
                     return 1;

@@ -1,7 +1,10 @@
 #include "widgets/app_style.h"
 
 namespace {
-QString hex(const QColor &c) { return c.name(QColor::HexRgb); }
+QString hex(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
 QString rgba(const QColor &c, double alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -153,6 +156,7 @@ QToolTip { background: @onSurface; color: @surface; border: none; padding: 4px 8
         {"@error", hex(s.error)},
         {"@cardBackground", hex(card)},
     };
-    for (const auto &[key, value] : values) css.replace(QLatin1String(key), value);
+    for (const auto &[key, value] : values)
+        css.replace(QLatin1String(key), value);
     return css;
 }

@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-Avatar::Avatar(int diameter, const QString &objectName, QWidget *parent) : QWidget(parent), diameter_(diameter)
+Avatar::Avatar(int diameter, const QString &objectName, QWidget *parent)
+    : QWidget(parent), diameter_(diameter)
 {
     setObjectName(objectName);
     setFixedSize(diameter, diameter);
@@ -58,7 +59,8 @@ QString Avatar::initialsOf(const QString &name)
     QString out;
     const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);
     for (const QString &word : words) {
-        const auto letter = std::find_if(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        const auto letter =
+            std::find_if(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
         if (letter == word.end()) continue;
         out += letter->toUpper();
         if (out.size() == 2) break;
@@ -73,8 +75,10 @@ void Avatar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
-    if (rounded_) clip.addRoundedRect(r, r.width() * 0.22, r.height() * 0.22);
-    else clip.addEllipse(r);
+    if (rounded_)
+        clip.addRoundedRect(r, r.width() * 0.22, r.height() * 0.22);
+    else
+        clip.addEllipse(r);
     const QPalette pal = palette();
 
     if (!image_.isNull()) {
@@ -83,7 +87,8 @@ void Avatar::paintEvent(QPaintEvent *)
         const QImage scaled = image_.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
                                             Qt::SmoothTransformation);
         const QSizeF shown = QSizeF(scaled.size()) / devicePixelRatioF();
-        p.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), scaled);
+        p.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
+                    scaled);
         p.setClipping(false);
         QColor ring = pal.color(QPalette::WindowText);
         ring.setAlphaF(0.08);

@@ -9,7 +9,8 @@ class Avatar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Avatar(int diameter = 48, const QString &objectName = QStringLiteral("avatar"), QWidget *parent = nullptr);
+    explicit Avatar(int diameter = 48, const QString &objectName = QStringLiteral("avatar"),
+                    QWidget *parent = nullptr);
 
     // Image bytes in any format Qt reads; bytes that are no image leave the
     // initials or the placeholder showing. Returns whether an image is shown.

@@ -10,7 +10,8 @@ class Chip : public QAbstractButton
 {
     Q_OBJECT
 public:
-    explicit Chip(const QString &text, const QString &objectName = QStringLiteral("chip"), QWidget *parent = nullptr);
+    explicit Chip(const QString &text, const QString &objectName = QStringLiteral("chip"),
+                  QWidget *parent = nullptr);
 
     // A bundled icon name ("ticket", ...) before the text; empty for none.
     void setIconName(const QString &name);

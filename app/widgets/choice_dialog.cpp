@@ -35,18 +35,22 @@ QCoro::Task<std::optional<QVariant>> chooseFromList(QWidget *parent, QString tit
         filter->setObjectName(QStringLiteral("choiceDialog.filter"));
         filter->setPlaceholderText(QStringLiteral("Rechercher"));
         filter->setClearButtonEnabled(true);
-        filter->addAction(icons::themed(QStringLiteral("search"), dialog->palette().color(QPalette::PlaceholderText), 20),
-                          QLineEdit::LeadingPosition);
+        filter->addAction(
+            icons::themed(QStringLiteral("search"), dialog->palette().color(QPalette::PlaceholderText), 20),
+            QLineEdit::LeadingPosition);
         QObject::connect(filter, &QLineEdit::textChanged, list, [list](const QString &text) {
             const QString needle = text.trimmed();
             for (int i = 0; i < list->count(); ++i)
-                list->item(i)->setHidden(!needle.isEmpty() && !list->item(i)->text().contains(needle, Qt::CaseInsensitive));
+                list->item(i)->setHidden(!needle.isEmpty() &&
+                                         !list->item(i)->text().contains(needle, Qt::CaseInsensitive));
         });
         dialog->body()->addWidget(filter);
     }
     const int rows = std::clamp(int(choices.size()), 1, 8);
-    if (choices.size() <= 8) list->setFixedHeight(rows * 40 + 12);
-    else list->setMinimumHeight(rows * 40 + 12);
+    if (choices.size() <= 8)
+        list->setFixedHeight(rows * 40 + 12);
+    else
+        list->setMinimumHeight(rows * 40 + 12);
     dialog->body()->addWidget(list);
 
     std::optional<QVariant> chosen;

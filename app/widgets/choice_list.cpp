@@ -33,9 +33,15 @@ void ChoiceList::setNoneEntry(const QString &label)
     rebuild(keep);
 }
 
-QVariant ChoiceList::value() const { return currentIndex() < 0 ? QVariant() : currentData(); }
+QVariant ChoiceList::value() const
+{
+    return currentIndex() < 0 ? QVariant() : currentData();
+}
 
-void ChoiceList::setValue(const QVariant &value) { setCurrentIndex(indexOfValue(value)); }
+void ChoiceList::setValue(const QVariant &value)
+{
+    setCurrentIndex(indexOfValue(value));
+}
 
 int ChoiceList::indexOfValue(const QVariant &value) const
 {
@@ -51,7 +57,8 @@ void ChoiceList::rebuild(const QVariant &keep)
     rebuilding_ = true;
     clear();
     if (!noneLabel_.isEmpty()) addItem(noneLabel_, QVariant());
-    for (const Choice &c : choices_) addItem(c.label, c.value);
+    for (const Choice &c : choices_)
+        addItem(c.label, c.value);
     setCurrentIndex(indexOfValue(keep));
     rebuilding_ = false;
     const QVariant now = value();

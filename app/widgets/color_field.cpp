@@ -78,9 +78,18 @@ ColorField::ColorField(const QString &objectName, QWidget *parent)
     refreshSwatch();
 }
 
-QString ColorField::text() const { return edit_->text(); }
-void ColorField::setText(const QString &text) { edit_->setText(text); }
-std::optional<QColor> ColorField::color() const { return reader_(edit_->text()); }
+QString ColorField::text() const
+{
+    return edit_->text();
+}
+void ColorField::setText(const QString &text)
+{
+    edit_->setText(text);
+}
+std::optional<QColor> ColorField::color() const
+{
+    return reader_(edit_->text());
+}
 
 void ColorField::setReader(Reader reader)
 {
@@ -88,10 +97,22 @@ void ColorField::setReader(Reader reader)
     refreshSwatch();
 }
 
-void ColorField::setFallbackColor(const QColor &color) { fallback_ = color; }
-void ColorField::setDialogTitle(const QString &title) { title_ = title; }
-void ColorField::setPickerToolTip(const QString &tip) { button_->setToolTip(tip); }
-void ColorField::setPlaceholderText(const QString &text) { edit_->setPlaceholderText(text); }
+void ColorField::setFallbackColor(const QColor &color)
+{
+    fallback_ = color;
+}
+void ColorField::setDialogTitle(const QString &title)
+{
+    title_ = title;
+}
+void ColorField::setPickerToolTip(const QString &tip)
+{
+    button_->setToolTip(tip);
+}
+void ColorField::setPlaceholderText(const QString &text)
+{
+    edit_->setPlaceholderText(text);
+}
 
 void ColorField::setReadOnly(bool readOnly)
 {
@@ -107,8 +128,10 @@ QCoro::Task<> ColorField::openPicker()
     picking_ = true;
     const std::optional<QColor> current = color();
     std::optional<QColor> taken;
-    if (picker_ == Picker::Palette) taken = co_await pickPaletteColor(this, current, title_);
-    else taken = co_await pickColor(this, current.value_or(fallback_), title_);
+    if (picker_ == Picker::Palette)
+        taken = co_await pickPaletteColor(this, current, title_);
+    else
+        taken = co_await pickColor(this, current.value_or(fallback_), title_);
     if (!self) co_return;
     picking_ = false;
     if (!taken) co_return;
@@ -128,6 +151,7 @@ void ColorField::refreshSwatch()
 {
     const QColor ink = palette().color(QPalette::WindowText);
     swatch_->setIcon(swatchIcon(reader_ ? reader_(edit_->text()) : std::nullopt, ink));
-    button_->setIcon(icons::themed(QStringLiteral("palette"), isEnabled() ? palette().color(QPalette::Highlight)
-                                                                          : palette().color(QPalette::Mid)));
+    button_->setIcon(icons::themed(QStringLiteral("palette"), isEnabled()
+                                                                  ? palette().color(QPalette::Highlight)
+                                                                  : palette().color(QPalette::Mid)));
 }

@@ -16,9 +16,10 @@ const QList<QColor> &paletteColors()
 {
     static const QList<QColor> colors = [] {
         QList<QColor> list;
-        for (QRgb rgb : {0xFFF44336u, 0xFFE91E63u, 0xFF9C27B0u, 0xFF673AB7u, 0xFF3F51B5u, 0xFF2196F3u, 0xFF03A9F4u,
-                         0xFF00BCD4u, 0xFF009688u, 0xFF4CAF50u, 0xFF8BC34Au, 0xFFCDDC39u, 0xFFFFEB3Bu, 0xFFFFC107u,
-                         0xFFFF9800u, 0xFFFF5722u, 0xFF795548u, 0xFF9E9E9Eu, 0xFF607D8Bu, 0xFF000000u})
+        for (QRgb rgb :
+             {0xFFF44336u, 0xFFE91E63u, 0xFF9C27B0u, 0xFF673AB7u, 0xFF3F51B5u, 0xFF2196F3u, 0xFF03A9F4u,
+              0xFF00BCD4u, 0xFF009688u, 0xFF4CAF50u, 0xFF8BC34Au, 0xFFCDDC39u, 0xFFFFEB3Bu, 0xFFFFC107u,
+              0xFFFF9800u, 0xFFFF5722u, 0xFF795548u, 0xFF9E9E9Eu, 0xFF607D8Bu, 0xFF000000u})
             list.append(QColor::fromRgba(rgb));
         return list;
     }();
@@ -66,8 +67,8 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QColor>> pickPaletteColor(QWidget *parent, std::optional<QColor> initial, QString title,
-                                                    QString confirmLabel)
+QCoro::Task<std::optional<QColor>> pickPaletteColor(QWidget *parent, std::optional<QColor> initial,
+                                                    QString title, QString confirmLabel)
 {
     QPointer<KitDialog> dialog = new KitDialog(parent, QStringLiteral("colorPalette"), title);
     auto *grid = new QGridLayout();
@@ -83,7 +84,8 @@ QCoro::Task<std::optional<QColor>> pickPaletteColor(QWidget *parent, std::option
         grid->addWidget(swatch, i / 5, i % 5);
         if (colors[i].rgb() == current.rgb()) swatch->setChecked(true);
     }
-    QObject::connect(group, &QButtonGroup::idClicked, dialog, [&current, &colors](int id) { current = colors[id]; });
+    QObject::connect(group, &QButtonGroup::idClicked, dialog,
+                     [&current, &colors](int id) { current = colors[id]; });
     dialog->body()->addLayout(grid);
     dialog->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole, QStringLiteral("cancel"));
     dialog->addButton(confirmLabel, QDialogButtonBox::AcceptRole, QStringLiteral("ok"), true);

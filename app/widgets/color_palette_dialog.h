@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QList>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <optional>
 
 // The twenty fixed colours of the palette, in their order: red, pink, purple,

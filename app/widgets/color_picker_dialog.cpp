@@ -72,7 +72,8 @@ protected:
         black.setColorAt(1, Qt::black);
         p.fillRect(r, black);
         p.setClipping(false);
-        const QPointF at(r.left() + picker_->saturation_ * r.width(), r.top() + (1 - picker_->value_) * r.height());
+        const QPointF at(r.left() + picker_->saturation_ * r.width(),
+                         r.top() + (1 - picker_->value_) * r.height());
         drawMarker(p, at, picker_->color());
     }
     void mousePressEvent(QMouseEvent *e) override { pick(e->position()); }
@@ -108,7 +109,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 4, -1, -4);
         QLinearGradient g(r.topLeft(), r.topRight());
-        for (int i = 0; i <= 6; ++i) g.setColorAt(i / 6.0, QColor::fromHsvF(i == 6 ? 0 : i / 6.f, 1, 1));
+        for (int i = 0; i <= 6; ++i)
+            g.setColorAt(i / 6.0, QColor::fromHsvF(i == 6 ? 0 : i / 6.f, 1, 1));
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -280,7 +282,8 @@ QCoro::Task<std::optional<QColor>> pickColor(QWidget *parent, QColor initial, QS
     for (int i = 0; i < fixed.size(); ++i) {
         auto *swatch = new QuickSwatch(fixed[i], dialog);
         swatch->setObjectName(QStringLiteral("colorPicker.swatch%1").arg(i));
-        QObject::connect(swatch, &QToolButton::clicked, picker, [picker, c = fixed[i]] { picker->pickColor(c); });
+        QObject::connect(swatch, &QToolButton::clicked, picker,
+                         [picker, c = fixed[i]] { picker->pickColor(c); });
         quick->addWidget(swatch, i / 10, i % 10);
     }
     dialog->body()->addLayout(quick);
@@ -301,7 +304,8 @@ QCoro::Task<std::optional<QColor>> pickColor(QWidget *parent, QColor initial, QS
             *typing = false;
         }
     });
-    QObject::connect(hex, &QLineEdit::editingFinished, hex, [hex, picker] { hex->setText(hexColorText(picker->color())); });
+    QObject::connect(hex, &QLineEdit::editingFinished, hex,
+                     [hex, picker] { hex->setText(hexColorText(picker->color())); });
     sync(before);
 
     dialog->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole, QStringLiteral("cancel"));

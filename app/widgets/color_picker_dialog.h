@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 #include <QCoro/QCoroTask>
+#include <QWidget>
 #include <optional>
 
 class QLineEdit;

@@ -82,7 +82,10 @@ const QCollator &frenchCollator()
     return collator;
 }
 
-template <typename T> int threeWay(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 
@@ -114,12 +117,16 @@ public:
     {
         return parent.isValid() ? 0 : int(t_->order_.size());
     }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : t_->columnCount(); }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : t_->columnCount();
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid() || index.row() >= int(t_->order_.size())) return {};
-        if (role == Qt::BackgroundRole) return t_->isRowTinted(index.row()) ? QVariant(t_->tint_) : QVariant();
+        if (role == Qt::BackgroundRole)
+            return t_->isRowTinted(index.row()) ? QVariant(t_->tint_) : QVariant();
         const int dc = t_->dataColumn(index.column());
         if (dc < 0) return {};
         const int row = t_->order_[size_t(index.row())];
@@ -207,16 +214,21 @@ protected:
         const int size = 16;
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
-        const int textWidth = QFontMetrics(bold).horizontalAdvance(model()->headerData(logicalIndex, Qt::Horizontal).toString());
-        const bool right = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight;
-        int x = right ? rect.right() - TextPadding - textWidth - 6 - size : rect.left() + TextPadding + textWidth + 6;
+        const int textWidth = QFontMetrics(bold).horizontalAdvance(
+            model()->headerData(logicalIndex, Qt::Horizontal).toString());
+        const bool right =
+            model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignRight;
+        int x = right ? rect.right() - TextPadding - textWidth - 6 - size
+                      : rect.left() + TextPadding + textWidth + 6;
         x = std::clamp(x, rect.left() + 2, rect.right() - size - 2);
         const QString name = table_->sortOrder() == Qt::AscendingOrder ? QStringLiteral("arrow-upward")
-                                                                         : QStringLiteral("arrow-downward");
+                                                                       : QStringLiteral("arrow-downward");
         painter->save();
         painter->setClipRect(rect);
-        painter->drawPixmap(QRect(x, rect.center().y() - size / 2 + 1, size, size),
-                            icons::themed(name, palette().color(QPalette::Highlight), size).pixmap(size, size));
+        painter->drawPixmap(
+            QRect(x, rect.center().y() - size / 2 + 1, size, size),
+            icons::themed(name, palette().color(QPalette::Highlight), size).pixmap(size, size));
         painter->restore();
     }
     // The cells' text starts this far from the cell's edge (delegate padding
@@ -271,7 +283,8 @@ DataTableWidget::DataTableWidget(const QString &objectName, QWidget *parent) : Q
     connect(header_, &QHeaderView::sectionClicked, this, &DataTableWidget::clickHeader);
     connect(view_, &QTableView::clicked, this, &DataTableWidget::onCellClicked);
 
-    empty_ = new EmptyState(QStringLiteral("Aucune donnée"), QStringLiteral("inbox"), objectName + QStringLiteral(".empty"));
+    empty_ = new EmptyState(QStringLiteral("Aucune donnée"), QStringLiteral("inbox"),
+                            objectName + QStringLiteral(".empty"));
     error_ = new ErrorState({}, objectName + QStringLiteral(".error"));
     error_->setRetryVisible(true);
     connect(error_, &ErrorState::retryRequested, this, &DataTableWidget::refreshRequested);
@@ -301,9 +314,19 @@ DataTableWidget::DataTableWidget(const QString &objectName, QWidget *parent) : Q
     updateState();
 }
 
-DataTableWidget::~DataTableWidget() = default;
+DataTableWidget::~DataTableWidget()
+{
+    // The view asks the model about columns while it is taken down; it must go
+    // while the columns, and the records of the typed part, still answer.
+    actionCells_.clear();
+    delete pages_;
+    view_ = nullptr;
+}
 
-int DataTableWidget::columnCount() const { return int(columns_.size()) + (actions_.empty() ? 0 : 1); }
+int DataTableWidget::columnCount() const
+{
+    return int(columns_.size()) + (actions_.empty() ? 0 : 1);
+}
 
 int DataTableWidget::columnOf(const QString &title) const
 {
@@ -321,8 +344,10 @@ QString DataTableWidget::columnTitle(int column) const
 
 void DataTableWidget::clickHeader(int column)
 {
-    if (column == sortColumn_) sortBy(column, sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
-    else sortBy(column, Qt::AscendingOrder);
+    if (column == sortColumn_)
+        sortBy(column, sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+        sortBy(column, Qt::AscendingOrder);
 }
 
 void DataTableWidget::sortBy(int column, Qt::SortOrder order)
@@ -350,7 +375,10 @@ void DataTableWidget::setDescendingMode(Descending mode)
     rowsChanged();
 }
 
-void DataTableWidget::setEmptyText(const QString &text) { empty_->setText(text); }
+void DataTableWidget::setEmptyText(const QString &text)
+{
+    empty_->setText(text);
+}
 
 void DataTableWidget::setLoading(bool loading)
 {
@@ -388,7 +416,8 @@ QString DataTableWidget::cellText(int displayRow, int column) const
 
 QToolButton *DataTableWidget::actionButton(int displayRow, const QString &name) const
 {
-    if (displayRow < 0 || displayRow >= int(actionCells_.size()) || !actionCells_[size_t(displayRow)]) return nullptr;
+    if (displayRow < 0 || displayRow >= int(actionCells_.size()) || !actionCells_[size_t(displayRow)])
+        return nullptr;
     return actionCells_[size_t(displayRow)]->findChild<QToolButton *>(name);
 }
 
@@ -415,7 +444,8 @@ void DataTableWidget::rowsChanged()
     // lose their names now so nobody finds a button of a line that is gone.
     for (QWidget *cell : actionCells_) {
         if (!cell) continue;
-        for (QObject *child : cell->findChildren<QObject *>()) child->setObjectName(QString());
+        for (QObject *child : cell->findChildren<QObject *>())
+            child->setObjectName(QString());
     }
     actionCells_.clear();
     applyOrder();
@@ -438,7 +468,8 @@ void DataTableWidget::applyOrder()
 
     std::vector<std::pair<QVariant, int>> keyed;
     keyed.reserve(order_.size());
-    for (int i : order_) keyed.emplace_back(sortKey(i, dc), i);
+    for (int i : order_)
+        keyed.emplace_back(sortKey(i, dc), i);
     const bool negate = sortOrder_ == Qt::DescendingOrder && descending_ == Descending::NegatedComparison;
     std::stable_sort(keyed.begin(), keyed.end(), [negate](const auto &a, const auto &b) {
         const int c = compareSortKeys(a.first, b.first);
@@ -446,7 +477,8 @@ void DataTableWidget::applyOrder()
     });
     if (sortOrder_ == Qt::DescendingOrder && descending_ == Descending::ReversedAscending)
         std::reverse(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order_[i] = keyed[i].second;
 }
 
 void DataTableWidget::rebuildCellWidgets()
@@ -475,7 +507,8 @@ void DataTableWidget::rebuildCellWidgets()
                 button->setIcon(icons::themed(spec.icon, spec.destructive ? destructive : normal, 20));
                 button->setEnabled(actionEnabled(source, a));
                 const QString name = spec.name;
-                connect(button, &QToolButton::clicked, this, [this, name, source] { emit actionTriggered(name, source); });
+                connect(button, &QToolButton::clicked, this,
+                        [this, name, source] { emit actionTriggered(name, source); });
                 row->addWidget(button);
             }
             row->addStretch(1);
@@ -556,7 +589,7 @@ void DataTableWidget::changeEvent(QEvent *event)
                              base.blueF() * (1 - amount) + accent.blueF() * amount);
     if (event) {
         refresh_->setIcon(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::WindowText)));
-        view_->viewport()->update();
+        if (view_) view_->viewport()->update();
     }
 }
 

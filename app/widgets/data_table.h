@@ -189,7 +189,9 @@ public:
     };
     static constexpr Qt::Alignment Numeric = Qt::AlignRight | Qt::AlignVCenter;
 
-    explicit DataTable(const QString &objectName, QWidget *parent = nullptr) : DataTableWidget(objectName, parent) {}
+    explicit DataTable(const QString &objectName, QWidget *parent = nullptr)
+        : DataTableWidget(objectName, parent)
+    {}
 
     void setColumns(std::vector<Column> columns, std::vector<Action> actions = {})
     {
@@ -199,7 +201,8 @@ public:
         for (const Column &c : cols_)
             specs.push_back({c.title, c.alignment, bool(c.sortKey), c.width, bool(c.icon), bool(c.widget)});
         std::vector<ActionSpec> actionSpecs;
-        for (const Action &a : acts_) actionSpecs.push_back({a.name, a.icon, a.tooltip, a.destructive});
+        for (const Action &a : acts_)
+            actionSpecs.push_back({a.name, a.icon, a.tooltip, a.destructive});
         setSpecs(std::move(specs), std::move(actionSpecs));
     }
     // New records; the sort column and direction stay (clearSort() forgets them).
@@ -220,7 +223,10 @@ public:
 protected:
     int sourceCount() const override { return int(rows_.size()); }
     bool accepts(int r) const override { return !filter_ || filter_(row(r)); }
-    QVariant display(int r, int c) const override { return cols_[c].text ? cols_[c].text(row(r)) : QVariant(); }
+    QVariant display(int r, int c) const override
+    {
+        return cols_[c].text ? cols_[c].text(row(r)) : QVariant();
+    }
     QIcon icon(int r, int c) const override { return cols_[c].icon ? cols_[c].icon(row(r)) : QIcon(); }
     QVariant sortKey(int r, int c) const override
     {

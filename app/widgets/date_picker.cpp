@@ -5,10 +5,10 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
-#include <QStyle>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QStyle>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -102,7 +102,8 @@ QCoro::Task<> DateField::openPicker()
     if (picking_) co_return;
     QPointer self(this);
     picking_ = true;
-    const QDate start = date_.isValid() ? date_ : (defaultDate_.isValid() ? defaultDate_ : QDate::currentDate());
+    const QDate start =
+        date_.isValid() ? date_ : (defaultDate_.isValid() ? defaultDate_ : QDate::currentDate());
     const std::optional<QDate> taken = co_await pickDate(this, start, minimum_, maximum_, title_);
     if (!self) co_return;
     picking_ = false;
@@ -134,5 +135,6 @@ void DateField::refresh()
 void DateField::refreshIcon()
 {
     setIcon(icons::themed(QStringLiteral("calendar-today"),
-                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid), 20));
+                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid),
+                          20));
 }

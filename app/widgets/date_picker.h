@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QPushButton>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 // The dialog "Choisir une date": a French calendar (weeks from Monday, month
@@ -10,7 +10,8 @@
 // day spelt out above it; buttons "Annuler" and "OK", a double click or Enter
 // also takes the day. Named "datePicker", with "datePicker.calendar",
 // "datePicker.ok" and "datePicker.cancel".
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate minimum = {}, QDate maximum = {},
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate minimum = {},
+                                           QDate maximum = {},
                                            QString title = QStringLiteral("Choisir une date"));
 
 // A field-like button showing a date (dd/MM/yyyy unless told otherwise) or,

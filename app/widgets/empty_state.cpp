@@ -45,8 +45,14 @@ EmptyState::EmptyState(const QString &text, const QString &icon, const QString &
     refreshIcon();
 }
 
-void EmptyState::setText(const QString &text) { text_->setText(text); }
-QString EmptyState::text() const { return text_->text(); }
+void EmptyState::setText(const QString &text)
+{
+    text_->setText(text);
+}
+QString EmptyState::text() const
+{
+    return text_->text();
+}
 
 void EmptyState::setIcon(const QString &icon)
 {
@@ -60,7 +66,10 @@ void EmptyState::setActionText(const QString &label)
     action_->setVisible(!label.isEmpty());
 }
 
-QColor EmptyState::accent() const { return palette().color(QPalette::Highlight); }
+QColor EmptyState::accent() const
+{
+    return palette().color(QPalette::Highlight);
+}
 
 void EmptyState::changeEvent(QEvent *event)
 {
@@ -82,7 +91,8 @@ void EmptyState::refreshIcon()
     p.setBrush(soft);
     p.drawEllipse(QRectF(0, 0, DiscSize, DiscSize));
     const int offset = (DiscSize - IconSize) / 2;
-    p.drawPixmap(offset, offset, icons::themed(iconName_, accent(), IconSize).pixmap(IconSize, IconSize, QIcon::Normal));
+    p.drawPixmap(offset, offset,
+                 icons::themed(iconName_, accent(), IconSize).pixmap(IconSize, IconSize, QIcon::Normal));
     p.end();
     icon_->setPixmap(disc);
 }

@@ -10,10 +10,14 @@ FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
 
 FlowLayout::~FlowLayout()
 {
-    while (QLayoutItem *item = takeAt(0)) delete item;
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
+void FlowLayout::addItem(QLayoutItem *item)
+{
+    items_.append(item);
+}
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
@@ -24,7 +28,8 @@ QLayoutItem *FlowLayout::takeAt(int index)
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem *item : items_) size = size.expandedTo(item->minimumSize());
+    for (const QLayoutItem *item : items_)
+        size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }

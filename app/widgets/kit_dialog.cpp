@@ -1,11 +1,11 @@
 #include "widgets/kit_dialog.h"
 
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QCoro/QCoroSignal>
 
 KitDialog::KitDialog(QWidget *parent, const QString &objectName, const QString &title) : QDialog(parent)
 {
@@ -26,8 +26,8 @@ KitDialog::KitDialog(QWidget *parent, const QString &objectName, const QString &
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QPushButton *KitDialog::addButton(const QString &label, QDialogButtonBox::ButtonRole role, const QString &name,
-                                  bool primary)
+QPushButton *KitDialog::addButton(const QString &label, QDialogButtonBox::ButtonRole role,
+                                  const QString &name, bool primary)
 {
     QPushButton *button = buttons_->addButton(label, role);
     button->setObjectName(objectName() + u'.' + name);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QCoro/QCoroTask>
 
 class QPushButton;
 class QVBoxLayout;

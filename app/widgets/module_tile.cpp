@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ModuleTile::ModuleTile(const QString &icon, const QString &title, const QString &subtitle, const QColor &accent,
-                       const QString &objectName, QWidget *parent)
+ModuleTile::ModuleTile(const QString &icon, const QString &title, const QString &subtitle,
+                       const QColor &accent, const QString &objectName, QWidget *parent)
     : QAbstractButton(parent), icon_(icon), subtitle_(subtitle), accent_(accent)
 {
     setObjectName(objectName);
@@ -78,8 +78,8 @@ void ModuleTile::paintEvent(QPaintEvent *)
     p.drawRoundedRect(badgeRect, 16, 16);
     const int iconSize = badge / 2 + 2;
     icons::themed(icon_, Qt::white, iconSize)
-        .paint(&p, QRect(int(badgeRect.center().x() - iconSize / 2.0), int(badgeRect.center().y() - iconSize / 2.0),
-                         iconSize, iconSize));
+        .paint(&p, QRect(int(badgeRect.center().x() - iconSize / 2.0),
+                         int(badgeRect.center().y() - iconSize / 2.0), iconSize, iconSize));
 
     const int textLeft = int(badgeRect.right()) + 18;
     const int chevron = 24;
@@ -110,5 +110,6 @@ void ModuleTile::paintEvent(QPaintEvent *)
                    sm.elidedText(subtitle_, Qt::ElideRight, textRight - textLeft));
     }
     icons::themed(QStringLiteral("chevron-right"), enabled ? accent : subColor, chevron)
-        .paint(&p, QRect(int(card.right()) - 22 - chevron, int(card.center().y()) - chevron / 2, chevron, chevron));
+        .paint(&p, QRect(int(card.right()) - 22 - chevron, int(card.center().y()) - chevron / 2, chevron,
+                         chevron));
 }

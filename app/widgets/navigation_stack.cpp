@@ -41,6 +41,7 @@ void NavigationStack::replaceAll(Screen *screen)
 {
     show(screen);
     while (count() > 1) removeScreen(static_cast<Screen *>(widget(count() - 2)), {});
+    screen->attach(this, false); // alone now: no way back
 }
 
 Screen *NavigationStack::top() const { return static_cast<Screen *>(currentWidget()); }

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SearchCard::SearchCard(const QString &placeholder, const QString &objectName, QWidget *parent) : QFrame(parent)
+SearchCard::SearchCard(const QString &placeholder, const QString &objectName, QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(objectName);
     setProperty("role", "card");
@@ -40,12 +41,24 @@ SearchCard::SearchCard(const QString &placeholder, const QString &objectName, QW
     row_->addWidget(reset_);
 }
 
-QString SearchCard::text() const { return field_->text(); }
-void SearchCard::setText(const QString &text) { field_->setText(text); }
+QString SearchCard::text() const
+{
+    return field_->text();
+}
+void SearchCard::setText(const QString &text)
+{
+    field_->setText(text);
+}
 
-void SearchCard::addFilterWidget(QWidget *widget) { row_->insertWidget(row_->indexOf(reset_), widget); }
+void SearchCard::addFilterWidget(QWidget *widget)
+{
+    row_->insertWidget(row_->indexOf(reset_), widget);
+}
 
-void SearchCard::addFilterRow(QWidget *widget) { column_->addWidget(widget); }
+void SearchCard::addFilterRow(QWidget *widget)
+{
+    column_->addWidget(widget);
+}
 
 void SearchCard::reset()
 {

@@ -47,8 +47,14 @@ void StatisticCard::setLoading(bool loading)
     refresh();
 }
 
-QString StatisticCard::valueText() const { return value_->text(); }
-QString StatisticCard::labelText() const { return label_->text(); }
+QString StatisticCard::valueText() const
+{
+    return value_->text();
+}
+QString StatisticCard::labelText() const
+{
+    return label_->text();
+}
 
 void StatisticCard::setAccent(const QColor &accent)
 {

@@ -5,11 +5,11 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QStyle>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -47,7 +47,8 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial, QStri
     edit->setAlignment(Qt::AlignCenter);
     edit->setProperty("role", "timeDisplay");
     edit->setWrapping(true);
-    const QTime start = initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(QTime::currentTime().hour(), 0);
+    const QTime start =
+        initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(QTime::currentTime().hour(), 0);
     edit->setTime(start);
     dialog->body()->addWidget(edit);
 
@@ -55,8 +56,8 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial, QStri
     auto *hourGrid = new QGridLayout();
     hourGrid->setSpacing(4);
     for (int h = 0; h < 24; ++h) {
-        auto *b = cell(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), QStringLiteral("timePicker.hour%1").arg(h),
-                       dialog);
+        auto *b = cell(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("timePicker.hour%1").arg(h), dialog);
         hours->addButton(b, h);
         hourGrid->addWidget(b, h / 6, h % 6);
     }
@@ -78,7 +79,8 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial, QStri
     auto mark = [hours, minutes](const QTime &t) {
         if (auto *b = hours->button(t.hour())) b->setChecked(true);
         minutes->setExclusive(false);
-        for (QAbstractButton *b : minutes->buttons()) b->setChecked(minutes->id(b) == t.minute());
+        for (QAbstractButton *b : minutes->buttons())
+            b->setChecked(minutes->id(b) == t.minute());
         minutes->setExclusive(true);
     };
     mark(start);
@@ -121,7 +123,8 @@ QCoro::Task<> TimeField::openPicker()
     if (picking_) co_return;
     QPointer self(this);
     picking_ = true;
-    const QTime start = time_.isValid() ? time_ : (defaultTime_.isValid() ? defaultTime_ : QTime::currentTime());
+    const QTime start =
+        time_.isValid() ? time_ : (defaultTime_.isValid() ? defaultTime_ : QTime::currentTime());
     const std::optional<QTime> taken = co_await pickTime(this, start, title_, minuteStep_);
     if (!self) co_return;
     picking_ = false;
@@ -153,5 +156,6 @@ void TimeField::refresh()
 void TimeField::refreshIcon()
 {
     setIcon(icons::themed(QStringLiteral("schedule"),
-                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid), 20));
+                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid),
+                          20));
 }

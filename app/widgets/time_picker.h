@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QPushButton>
 #include <QTime>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 // The dialog "Choisir une heure": the time in large HH:mm (typed to the
@@ -11,7 +11,8 @@
 // "timePicker.hour<h>", "timePicker.minute<m>", "timePicker.ok" and
 // "timePicker.cancel".
 QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial,
-                                           QString title = QStringLiteral("Choisir une heure"), int minuteStep = 5);
+                                           QString title = QStringLiteral("Choisir une heure"),
+                                           int minuteStep = 5);
 
 // A field-like button showing a time as HH:mm or, while empty, its
 // placeholder; pressing it opens pickTime and shows the time taken.

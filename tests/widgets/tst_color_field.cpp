@@ -15,7 +15,8 @@ QDialog *openPicker(ColorField &field, const QString &dialogName)
 {
     QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
     QDialog *dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = field.findChild<QDialog *>(dialogName)) && dialog->isVisible(); }, 2000);
+    (void)QTest::qWaitFor([&] { return (dialog = field.findChild<QDialog *>(dialogName)) && dialog->isVisible(); },
+                    2000);
     return dialog;
 }
 
@@ -59,13 +60,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
-        QTest::newRow("already in form") << "#1E88E5" << "#1E88E5";
-        QTest::newRow("lower case, no #") << " 1e88e5 " << "#1E88E5";
-        QTest::newRow("0x with alpha") << "0xFF00897B" << "#00897B";
-        QTest::newRow("translucent") << "#801E88E5" << "#1E88E5";
-        QTest::newRow("empty") << "" << "#2196F3";
-        QTest::newRow("unreadable") << "pas une couleur" << "#2196F3";
-        QTest::newRow("seven digits") << "#1234567" << "#2196F3";
+        QTest::newRow("already in form") << "#1E88E5"
+                                         << "#1E88E5";
+        QTest::newRow("lower case, no #") << " 1e88e5 "
+                                          << "#1E88E5";
+        QTest::newRow("0x with alpha") << "0xFF00897B"
+                                       << "#00897B";
+        QTest::newRow("translucent") << "#801E88E5"
+                                     << "#1E88E5";
+        QTest::newRow("empty") << ""
+                               << "#2196F3";
+        QTest::newRow("unreadable") << "pas une couleur"
+                                    << "#2196F3";
+        QTest::newRow("seven digits") << "#1234567"
+                                      << "#2196F3";
     }
     void confirmingWritesTheColourRead()
     {
@@ -80,8 +88,8 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Choisir une couleur"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("colorPicker.hex"))->text(), written);
         press(dialog, QStringLiteral("colorPicker.ok"));
-        QTRY_COMPARE(field.text(), written);
-        QCOMPARE(picked.count(), 1);
+        QTRY_COMPARE(picked.count(), 1);
+        QCOMPARE(field.text(), written);
         QCOMPARE(field.color()->rgb(), QColor(written).rgb());
     }
 
@@ -102,9 +110,12 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("written");
-        QTest::newRow("typed hex") << "hex" << "#00897B";
-        QTest::newRow("fixed colour") << "swatch" << "#F44336";
-        QTest::newRow("bottom of the plane is black") << "plane" << "#000000";
+        QTest::newRow("typed hex") << "hex"
+                                   << "#00897B";
+        QTest::newRow("fixed colour") << "swatch"
+                                      << "#F44336";
+        QTest::newRow("bottom of the plane is black") << "plane"
+                                                      << "#000000";
     }
     void pickedColourIsWritten()
     {

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -40,7 +40,9 @@ public:
                 {.title = QStringLiteral("Note"), .text = [](const Item &) { return QStringLiteral("…"); }},
             },
             {
-                {.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .tooltip = QStringLiteral("Modifier")},
+                {.name = QStringLiteral("edit"),
+                 .icon = QStringLiteral("edit"),
+                 .tooltip = QStringLiteral("Modifier")},
                 {.name = QStringLiteral("delete"),
                  .icon = QStringLiteral("delete"),
                  .tooltip = QStringLiteral("Supprimer"),
@@ -57,15 +59,19 @@ public:
     QStringList names() const
     {
         QStringList out;
-        for (int r = 0; r < visibleRowCount(); ++r) out << row(sourceRow(r)).name;
+        for (int r = 0; r < visibleRowCount(); ++r)
+            out << row(sourceRow(r)).name;
         return out;
     }
 };
 
 std::vector<Item> sample()
 {
-    return {{QStringLiteral("zoé"), 3, 1},  {QStringLiteral("Émile"), std::nullopt, 2}, {QStringLiteral("alice"), 10, 3},
-            {QStringLiteral("Bob"), 3, 0}, {QStringLiteral("emma"), 2, 4}};
+    return {{QStringLiteral("zoé"), 3, 1},
+            {QStringLiteral("Émile"), std::nullopt, 2},
+            {QStringLiteral("alice"), 10, 3},
+            {QStringLiteral("Bob"), 3, 0},
+            {QStringLiteral("emma"), 2, 4}};
 }
 
 void clickHeaderOf(ItemTable &table, const QString &title)
@@ -73,8 +79,9 @@ void clickHeaderOf(ItemTable &table, const QString &title)
     QHeaderView *header = table.view()->horizontalHeader();
     const int c = table.columnOf(title);
     QVERIFY2(c >= 0, qPrintable(title));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
 }
 
 QPoint cellCenter(ItemTable &table, int row, int column)
@@ -99,14 +106,16 @@ private slots:
         QTest::newRow("false before true") << QVariant(false) << QVariant(true) << -1;
         QTest::newRow("numbers before texts") << QVariant(5) << QVariant(QStringLiteral("abc")) << -1;
         QTest::newRow("a digit text is still text") << QVariant(QStringLiteral("10")) << QVariant(9) << 1;
-        QTest::newRow("case ignored") << QVariant(QStringLiteral("alice")) << QVariant(QStringLiteral("Bob")) << -1;
-        QTest::newRow("same letters, other case") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("ABC"))
-                                                  << 0;
+        QTest::newRow("case ignored")
+            << QVariant(QStringLiteral("alice")) << QVariant(QStringLiteral("Bob")) << -1;
+        QTest::newRow("same letters, other case")
+            << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("ABC")) << 0;
         QTest::newRow("accent sorts with its letter")
             << QVariant(QStringLiteral("Émile")) << QVariant(QStringLiteral("Zoé")) << -1;
         QTest::newRow("accent does not outrank later letters")
             << QVariant(QStringLiteral("émilie")) << QVariant(QStringLiteral("emma")) << -1;
-        QTest::newRow("cedilla") << QVariant(QStringLiteral("garçon")) << QVariant(QStringLiteral("garde")) << -1;
+        QTest::newRow("cedilla") << QVariant(QStringLiteral("garçon")) << QVariant(QStringLiteral("garde"))
+                                 << -1;
         QTest::newRow("empty before empty text") << QVariant() << QVariant(QString()) << -1;
         QTest::newRow("empty before zero") << QVariant() << QVariant(0) << -1;
         QTest::newRow("two empties") << QVariant() << QVariant() << 0;
@@ -169,7 +178,8 @@ private slots:
         // zoé and Bob both have 3: loaded order zoé, Bob.
         QTest::newRow("negated comparison keeps loaded order")
             << false << QStringList{"alice", "zoé", "Bob", "emma", "Émile"};
-        QTest::newRow("reversed ascending flips ties") << true << QStringList{"alice", "Bob", "zoé", "emma", "Émile"};
+        QTest::newRow("reversed ascending flips ties")
+            << true << QStringList{"alice", "Bob", "zoé", "emma", "Émile"};
     }
     void equalKeysFollowTheDescendingMode()
     {
@@ -264,7 +274,8 @@ private slots:
         QCOMPARE(table.row(opened[0][0].toInt()).name, QStringLiteral("Bob"));
         // The empty part of the actions cell opens nothing.
         const QRect actions = table.view()->visualRect(table.view()->model()->index(1, 0));
-        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, QPoint(actions.right() - 2, actions.center().y()));
+        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {},
+                          QPoint(actions.right() - 2, actions.center().y()));
         QCOMPARE(opened.count(), 1);
         // Enter on the current line opens it too.
         table.view()->setFocus();

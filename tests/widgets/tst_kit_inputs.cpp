@@ -63,13 +63,15 @@ private slots:
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(2)->text(), QStringLiteral("Fitness Étoile (id:3)"));
         if (how == u"click") {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
         } else if (how == u"enter") {
             list->setFocus();
             list->setCurrentRow(2);
             QTest::keyClick(list, Qt::Key_Return);
         } else if (how == u"cancel") {
-            QTest::mouseClick(parent.findChild<QPushButton *>(QStringLiteral("choiceDialog.cancel")), Qt::LeftButton);
+            QTest::mouseClick(parent.findChild<QPushButton *>(QStringLiteral("choiceDialog.cancel")),
+                              Qt::LeftButton);
         } else {
             QTest::keyClick(parent.findChild<QDialog *>(QStringLiteral("choiceDialog")), Qt::Key_Escape);
         }
@@ -91,7 +93,8 @@ private slots:
         QCOMPARE(changed.count(), 1);
 
         // Reloaded entries that still hold 2 keep it; without it, none.
-        list.setChoices({{3, QStringLiteral("Fitness Étoile (id:3)")}, {2, QStringLiteral("Club Azur (id:2)")}});
+        list.setChoices(
+            {{3, QStringLiteral("Fitness Étoile (id:3)")}, {2, QStringLiteral("Club Azur (id:2)")}});
         QCOMPARE(list.value(), QVariant(2));
         QCOMPARE(changed.count(), 1);
         list.setChoices({{3, QStringLiteral("Fitness Étoile (id:3)")}});
@@ -159,8 +162,10 @@ private slots:
         QTest::mouseClick(&field, Qt::LeftButton);
         QVERIFY(shownChild<QDialog>(field, QStringLiteral("timePicker")));
         QVERIFY(field.findChild<QAbstractButton *>(QStringLiteral("timePicker.minute30"))->isChecked());
-        QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.hour14")), Qt::LeftButton);
-        QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.minute45")), Qt::LeftButton);
+        QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.hour14")),
+                          Qt::LeftButton);
+        QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.minute45")),
+                          Qt::LeftButton);
         QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.ok")), Qt::LeftButton);
         QTRY_COMPARE(field.time(), QTime(14, 45));
         QCOMPARE(field.text(), QStringLiteral("14:45"));
@@ -169,14 +174,16 @@ private slots:
         QTest::mouseClick(&field, Qt::LeftButton);
         QVERIFY(shownChild<QDialog>(field, QStringLiteral("timePicker")));
         QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.hour3")), Qt::LeftButton);
-        QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.cancel")), Qt::LeftButton);
+        QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.cancel")),
+                          Qt::LeftButton);
         QTRY_VERIFY(!field.findChild<QDialog *>(QStringLiteral("timePicker")));
         QCOMPARE(field.time(), QTime(14, 45));
     }
 
     void statisticShowsDotsWhileLoading()
     {
-        StatisticCard card(QStringLiteral("group"), QStringLiteral("Membres"), Qt::cyan, QStringLiteral("stat.members"));
+        StatisticCard card(QStringLiteral("group"), QStringLiteral("Membres"), Qt::cyan,
+                           QStringLiteral("stat.members"));
         QCOMPARE(card.labelText(), QStringLiteral("MEMBRES"));
         card.setValue(12);
         card.setLoading(true);
@@ -189,12 +196,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("two words") << "Marie Dupont" << "MD";
-        QTest::newRow("lower case, accent") << "  émile   durand " << "ÉD";
-        QTest::newRow("three words") << "Jean de la Tour" << "JD";
-        QTest::newRow("one word") << "Zoé" << "Z";
-        QTest::newRow("punctuation skipped") << "(Studio) Rose" << "SR";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two words") << "Marie Dupont"
+                                   << "MD";
+        QTest::newRow("lower case, accent") << "  émile   durand "
+                                            << "ÉD";
+        QTest::newRow("three words") << "Jean de la Tour"
+                                     << "JD";
+        QTest::newRow("one word") << "Zoé"
+                                  << "Z";
+        QTest::newRow("punctuation skipped") << "(Studio) Rose"
+                                             << "SR";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void avatarInitials()
     {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 class TestNavigation : public QObject
@@ -58,6 +59,7 @@ private slots:
         QTRY_VERIFY(released);
         QCOMPARE(stack.depth(), 1);
         QCOMPARE(stack.top(), only);
+        QVERIFY(only->findChild<QToolButton *>("screen.back")->isHidden());
     }
 
     void noticeStaysFourSeconds()

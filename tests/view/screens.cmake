@@ -1,0 +1,2 @@
+kelumo_test(tst_home_screen view/tst_home_screen.cpp WIDGETS)
+kelumo_test(tst_settings_screens view/tst_settings_screens.cpp WIDGETS)

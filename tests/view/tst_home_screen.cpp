@@ -1,0 +1,268 @@
+#include "services/theme_controller.h"
+#include "test_env.h"
+#include "view/home_screen.h"
+#include "view/login_screen.h"
+#include "view/role_dashboard.h"
+#include "widgets/module_tile.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/statistic_card.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+#include <QToolButton>
+
+namespace {
+
+QByteArray repeat(int n, const QByteArray &item)
+{
+    QByteArrayList items;
+    for (int i = 0; i < n; ++i) items << item;
+    return "[" + items.join(',') + "]";
+}
+
+const QByteArray Companies = R"([{"id":1,"nom":"Studio Nord","buttoncolor":"#E91E63"},{"id":2,"nom":"Studio Sud"}])";
+QByteArray user(const char *role) { return QByteArray(R"({"nom":"N","email":"n@x.fr","typeuser":")") + role + "\"}"; }
+const QByteArray Cours = R"({"nom":"Yoga","societeId":1})";
+const QByteArray Invoice = R"({"id":1,"societeId":1,"clientId":5})";
+const QByteArray Decompte = R"({"societeId":1,"clientId":5,"quantite":1,"montant":10})";
+const QByteArray Available = R"({"id":3,"societeId":1})";
+
+// A server with two companies, 3 members and a coach in each, 2 courses today,
+// 35 invoices, 4 credit movements and 6 available courses.
+FakeResponse studioServer(const RecordedRequest &r)
+{
+    const QByteArray path = r.target.split('?').first();
+    if (r.target == "/societes/mine" || r.target == "/societes") return FakeResponse::json(200, Companies);
+    if (r.target.startsWith("/users?typeuser=Coach")) return FakeResponse::json(200, repeat(1, user("Coach")));
+    if (path == "/users") return FakeResponse::json(200, "[" + user("Client") + "," + user("Client") + "," + user("Client") + "," + user("Coach") + "," + user("client") + "]");
+    if (r.target == "/cours/available") return FakeResponse::json(200, repeat(6, Available));
+    if (path == "/cours") return FakeResponse::json(200, repeat(2, Cours));
+    if (path == "/invoices") {
+        const int limit = QUrlQuery(QUrl(QString::fromLatin1(r.target))).queryItemValue("limit").toInt();
+        return FakeResponse::json(200, repeat(std::min(35, limit > 0 ? limit : 35), Invoice));
+    }
+    if (path == "/decomptes") return FakeResponse::json(200, repeat(4, Decompte));
+    return FakeResponse::json(404, R"({"message":"absent"})");
+}
+
+struct HomeFixture
+{
+    TestEnv env;
+    NavigationStack stack;
+    HomeScreen *home = nullptr;
+
+    explicit HomeFixture(const QString &role, std::function<FakeResponse(const RecordedRequest &)> server = studioServer)
+    {
+        if (!role.isEmpty()) env.signIn(5, role);
+        env.server->setHandler(std::move(server));
+        stack.setLoginFactory([] { return new LoginScreen(); });
+        stack.resize(1280, 720);
+        stack.QWidget::show();
+    }
+    void open()
+    {
+        home = new HomeScreen();
+        stack.show(home);
+    }
+    QStringList cardValues() const
+    {
+        QStringList out;
+        for (int i = 0;; ++i) {
+            auto *c = stack.findChild<StatisticCard *>(QStringLiteral("dashboard.stat%1").arg(i));
+            if (!c) return out;
+            out << c->labelText() + '=' + c->valueText();
+        }
+    }
+    QString label(const char *name) const { return stack.findChild<QLabel *>(name)->text(); }
+    QStringList targets(const QByteArray &prefix) const
+    {
+        QStringList out;
+        for (const auto &r : env.server->requests())
+            if (r.target.startsWith(prefix)) out << QString::fromLatin1(r.target);
+        return out;
+    }
+    QAction *action(const char *name) const { return home->findChild<QAction *>(name); }
+    void settle() { QTRY_VERIFY(!home->superAdminStats().busy && !home->adminStats().busy && !home->coachStats().busy && !home->clientStats().busy); QTest::qWait(100); }
+};
+
+} // namespace
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dashboards_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<int>("tiles");
+        QTest::newRow("super admin") << "SuperAdmin" << "Espace SuperAdmin" << "Société active: Studio Nord"
+                                     << QStringList{"MEMBRES=3", "COACHS=1", "SOCIÉTÉS=2", "COURS DU JOUR=2"} << 5;
+        QTest::newRow("admin") << "Admin" << "Espace Admin" << "Centre: Studio Nord"
+                               << QStringList{"MEMBRES=3", "COACHS=1", "COURS DU JOUR=2"} << 5;
+        QTest::newRow("coach sees at most 20 invoices") << "Coach" << "Espace Coach" << "Centre: Studio Nord"
+                                                        << QStringList{"MEMBRES=3", "COURS DU JOUR=2", "FACTURES=20"} << 4;
+        QTest::newRow("member") << "Client" << "Espace Membre" << "Studio: Studio Nord"
+                                << QStringList{"COURS DISPONIBLES=6", "MES FACTURES=30", "MES DECOMPTES=4"} << 3;
+    }
+    void dashboards()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, cards);
+        QFETCH(int, tiles);
+        HomeFixture f(role);
+        f.open();
+        QTRY_VERIFY(f.stack.findChild<RoleDashboard *>());
+        f.settle();
+        QCOMPARE(f.label("dashboard.title"), title);
+        QTRY_COMPARE(f.label("dashboard.subtitle"), subtitle);
+        QCOMPARE(f.cardValues(), cards);
+        QCOMPARE(f.stack.findChildren<ModuleTile *>().size(), tiles);
+        QCOMPARE(f.home->titleDetail(), QStringLiteral("Studio Nord"));
+        // The window takes the company's colours.
+        QCOMPARE(ThemeController::instance().scheme().primary, QColor(0xE9, 0x1E, 0x63));
+        QVERIFY(f.action("home.switchSociete")->isVisible());
+        QCOMPARE(f.action("home.connectionInfo")->isVisible(), role == "Admin" || role == "SuperAdmin");
+    }
+
+    void statisticsAskTheRightQuestions()
+    {
+        HomeFixture f("Coach");
+        f.open();
+        QTRY_VERIFY(f.home->coachStats().coursToday == 2);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QVERIFY(f.targets("/cours").join(' ').contains("coachId=5"));
+        QVERIFY(f.targets("/cours").join(' ').contains(today));
+        QVERIFY(f.targets("/invoices").join(' ').contains("limit=20"));
+        QVERIFY(f.targets("/users?societeId=1").size() == 1);
+    }
+
+    void cardsShowDotsWhileLoading()
+    {
+        HomeFixture f("Admin", [](const RecordedRequest &r) {
+            FakeResponse answer = studioServer(r);
+            if (r.target.startsWith("/users")) answer.delayMs = 400;
+            return answer;
+        });
+        f.open();
+        QTRY_VERIFY(f.home->adminStats().busy);
+        for (const QString &c : f.cardValues()) QVERIFY2(c.endsWith("=..."), qPrintable(c));
+        QTRY_COMPARE(f.cardValues().value(0), QStringLiteral("MEMBRES=3"));
+    }
+
+    void adminWithoutCompany()
+    {
+        HomeFixture f("Admin", [](const RecordedRequest &r) {
+            if (r.target == "/societes/mine") return FakeResponse::json(404, "{}");
+            return studioServer(r);
+        });
+        f.open();
+        QTRY_VERIFY(f.stack.findChild<RoleDashboard *>());
+        f.settle();
+        QCOMPARE(f.cardValues(), (QStringList{"MEMBRES=0", "COACHS=0", "COURS DU JOUR=0"}));
+        QCOMPARE(f.label("dashboard.subtitle"), QStringLiteral("Administration de votre centre"));
+        QVERIFY(f.targets("/users").isEmpty());
+    }
+
+    void memberWithoutCompany()
+    {
+        HomeFixture f("Client", [](const RecordedRequest &r) {
+            if (r.target == "/societes/mine") return FakeResponse::json(404, "{}");
+            return studioServer(r);
+        });
+        f.open();
+        QTRY_COMPARE(f.home->clientStats().available, 6);
+        f.settle();
+        QCOMPARE(f.cardValues(), (QStringList{"COURS DISPONIBLES=6", "MES FACTURES=30", "MES DECOMPTES=0"}));
+        QVERIFY(f.targets("/decomptes").isEmpty());
+        QCOMPARE(f.label("dashboard.subtitle"), QStringLiteral("Suivi de vos activites"));
+    }
+
+    void unknownRolesGetTheGenericMenu_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("infoShown");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("expired token") << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"Admin","exp":1})") << false << 1;
+        QTest::newRow("lower-case admin") << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"admin"})") << true << 1;
+        QTest::newRow("lower-case client") << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"client"})") << false << 7;
+    }
+    void unknownRolesGetTheGenericMenu()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, infoShown);
+        QFETCH(int, buttons);
+        HomeFixture f{QString()};
+        f.env.fakes.secure->values.insert("auth_token", token);
+        f.open();
+        QTRY_VERIFY(f.stack.findChild<QWidget *>("genericMenu"));
+        QTest::qWait(150);
+        QVERIFY(!f.stack.findChild<RoleDashboard *>());
+        QCOMPARE(f.action("home.connectionInfo")->isVisible(), infoShown);
+        QCOMPARE(f.stack.findChild<QWidget *>("genericMenu")->findChildren<QPushButton *>().size(), buttons);
+        QVERIFY(f.targets("/users").isEmpty() && f.targets("/cours").isEmpty() && f.targets("/invoices").isEmpty());
+        if (QString(QTest::currentDataTag()) == "expired token") {
+            QVERIFY(!f.action("home.switchSociete")->isVisible());
+            QVERIFY(ThemeController::instance().societes().empty());
+        }
+    }
+
+    void companySwitch()
+    {
+        HomeFixture f("Admin");
+        f.open();
+        QTRY_COMPARE(f.home->adminStats().coursToday, 2);
+        f.settle();
+
+        // Choosing the current company changes nothing and reloads nothing.
+        f.env.server->clearRequests();
+        f.action("home.switchSociete")->trigger();
+        QListWidget *list = nullptr;
+        QTRY_VERIFY((list = f.stack.findChild<QListWidget *>("choiceDialog.list")));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Studio Nord  ✓"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Studio Sud"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::qWait(200);
+        QCOMPARE(f.targets("/users").size(), 0);
+
+        // Another company becomes active, is remembered, and the figures reload.
+        f.env.server->clearRequests();
+        f.action("home.switchSociete")->trigger();
+        QTRY_VERIFY((list = f.stack.findChild<QListWidget *>("choiceDialog.list")) && list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_COMPARE(f.home->titleDetail(), QStringLiteral("Studio Sud"));
+        QCOMPARE(ActiveSocieteStore::readId().value_or(-1), 2);
+        QTRY_VERIFY(f.targets("/users?societeId=2").size() == 1);
+        QCOMPARE(ThemeController::instance().scheme().primary, DefaultPrimary);
+    }
+
+    void logoutReturnsToLogin()
+    {
+        HomeFixture f("Admin");
+        f.open();
+        QTRY_VERIFY(f.stack.findChild<RoleDashboard *>());
+        f.action("home.logout")->trigger();
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(f.stack.top()));
+        QCOMPARE(f.stack.depth(), 1);
+        QVERIFY(!f.env.fakes.secure->values.contains("auth_token"));
+    }
+
+    void responsiveWidths()
+    {
+        QCOMPARE(RoleDashboard::contentWidth(800), 800);
+        QCOMPARE(RoleDashboard::contentWidth(880), 756);
+        QCOMPARE(RoleDashboard::tileWidth(880, 756), 756); // asks 824, narrowed to the content
+        QCOMPARE(RoleDashboard::tileWidth(1280, 1000), 560);
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"
