@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,38 +112,46 @@ QByteArray listOf(int count, Json (*make)(int, Lcg &))
     return QByteArray::fromStdString(list.dump());
 }
 
-double medianMs(const std::function<std::size_t()> &work, int runs)
+double median(std::vector<double> times)
 {
-    std::vector<double> times;
-    std::size_t sink = 0;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        sink += work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    if (sink == 0) std::puts("(nothing decoded)");
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
+template <typename Work> double timeMs(Work &&work, std::size_t &sink)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sink += work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <typename T> void compare(const char *name, const QByteArray &bytes, int runs)
 {
-    const double bare = medianMs(
-        [&] { return Json::parse(bytes.constData(), bytes.constData() + bytes.size()).size(); }, runs);
-    const double records = medianMs([&] { return json::readList<T>(json::parse(bytes)).size(); }, runs);
+    // The two ways alternate, so that a busy machine or a warming heap weighs on both alike.
+    std::vector<double> bare, records;
+    std::size_t sink = 0;
+    for (int i = 0; i < runs; ++i) {
+        bare.push_back(timeMs(
+            [&] { return Json::parse(bytes.constData(), bytes.constData() + bytes.size()).size(); }, sink));
+        records.push_back(timeMs([&] { return json::readList<T>(json::parse(bytes)).size(); }, sink));
+    }
+    if (sink == 0) std::puts("(nothing decoded)");
+    const double b = median(bare), r = median(records);
     std::printf("%-22s %8.1f MB  bare parse %8.1f ms  records %8.1f ms  ratio %.2f\n", name,
-                bytes.size() / 1e6, bare, records, records / bare);
+                bytes.size() / 1e6, b, r, r / b);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // bench_records [runs] [users|courses|moves]: the second argument keeps one list, for profiling.
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string only = argc > 2 ? argv[2] : "";
     std::printf("median of %d runs; target ratio <= 2.0\n", runs);
-    compare<UserDto>("10,000 users", listOf(10000, user), runs);
-    compare<CoursDto>("10,000 courses", listOf(10000, course), runs);
-    compare<DecompteDto>("50,000 credit moves", listOf(50000, movement), runs);
+    if (only.empty() || only == "users") compare<UserDto>("10,000 users", listOf(10000, user), runs);
+    if (only.empty() || only == "courses") compare<CoursDto>("10,000 courses", listOf(10000, course), runs);
+    if (only.empty() || only == "moves")
+        compare<DecompteDto>("50,000 credit moves", listOf(50000, movement), runs);
     return 0;
 }

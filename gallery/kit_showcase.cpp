@@ -412,7 +412,9 @@ Screen *kitFormsScreen()
     pv->addWidget(agree);
     sv->addWidget(peopleCard);
     sv->addStretch(1);
+    side->setMaximumWidth(720);
     outer->addWidget(side, 1, Qt::AlignTop);
+    outer->addStretch(0);
 
     screen->setBody(scrolling(content));
     auto *save =

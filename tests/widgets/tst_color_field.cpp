@@ -15,8 +15,8 @@ QDialog *openPicker(ColorField &field, const QString &dialogName)
 {
     QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
     QDialog *dialog = nullptr;
-    (void)QTest::qWaitFor([&] { return (dialog = field.findChild<QDialog *>(dialogName)) && dialog->isVisible(); },
-                    2000);
+    (void)QTest::qWaitFor(
+        [&] { return (dialog = field.findChild<QDialog *>(dialogName)) && dialog->isVisible(); }, 2000);
     return dialog;
 }
 
