@@ -127,18 +127,23 @@ template <typename Work> double timeMs(Work &&work, std::size_t &sink)
 
 template <typename T> void compare(const char *name, const QByteArray &bytes, int runs)
 {
-    // The two ways alternate, so that a busy machine or a warming heap weighs on both alike.
-    std::vector<double> bare, records;
+    // The ways alternate, so that a busy machine or a warming heap weighs on all alike.
+    std::vector<double> bare, records, checkedParse, readers;
     std::size_t sink = 0;
     for (int i = 0; i < runs; ++i) {
         bare.push_back(timeMs(
             [&] { return Json::parse(bytes.constData(), bytes.constData() + bytes.size()).size(); }, sink));
         records.push_back(timeMs([&] { return json::readList<T>(json::parse(bytes)).size(); }, sink));
+        // The two halves of the record layer: our parse, then the readers alone.
+        const Json parsed = json::parse(bytes);
+        checkedParse.push_back(timeMs([&] { return json::parse(bytes).size(); }, sink));
+        readers.push_back(timeMs([&] { return json::readList<T>(parsed).size(); }, sink));
     }
     if (sink == 0) std::puts("(nothing decoded)");
     const double b = median(bare), r = median(records);
-    std::printf("%-22s %8.1f MB  bare parse %8.1f ms  records %8.1f ms  ratio %.2f\n", name,
-                bytes.size() / 1e6, b, r, r / b);
+    std::printf("%-22s %5.1f MB  bare parse %7.1f ms  records %7.1f ms (json::parse %7.1f + readers %7.1f)  "
+                "ratio %.2f\n",
+                name, bytes.size() / 1e6, b, r, median(checkedParse), median(readers), r / b);
 }
 
 } // namespace

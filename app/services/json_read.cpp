@@ -4,6 +4,7 @@
 #include "services/wire_time.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace json {
@@ -56,8 +57,61 @@ int intOf(const char *key, const Json &v)
 
 } // namespace
 
+// nlohmann keeps an object's members in a vector whose elements it copies,
+// not moves, when the object grows, and a copy recurses once per level: a
+// hostile body such as {"a":[[[…100000…]]],"b":1} would overflow the stack
+// inside the parser itself. Nesting below an object is therefore bounded
+// before parsing. Bare arrays are moved, never copied, so deep ones alone
+// still parse and are refused by the readers.
+namespace {
+constexpr int MaxDepthBelowObject = 256;
+
+void checkNesting(const QByteArray &utf8)
+{
+    int depth = 0;
+    int objectBase = -1; // depth of the outermost open object, -1 when none
+    const char *p = utf8.constData();
+    const char *const end = p + utf8.size();
+    while (p < end) {
+        const char c = *p++;
+        switch (c) {
+        case '"':
+            // Strings make up most of a body: jump from quote to quote, a
+            // quote after an odd run of backslashes being part of the text.
+            for (;;) {
+                const auto *q = static_cast<const char *>(std::memchr(p, '"', end - p));
+                if (!q) return; // unterminated: the parser says so
+                const char *b = q;
+                while (b > p && b[-1] == '\\')
+                    --b;
+                p = q + 1;
+                if ((q - b) % 2 == 0) break;
+            }
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            if (c == '{' && objectBase < 0) objectBase = depth;
+            if (objectBase >= 0 && depth - objectBase > MaxDepthBelowObject)
+                throw DecodeError(
+                    QStringLiteral("Réponse invalide du serveur : JSON trop imbriqué (plus de %1 niveaux)")
+                        .arg(MaxDepthBelowObject));
+            break;
+        case '}':
+        case ']':
+            if (depth == objectBase) objectBase = -1;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+} // namespace
+
 Json parse(const QByteArray &utf8)
 {
+    checkNesting(utf8);
     try {
         return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
     } catch (const Json::exception &) {
@@ -245,7 +299,6 @@ void requireDepthAtMost(const Json &j, int maxDepth, const char *what)
     }
 }
 
-
 const Json *readOptObject(const Json &obj, const char *key)
 {
     const Json *v = find(obj, key);
@@ -312,7 +365,8 @@ std::optional<int> readLenientInt(const Json &obj, const char *key)
         d = std::trunc(v->get<double>());
     } else if (v->is_string()) {
         bool ok = false;
-        const qint64 n = QString::fromStdString(v->get_ref<const std::string &>()).trimmed().toLongLong(&ok, 10);
+        const qint64 n =
+            QString::fromStdString(v->get_ref<const std::string &>()).trimmed().toLongLong(&ok, 10);
         if (!ok) return std::nullopt;
         d = static_cast<double>(n);
     } else {

@@ -175,7 +175,13 @@ private slots:
         Json object = json::parse(rc.sample);
         const std::string k = key.toStdString();
         const Json good = object[k];
-        object[k] = json::parse(value);
+        try {
+            object[k] = json::parse(value);
+        } catch (const DecodeError &e) {
+            // Refused before any record sees it: that is a clear failure too.
+            QVERIFY(e.message().startsWith(QStringLiteral("Réponse invalide du serveur")));
+            return;
+        }
         const bool ok = tolerated(rc, key, good, object[k]);
         try {
             rc.read(object);

@@ -212,6 +212,30 @@ private slots:
         }
     }
 
+    // An object growing past a deep member copies it, once per level: the
+    // nesting is refused before the parser gets there.
+    void deepMemberBeforeAnother()
+    {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        const QString error =
+            attempt(readers().at("exercice"), R"({"titre":"T","categories":)" + deep + R"(,"x":1})");
+        QVERIFY2(error.contains(QStringLiteral("trop imbriqué")), qPrintable(error));
+        const QByteArray shallow = QByteArray(200, '[') + QByteArray(200, ']');
+        QCOMPARE(attempt(readers().at("exercice"), R"({"titre":"T","categories":)" + shallow + R"(,"x":1})"),
+                 QString());
+    }
+
+    // Brackets inside texts are no nesting; an escaped quote does not end a
+    // text, a quote after an escaped backslash does.
+    void nestingCountsOutsideTexts()
+    {
+        const QByteArray brackets = QByteArray(1000, '[') + "\\\"" + QByteArray(1000, '{');
+        QVERIFY(json::parse("{\"a\":\"" + brackets + "\",\"b\":1}").is_object());
+        const QByteArray deep = QByteArray(300, '[') + QByteArray(300, ']');
+        const QString error = attempt([](const Json &) {}, "{\"a\":\"x\\\\\",\"b\":" + deep + "}");
+        QVERIFY2(error.contains(QStringLiteral("trop imbriqué")), qPrintable(error));
+    }
+
     // Lists fail as a whole on one bad element, whatever its position.
     void listsRefuseOneBadElement()
     {
