@@ -116,13 +116,17 @@ Json parse(const QByteArray &utf8)
         return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
     } catch (const Json::exception &) {
         const QString start = QString::fromUtf8(utf8.left(60)).simplified();
-        throw DecodeError(start.isEmpty() ? QStringLiteral("Réponse invalide du serveur : corps vide")
-                                          : QStringLiteral("Réponse invalide du serveur : JSON illisible (« %1 »)")
-                                                .arg(start));
+        throw DecodeError(
+            start.isEmpty()
+                ? QStringLiteral("Réponse invalide du serveur : corps vide")
+                : QStringLiteral("Réponse invalide du serveur : JSON illisible (« %1 »)").arg(start));
     }
 }
 
-Json parse(const QString &text) { return parse(text.toUtf8()); }
+Json parse(const QString &text)
+{
+    return parse(text.toUtf8());
+}
 
 QString dump(const Json &j)
 {
@@ -132,19 +136,26 @@ QString dump(const Json &j)
 QString describe(const Json &v)
 {
     switch (v.type()) {
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::boolean: return QStringLiteral("un booléen (%1)").arg(v.get<bool>() ? "true" : "false");
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return QStringLiteral("un booléen (%1)").arg(v.get<bool>() ? "true" : "false");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return QStringLiteral("un entier (%1)").arg(dump(v));
-    case Json::value_t::number_float: return QStringLiteral("un décimal (%1)").arg(dump(v));
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("un entier (%1)").arg(dump(v));
+    case Json::value_t::number_float:
+        return QStringLiteral("un décimal (%1)").arg(dump(v));
     case Json::value_t::string: {
         QString s = QString::fromStdString(v.get_ref<const std::string &>());
         if (s.size() > 40) s = s.left(40) + QStringLiteral("…");
         return QStringLiteral("un texte (\"%1\")").arg(s);
     }
-    case Json::value_t::array: return QStringLiteral("un tableau");
-    case Json::value_t::object: return QStringLiteral("un objet");
-    default: return QStringLiteral("une valeur inconnue");
+    case Json::value_t::array:
+        return QStringLiteral("un tableau");
+    case Json::value_t::object:
+        return QStringLiteral("un objet");
+    default:
+        return QStringLiteral("une valeur inconnue");
     }
 }
 
@@ -164,7 +175,10 @@ const Json &requireArray(const Json &j, const char *what)
     return j;
 }
 
-bool has(const Json &obj, const char *key) { return find(obj, key) != nullptr; }
+bool has(const Json &obj, const char *key)
+{
+    return find(obj, key) != nullptr;
+}
 
 const Json &requireMember(const Json &obj, const char *key)
 {
@@ -257,9 +271,12 @@ std::optional<qint64> looseInt(const Json &v)
     }
     if (v.is_number_integer()) return v.get<std::int64_t>();
     QString text;
-    if (v.is_string()) text = QString::fromStdString(v.get_ref<const std::string &>());
-    else if (v.is_number_float() || v.is_boolean()) text = dump(v);
-    else return std::nullopt;
+    if (v.is_string())
+        text = QString::fromStdString(v.get_ref<const std::string &>());
+    else if (v.is_number_float() || v.is_boolean())
+        text = dump(v);
+    else
+        return std::nullopt;
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok, 10);
     if (!ok) return std::nullopt;
@@ -292,10 +309,12 @@ void requireDepthAtMost(const Json &j, int maxDepth, const char *what)
         pending.pop_back();
         if (!v->is_structured()) continue;
         if (depth >= maxDepth)
-            throw DecodeError(QStringLiteral("Réponse invalide du serveur : %1 trop imbriquée (plus de %2 niveaux)")
-                                  .arg(QString::fromUtf8(what))
-                                  .arg(maxDepth));
-        for (const Json &child : *v) pending.emplace_back(&child, depth + 1);
+            throw DecodeError(
+                QStringLiteral("Réponse invalide du serveur : %1 trop imbriquée (plus de %2 niveaux)")
+                    .arg(QString::fromUtf8(what))
+                    .arg(maxDepth));
+        for (const Json &child : *v)
+            pending.emplace_back(&child, depth + 1);
     }
 }
 
