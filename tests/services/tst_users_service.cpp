@@ -329,7 +329,8 @@ private slots:
     {
         TestEnv env;
         env.server->enqueue(FakeResponse::json(204));
-        const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02 binary", 20);
+        static const char bytes[] = "\x89PNG\r\n\x1a\n\0\x01\x02 binary";
+        const QByteArray picture(bytes, sizeof bytes - 1); // with its NUL byte, without the terminator
         run(UsersService().uploadAvatarFromBytes(5, picture));
         const RecordedRequest &r = env.server->requests().at(0);
         const QByteArray type = r.header("Content-Type");
