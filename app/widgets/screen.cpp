@@ -85,6 +85,9 @@ QToolButton *Screen::addTitleAction(QAction *action)
     button->setAutoRaise(true);
     button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     button->setIconSize({22, 22});
+    // A tool button does not follow its action's visibility by itself.
+    button->setVisible(action->isVisible());
+    connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
     actions_->addWidget(button);
     return button;
 }

@@ -86,6 +86,7 @@ struct HomeFixture
         return out;
     }
     QAction *action(const char *name) const { return home->findChild<QAction *>(name); }
+    QToolButton *button(const char *name) const { return home->findChild<QToolButton *>(name); }
     void settle() { QTRY_VERIFY(!home->superAdminStats().busy && !home->adminStats().busy && !home->coachStats().busy && !home->clientStats().busy); QTest::qWait(100); }
 };
 
@@ -129,8 +130,8 @@ private slots:
         QCOMPARE(f.home->titleDetail(), QStringLiteral("Studio Nord"));
         // The window takes the company's colours.
         QCOMPARE(ThemeController::instance().scheme().primary, QColor(0xE9, 0x1E, 0x63));
-        QVERIFY(f.action("home.switchSociete")->isVisible());
-        QCOMPARE(f.action("home.connectionInfo")->isVisible(), role == "Admin" || role == "SuperAdmin");
+        QVERIFY(f.button("home.switchSociete")->isVisible());
+        QCOMPARE(f.button("home.connectionInfo")->isVisible(), role == "Admin" || role == "SuperAdmin");
     }
 
     void statisticsAskTheRightQuestions()
@@ -206,11 +207,11 @@ private slots:
         QTRY_VERIFY(f.stack.findChild<QWidget *>("genericMenu"));
         QTest::qWait(150);
         QVERIFY(!f.stack.findChild<RoleDashboard *>());
-        QCOMPARE(f.action("home.connectionInfo")->isVisible(), infoShown);
+        QCOMPARE(f.button("home.connectionInfo")->isVisible(), infoShown);
         QCOMPARE(f.stack.findChild<QWidget *>("genericMenu")->findChildren<QPushButton *>().size(), buttons);
         QVERIFY(f.targets("/users").isEmpty() && f.targets("/cours").isEmpty() && f.targets("/invoices").isEmpty());
         if (QString(QTest::currentDataTag()) == "expired token") {
-            QVERIFY(!f.action("home.switchSociete")->isVisible());
+            QVERIFY(!f.button("home.switchSociete")->isVisible());
             QVERIFY(ThemeController::instance().societes().empty());
         }
     }
