@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "home_gallery.h"
 #include "kit_showcase.h"
 #include "services/societes_service.h"
 #include "services/theme_controller.h"
@@ -30,7 +31,7 @@ QWidget *onStack(Screen *screen, bool asRoot = false)
 
 QList<GalleryEntry> galleryEntries()
 {
-    return {
+    QList<GalleryEntry> entries{
         {QStringLiteral("login"), [] { return onStack(createLoginScreen(), true); }},
         {QStringLiteral("kit-table"), [] { return onStack(kitTableScreen()); }},
         {QStringLiteral("kit-dashboard"), [] { return onStack(kitDashboardScreen()); }},
@@ -43,6 +44,8 @@ QList<GalleryEntry> galleryEntries()
         {QStringLiteral("dialog-choice"), [] { return onStack(kitDialogScreen(KitDialogKind::Choice)); }},
         {QStringLiteral("dialog-confirm"), [] { return onStack(kitDialogScreen(KitDialogKind::Confirm)); }},
     };
+    entries << homeGalleryEntries();
+    return entries;
 }
 
 QList<GalleryTheme> galleryThemes()
@@ -63,8 +66,18 @@ QList<QSize> gallerySizes()
     return {{1280, 720}, {1920, 1080}};
 }
 
+namespace {
+QString appliedTheme;
+}
+
+QString currentGalleryTheme()
+{
+    return appliedTheme;
+}
+
 void applyGalleryTheme(const GalleryTheme &theme)
 {
+    appliedTheme = theme.name;
     qApp->setPalette(paletteFor(theme.scheme));
     qApp->setStyleSheet(styleSheetFor(theme.scheme));
 }

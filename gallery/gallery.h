@@ -33,6 +33,8 @@ QList<QSize> gallerySizes();
 
 // Applies the theme to the whole application, as the main window does.
 void applyGalleryTheme(const GalleryTheme &theme);
+// The name of the theme last applied.
+QString currentGalleryTheme();
 // Shows the widget at the size, lets it settle and takes its picture with any
 // dialog it opened drawn over a dimmed copy.
 QImage renderEntry(const GalleryEntry &entry, const QSize &size);

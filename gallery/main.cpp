@@ -7,6 +7,7 @@
 #include "fake_http_server.h"
 #include "fake_platform.h"
 #include "gallery.h"
+#include "home_gallery.h"
 #include "main_app.h"
 #include "services/build_config.h"
 
@@ -39,9 +40,13 @@ int main(int argc, char *argv[])
 
     MainApp::installLocale();
     // Kept for the whole run: screens reach the platform through these fakes.
-    [[maybe_unused]] FakePlatform fakes = FakePlatform::install();
+    FakePlatform fakes = FakePlatform::install();
     FakeHttpServer server;
     buildconfig::overrideApiBaseUrls({server.baseUrl()});
+    // No update offers in the pictures: the manifest address answers 404.
+    fakes.prefs->values[QStringLiteral("update_manifest_url")] =
+        server.baseUrl() + QStringLiteral("/manifest.json");
+    setHomeGalleryBackend(&server, fakes.secure);
 
     QList<GalleryEntry> entries = galleryEntries();
     if (!args.isEmpty()) {

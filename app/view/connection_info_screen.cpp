@@ -40,7 +40,8 @@ QLabel *valueLabel(const char *name)
 
 } // namespace
 
-ConnectionInfoScreen::ConnectionInfoScreen(QWidget *parent) : Screen(QStringLiteral("Infos de connexion"), parent)
+ConnectionInfoScreen::ConnectionInfoScreen(QWidget *parent)
+    : Screen(QStringLiteral("Infos de connexion"), parent)
 {
     setObjectName(QStringLiteral("connectionInfo"));
     user_ = valueLabel("connectionInfo.user");
@@ -48,7 +49,8 @@ ConnectionInfoScreen::ConnectionInfoScreen(QWidget *parent) : Screen(QStringLite
     token_ = valueLabel("connectionInfo.token");
     token_->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    auto *settings = new QPushButton(QStringLiteral("Mises à jour & Paramètres"));
+    // "&&": a single ampersand would be taken for a keyboard mnemonic and vanish.
+    auto *settings = new QPushButton(QStringLiteral("Mises à jour && Paramètres"));
     settings->setObjectName(QStringLiteral("connectionInfo.settings"));
     connect(settings, &QPushButton::clicked, this, [this] {
         if (navigator()) navigator()->push(createSettingsScreen());
@@ -109,6 +111,7 @@ QCoro::Task<> ConnectionInfoScreen::load()
         if (!info.buildNumber().isEmpty()) version += u'+' + info.buildNumber();
     } catch (const std::exception &) {
     }
-    version_->setText(QStringLiteral("Version: ") + (version.isEmpty() ? QStringLiteral("(non disponible)") : version));
+    version_->setText(QStringLiteral("Version: ") +
+                      (version.isEmpty() ? QStringLiteral("(non disponible)") : version));
     token_->setText(token && !token->isEmpty() ? maskToken(*token) : QStringLiteral("(non chargé)"));
 }

@@ -22,14 +22,15 @@ QLabel *iconBadge(const QString &icon, const QColor &accent, int size, QWidget *
     badge->setFixedSize(size, size);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(icons::themed(icon, accent, size / 2).pixmap(size / 2, size / 2));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(tint(accent, 0.14)).arg(size / 2));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: %2px;").arg(tint(accent, 0.14)).arg(size / 2));
     return badge;
 }
 
 } // namespace
 
-SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon, std::vector<MenuEntry> entries,
-                                       QWidget *parent)
+SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon,
+                                       std::vector<MenuEntry> entries, QWidget *parent)
     : Screen(title, parent), entries_(std::move(entries))
 {
     setObjectName(QStringLiteral("subMenu"));
@@ -42,7 +43,8 @@ SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon
     const QColor headerAccent = accents::forSubMenu(title);
     auto *header = new QFrame(column);
     header->setProperty("role", "card");
-    header->setStyleSheet(QStringLiteral("QFrame[role=\"card\"] { border-left: 5px solid %1; }").arg(headerAccent.name()));
+    header->setStyleSheet(
+        QStringLiteral("QFrame[role=\"card\"] { border-left: 5px solid %1; }").arg(headerAccent.name()));
     auto *hh = new QHBoxLayout(header);
     hh->setContentsMargins(20, 18, 20, 18);
     hh->setSpacing(16);
@@ -62,21 +64,31 @@ SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon
         card->setEnabled(static_cast<bool>(entry.action));
         card->setToolTip(entry.action ? QString() : QStringLiteral("Bientôt disponible"));
         card->setMinimumHeight(68);
-        card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: palette(base); border-radius: 14px; "
-                                           "padding: 0; } QPushButton:hover { border-color: %1; }")
-                                .arg(accent.name()));
+        card->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; background: palette(base); border-radius: 14px; "
+                           "padding: 0; } QPushButton:hover { border-color: %1; }")
+                .arg(accent.name()));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(14);
         row->addWidget(iconBadge(entry.icon, entry.action ? accent : QColor(Qt::gray), 40, card));
         auto *label = new QLabel(entry.label, card);
         label->setObjectName(QStringLiteral("subMenu.label"));
-        label->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 600;"));
+        const QColor muted = palette().color(QPalette::PlaceholderText);
+        label->setStyleSheet(
+            entry.action ? QStringLiteral("font-size: 12pt; font-weight: 600;")
+                         : QStringLiteral("font-size: 12pt; font-weight: 600; color: %1;").arg(muted.name()));
         row->addWidget(label, 1);
-        auto *chevron = new QLabel(card);
-        chevron->setPixmap(icons::themed(QStringLiteral("chevron-right"), palette().color(QPalette::PlaceholderText), 22)
-                               .pixmap(22, 22));
-        row->addWidget(chevron);
+        if (entry.action) {
+            auto *chevron = new QLabel(card);
+            chevron->setPixmap(icons::themed(QStringLiteral("chevron-right"), muted, 22).pixmap(22, 22));
+            row->addWidget(chevron);
+        } else {
+            // Says why the card does nothing rather than leaving the user clicking.
+            auto *soon = new QLabel(QStringLiteral("Bientôt disponible"), card);
+            soon->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(muted.name()));
+            row->addWidget(soon);
+        }
         const auto action = entry.action;
         connect(card, &QPushButton::clicked, this, [this, action] {
             if (action) action(this);

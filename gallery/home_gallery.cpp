@@ -1,0 +1,161 @@
+#include "home_gallery.h"
+
+#include "fake_http_server.h"
+#include "fake_platform.h"
+#include "main_app.h"
+#include "services/theme_controller.h"
+#include "view/connection_info_screen.h"
+#include "view/home_menus.h"
+#include "view/home_screen.h"
+#include "view/screens.h"
+#include "view/super_sub_menu_screen.h"
+#include "widgets/navigation_stack.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+FakeHttpServer *server = nullptr;
+FakeSecureStore *secure = nullptr;
+
+QByteArray list(int n, const std::function<QByteArray(int)> &item)
+{
+    QByteArrayList items;
+    for (int i = 0; i < n; ++i)
+        items << item(i);
+    return '[' + items.join(',') + ']';
+}
+
+// Two studios; under the company theme the first one carries the colours the
+// gallery's company theme shows, so the screens theme themselves the same way.
+QByteArray companies()
+{
+    const bool coloured = currentGalleryTheme() != QLatin1String("default");
+    const QByteArray colours =
+        coloured ? R"(,"buttoncolor":"#E91E63","backcolor":"#FFF8F0","fontcolor":"#2B2B2B")" : QByteArray();
+    return R"([{"id":1,"nom":"Studio Rose","ville":"Lyon")" + colours +
+           R"(},{"id":2,"nom":"Studio Océan","ville":"Nantes"}])";
+}
+
+QByteArray person(int i, const char *role)
+{
+    return QStringLiteral(
+               R"({"id":%1,"nom":"Membre %1","prenom":"Alex","email":"membre%1@studio.fr","typeuser":"%2"})")
+        .arg(100 + i)
+        .arg(QLatin1String(role))
+        .toUtf8();
+}
+
+// A studio of 48 members and 5 coaches, 7 courses today, 23 invoices, 11 credit
+// movements and 9 courses open to registration.
+FakeResponse studio(const RecordedRequest &r)
+{
+    const QByteArray path = r.target.split('?').first();
+    if (path == "/societes/mine" || path == "/societes") return FakeResponse::json(200, companies());
+    if (r.target.startsWith("/users?typeuser=Coach"))
+        return FakeResponse::json(200, list(5, [](int i) { return person(i, "Coach"); }));
+    if (path == "/users")
+        return FakeResponse::json(200,
+                                  list(53, [](int i) { return person(i, i < 48 ? "Client" : "Coach"); }));
+    if (path == "/cours/available")
+        return FakeResponse::json(200, list(9, [](int i) {
+                                      return QByteArray(R"({"id":)") + QByteArray::number(i + 1) +
+                                             R"(,"societeId":1})";
+                                  }));
+    if (path == "/cours")
+        return FakeResponse::json(200, list(7, [](int i) {
+                                      return QByteArray(R"({"id":)") + QByteArray::number(i + 1) +
+                                             R"(,"nom":"Pilates","societeId":1})";
+                                  }));
+    if (path == "/invoices") {
+        const int limit =
+            QUrlQuery(QUrl(QString::fromLatin1(r.target))).queryItemValue(QStringLiteral("limit")).toInt();
+        return FakeResponse::json(200, list(std::min(23, limit > 0 ? limit : 23), [](int i) {
+                                      return QByteArray(R"({"id":)") + QByteArray::number(i + 1) +
+                                             R"(,"societeId":1,"clientId":101})";
+                                  }));
+    }
+    if (path == "/decomptes")
+        return FakeResponse::json(200, list(11, [](int) {
+                                      return QByteArray(
+                                          R"({"societeId":1,"clientId":101,"quantite":1,"montant":12})");
+                                  }));
+    return FakeResponse::json(404, R"({"message":"Introuvable"})");
+}
+
+void signIn(const QString &role)
+{
+    const qint64 exp = QDateTime::currentSecsSinceEpoch() + 3600;
+    secure->values.insert(
+        QStringLiteral("auth_token"),
+        makeToken(QStringLiteral(R"({"id":101,"email":"camille.laurent@studio.fr","typeuser":"%1","exp":%2})")
+                      .arg(role)
+                      .arg(exp)
+                      .toUtf8()));
+    server->setHandler(studio);
+    ThemeController::instance().reset();
+}
+
+// The whole window as the user sees it after signing in: the main frame opens
+// the home screen and themes itself from the company.
+QWidget *homeOf(const QString &role)
+{
+    signIn(role);
+    return new MainApp();
+}
+
+// A screen pushed over the signed-in home screen of a role.
+QWidget *overHome(const QString &role, const std::function<Screen *()> &screen)
+{
+    auto *app = static_cast<MainApp *>(homeOf(role));
+    // The main frame puts the home screen in place once the session is read.
+    QElapsedTimer clock;
+    clock.start();
+    while (!qobject_cast<HomeScreen *>(app->navigation()->top()) && clock.elapsed() < 3000)
+        QTest::qWait(10);
+    app->navigation()->show(screen());
+    return app;
+}
+
+GalleryEntry entry(const QString &name, std::function<QWidget *()> factory)
+{
+    // The home screen loads its claims, companies and four statistics first.
+    return {name, std::move(factory), 900};
+}
+
+} // namespace
+
+void setHomeGalleryBackend(FakeHttpServer *httpServer, FakeSecureStore *secureStore)
+{
+    server = httpServer;
+    secure = secureStore;
+}
+
+QList<GalleryEntry> homeGalleryEntries()
+{
+    QList<GalleryEntry> out;
+    for (const char *role : {"SuperAdmin", "Admin", "Coach", "Client"}) {
+        const QString r = QLatin1String(role);
+        out << entry(QStringLiteral("home-") + r.toLower(), [r] { return homeOf(r); });
+    }
+    out << entry(QStringLiteral("menu-admin-planning"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            const ModuleMenu m = modulesForRole(QStringLiteral("Admin")).at(1);
+            return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
+    out << entry(QStringLiteral("menu-superadmin-administration"), [] {
+        return overHome(QStringLiteral("SuperAdmin"), [] {
+            const ModuleMenu m = modulesForRole(QStringLiteral("SuperAdmin")).back();
+            return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
+    out << entry(QStringLiteral("settings"),
+                 [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
+    out << entry(QStringLiteral("connection-info"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new ConnectionInfoScreen(); }); });
+    return out;
+}
