@@ -11,6 +11,7 @@
 #include "view/super_sub_menu_screen.h"
 #include "widgets/navigation_stack.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
@@ -20,6 +21,7 @@ namespace {
 
 FakeHttpServer *server = nullptr;
 FakeSecureStore *secure = nullptr;
+bool offerUpdate = false;
 
 QByteArray list(int n, const std::function<QByteArray(int)> &item)
 {
@@ -54,6 +56,11 @@ QByteArray person(int i, const char *role)
 FakeResponse studio(const RecordedRequest &r)
 {
     const QByteArray path = r.target.split('?').first();
+    if (path == "/manifest.json") {
+        if (!offerUpdate) return FakeResponse::json(404, R"({"message":"Introuvable"})");
+        return FakeResponse::json(200, R"({"windows":{"version":"1.4.0","url":"setup/kelumo-1.4.0.exe",)"
+                                       R"("date":"2026-12-01","size":"48 Mo"}})");
+    }
     if (path == "/societes/mine" || path == "/societes") return FakeResponse::json(200, companies());
     if (r.target.startsWith("/users?typeuser=Coach"))
         return FakeResponse::json(200, list(5, [](int i) { return person(i, "Coach"); }));
@@ -86,8 +93,9 @@ FakeResponse studio(const RecordedRequest &r)
     return FakeResponse::json(404, R"({"message":"Introuvable"})");
 }
 
-void signIn(const QString &role)
+void signIn(const QString &role, bool withUpdate = false)
 {
+    offerUpdate = withUpdate;
     const qint64 exp = QDateTime::currentSecsSinceEpoch() + 3600;
     secure->values.insert(
         QStringLiteral("auth_token"),
@@ -101,21 +109,27 @@ void signIn(const QString &role)
 
 // The whole window as the user sees it after signing in: the main frame opens
 // the home screen and themes itself from the company.
-QWidget *homeOf(const QString &role)
+QWidget *homeOf(const QString &role, bool withUpdate = false)
 {
-    signIn(role);
+    signIn(role, withUpdate);
     return new MainApp();
+}
+
+// Waits until the main frame has put the home screen in place.
+HomeScreen *awaitHome(MainApp *app)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!qobject_cast<HomeScreen *>(app->navigation()->top()) && clock.elapsed() < 3000)
+        QTest::qWait(10);
+    return qobject_cast<HomeScreen *>(app->navigation()->top());
 }
 
 // A screen pushed over the signed-in home screen of a role.
 QWidget *overHome(const QString &role, const std::function<Screen *()> &screen)
 {
     auto *app = static_cast<MainApp *>(homeOf(role));
-    // The main frame puts the home screen in place once the session is read.
-    QElapsedTimer clock;
-    clock.start();
-    while (!qobject_cast<HomeScreen *>(app->navigation()->top()) && clock.elapsed() < 3000)
-        QTest::qWait(10);
+    awaitHome(app);
     app->navigation()->show(screen());
     return app;
 }
@@ -141,6 +155,16 @@ QList<GalleryEntry> homeGalleryEntries()
         const QString r = QLatin1String(role);
         out << entry(QStringLiteral("home-") + r.toLower(), [r] { return homeOf(r); });
     }
+    out << entry(QStringLiteral("home-update-offer"), [] { return homeOf(QStringLiteral("Admin"), true); });
+    out << entry(QStringLiteral("home-switch-company"), [] {
+        auto *app = static_cast<MainApp *>(homeOf(QStringLiteral("SuperAdmin")));
+        if (HomeScreen *home = awaitHome(app)) {
+            QTest::qWait(300); // the company list arrives first
+            if (auto *action = home->findChild<QAction *>(QStringLiteral("home.switchSociete")))
+                action->trigger();
+        }
+        return app;
+    });
     out << entry(QStringLiteral("menu-admin-planning"), [] {
         return overHome(QStringLiteral("Admin"), [] {
             const ModuleMenu m = modulesForRole(QStringLiteral("Admin")).at(1);
