@@ -1,0 +1,88 @@
+#include "view/home_flows.h"
+
+#include "services/auth_service.h"
+#include "services/errors.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/screen.h"
+
+#include <QPointer>
+
+namespace {
+
+QString errorNotice(const std::exception &e)
+{
+    return QStringLiteral("Erreur: ") + noticeText(e);
+}
+
+// The signed-in user's own record, or nothing without a session.
+QCoro::Task<std::optional<UserDto>> ownRecord()
+{
+    const auto claims = co_await AuthService().getCurrentUserClaims();
+    if (!claims) co_return std::nullopt;
+    co_return co_await UsersService().getById(claims->id);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from)
+{
+    QPointer<Screen> self(from);
+    const std::vector<SocieteDto> mine = co_await SocietesService().mineList();
+    if (!self) co_return std::nullopt;
+    if (mine.empty()) {
+        self->notify(QStringLiteral("Aucune société associée"));
+        co_return std::nullopt;
+    }
+    if (mine.size() == 1) co_return mine.front();
+
+    QList<Choice> choices;
+    for (int i = 0; i < int(mine.size()); ++i) {
+        const QString id = mine[i].id ? QString::number(*mine[i].id) : QStringLiteral("null");
+        choices.append({i, mine[i].nom + QStringLiteral(" (id:") + id + u')'});
+    }
+    const auto chosen = co_await chooseFromList(self, QStringLiteral("Choisir une société"), choices);
+    if (!self || !chosen) co_return std::nullopt;
+    co_return mine.at(chosen->toInt());
+}
+
+QCoro::Task<> openOwnSociete(Screen *from, SocieteFormFactory form)
+{
+    QPointer<Screen> self(from);
+    std::optional<SocieteDto> societe;
+    try {
+        societe = co_await chooseOwnSociete(from);
+    } catch (const std::exception &) {
+        co_return; // nothing to show when the companies cannot be read
+    }
+    if (self && societe && self->navigator()) self->navigator()->push(form(*societe));
+}
+
+QCoro::Task<> openOwnDecomptes(Screen *from, DecomptesHistoryFactory history)
+{
+    QPointer<Screen> self(from);
+    try {
+        const std::optional<UserDto> me = co_await ownRecord();
+        if (!me || !self) co_return;
+        const std::optional<SocieteDto> societe = co_await chooseOwnSociete(from);
+        if (!self || !societe) co_return;
+        if (!societe->id) throw ServiceError(QStringLiteral("Société sans identifiant"));
+        if (self->navigator()) self->navigator()->push(history(*societe->id, *me));
+    } catch (const std::exception &e) {
+        if (self) self->notify(errorNotice(e));
+    }
+}
+
+QCoro::Task<> openOwnProfile(Screen *from, ProfileFormFactory form)
+{
+    QPointer<Screen> self(from);
+    try {
+        const std::optional<UserDto> me = co_await ownRecord();
+        if (!me || !self || !self->navigator()) co_return;
+        const QVariant saved = co_await self->navigator()->push(form(*me));
+        if (self && saved.metaType() == QMetaType::fromType<UserDto>())
+            self->notify(QStringLiteral("Profil mis à jour"));
+    } catch (const std::exception &e) {
+        if (self) self->notify(errorNotice(e));
+    }
+}

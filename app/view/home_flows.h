@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/societes_service.h"
+#include "services/users_service.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <optional>
+
+class Screen;
+
+// The "my own ..." flows of the home menus. Each is given the screen it opens,
+// so that it only decides which company and which record that screen gets.
+
+// The user's companies: none shows "Aucune société associée" and gives nothing;
+// one is taken at once; several are offered in "Choisir une société". Raises
+// when the list cannot be read. Gives nothing once `from` has closed.
+QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from);
+
+// "Ma societe": the form of the chosen company. A failing company list ends
+// the flow silently.
+using SocieteFormFactory = std::function<Screen *(const SocieteDto &)>;
+QCoro::Task<> openOwnSociete(Screen *from, SocieteFormFactory form);
+
+// "Mes decomptes": the user's credit history in the chosen company.
+using DecomptesHistoryFactory = std::function<Screen *(int societeId, const UserDto &)>;
+QCoro::Task<> openOwnDecomptes(Screen *from, DecomptesHistoryFactory history);
+
+// "Mon profil": the user's own record in the member form; "Profil mis à jour"
+// when the form comes back with a saved record.
+using ProfileFormFactory = std::function<Screen *(const UserDto &)>;
+QCoro::Task<> openOwnProfile(Screen *from, ProfileFormFactory form);
