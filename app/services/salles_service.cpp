@@ -65,43 +65,30 @@ Json SalleDto::toJson() const
 
 QCoro::Task<std::vector<SalleDto>> SallesService::list(std::optional<int> societeId)
 {
-    QString target = QStringLiteral("/salles");
-    if (societeId) target += QStringLiteral("?societeId=%1").arg(*societeId);
-    const ApiResponse r = co_await api().get(target);
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<SalleDto>(r);
+    return getList<SalleDto>(QStringLiteral("/salles") + filterQuery("societeId", societeId));
 }
 
 QCoro::Task<std::vector<SalleDto>> SallesService::listBySociete(int societeId)
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/salles/societe/%1").arg(societeId));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<SalleDto>(r);
+    return getList<SalleDto>(QStringLiteral("/salles/societe/%1").arg(societeId));
 }
 
 QCoro::Task<SalleDto> SallesService::getById(int id)
 {
-    const ApiResponse r = co_await api().get(path(id));
-    expectStatus(r, {200}, RestOp::Read, {{404, NotFound}});
-    co_return readOne<SalleDto>(r);
+    return getRecord<SalleDto>(path(id), Refusal::read(NotFound));
 }
 
 QCoro::Task<SalleDto> SallesService::create(SalleDto dto)
 {
-    const ApiResponse r = co_await api().post(QStringLiteral("/salles"), bodyOf(dto));
-    expectStatus(r, {201}, RestOp::Create);
-    co_return readOne<SalleDto>(r);
+    return postRecord(QStringLiteral("/salles"), std::move(dto), Refusal::create("message", false));
 }
 
 QCoro::Task<SalleDto> SallesService::update(int id, SalleDto dto)
 {
-    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
-    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
-    co_return readOne<SalleDto>(r);
+    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
 }
 
 QCoro::Task<> SallesService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 
 #include <QString>
 #include <optional>
@@ -24,10 +24,10 @@ struct SalleDto
     Json toJson() const;
 };
 
-class SallesService : public RestService
+class SallesService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     QCoro::Task<std::vector<SalleDto>> list(std::optional<int> societeId = std::nullopt);
     QCoro::Task<std::vector<SalleDto>> listBySociete(int societeId);

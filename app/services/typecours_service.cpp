@@ -48,29 +48,20 @@ QString TypeCoursDto::societeDisplay() const
 
 QCoro::Task<std::vector<TypeCoursDto>> TypeCoursService::list(std::optional<int> societeId)
 {
-    QString target = QStringLiteral("/typecours");
-    if (societeId) target += QStringLiteral("?societeId=%1").arg(*societeId);
-    const ApiResponse r = co_await api().get(target);
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<TypeCoursDto>(r);
+    return getList<TypeCoursDto>(QStringLiteral("/typecours") + filterQuery("societeId", societeId));
 }
 
 QCoro::Task<TypeCoursDto> TypeCoursService::create(TypeCoursDto dto)
 {
-    const ApiResponse r = co_await api().post(QStringLiteral("/typecours"), bodyOf(dto));
-    expectStatus(r, {201}, RestOp::Create);
-    co_return readOne<TypeCoursDto>(r);
+    return postRecord(QStringLiteral("/typecours"), std::move(dto), Refusal::create("message", false));
 }
 
 QCoro::Task<TypeCoursDto> TypeCoursService::update(int id, TypeCoursDto dto)
 {
-    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
-    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
-    co_return readOne<TypeCoursDto>(r);
+    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
 }
 
 QCoro::Task<> TypeCoursService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound));
 }

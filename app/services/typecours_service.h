@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 
 #include <QString>
 #include <optional>
@@ -22,10 +22,10 @@ struct TypeCoursDto
     QString societeDisplay() const;
 };
 
-class TypeCoursService : public RestService
+class TypeCoursService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     QCoro::Task<std::vector<TypeCoursDto>> list(std::optional<int> societeId = std::nullopt);
     QCoro::Task<TypeCoursDto> create(TypeCoursDto dto);
