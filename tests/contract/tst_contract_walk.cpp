@@ -1,0 +1,781 @@
+// The client's own services against a real kelumo-server process.
+//
+// initTestCase starts the server executable on a free port, with a fresh data
+// directory (SQLite database, demo data, demo password) and a signing secret
+// of its own, and points the client at it. The test functions then walk one
+// coherent story through the services the screens use, in order, sharing the
+// records they make: sign-in of every role, the companies, a course with a
+// member's request approved and his attendance validated, the credits it
+// used, a purchase invoiced, a plan duplicated and reordered then scheduled
+// for the member, the member's calendar and the activity log. Every answer is
+// read by the client's own record readers, so a key renamed or retyped on
+// either side fails here.
+
+#include "services/audit_logs_service.h"
+#include "services/auth_service.h"
+#include "services/calendar_service.h"
+#include "services/cours_service.h"
+#include "services/coursparticipants_service.h"
+#include "services/decomptes_service.h"
+#include "services/errors.h"
+#include "services/invoices_service.h"
+#include "services/plan_assignments_service.h"
+#include "services/plans_service.h"
+#include "services/salles_service.h"
+#include "services/societes_service.h"
+#include "services/tarifs_service.h"
+#include "services/typecours_service.h"
+#include "services/users_service.h"
+#include "test_env.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#ifndef KELUMO_SERVER_BINARY
+#define KELUMO_SERVER_BINARY ""
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString SuperAdminEmail = QStringLiteral("superadmin@kelumo.demo");
+const QString AdminEmail = QStringLiteral("admin@kelumo.demo");
+const QString CoachEmail = QStringLiteral("coach1@kelumo.demo");
+const QString MemberEmail = QStringLiteral("membre01@kelumo.demo");
+const QString OtherMemberEmail = QStringLiteral("membre02@kelumo.demo");
+
+// ---- the server process ----
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// One kelumo-server process with its own data directory, stopped with the object.
+class ServerProcess
+{
+public:
+    ~ServerProcess() { stop(); }
+
+    // Starts the server with demo data and waits until it listens. Gives what
+    // went wrong, or an empty text.
+    QString start()
+    {
+        const QString binary =
+            qEnvironmentVariable("KELUMO_SERVER_BINARY", QStringLiteral(KELUMO_SERVER_BINARY));
+        if (binary.isEmpty() || !QFileInfo(binary).isExecutable())
+            return QStringLiteral("kelumo-server introuvable : « %1 »").arg(binary);
+        if (!dir_.isValid()) return QStringLiteral("dossier temporaire impossible : ") + dir_.errorString();
+        dataDir = dir_.path();
+
+        // A signing secret of our own: the server must not fall back on a key of the machine.
+        QByteArray secret(48, Qt::Uninitialized);
+        for (char &c : secret)
+            c = "0123456789abcdef"[QRandomGenerator::global()->bounded(16)];
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELUMO_SERVER_SECRET"), QString::fromLatin1(secret));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        proc_.setProcessEnvironment(env);
+        // Files rather than pipes: nobody has to drain them while the test runs.
+        proc_.setStandardOutputFile(outPath());
+        proc_.setStandardErrorFile(errPath());
+        proc_.start(binary, {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--port"),
+                             QStringLiteral("0"), QStringLiteral("--seed-demo")});
+        if (!proc_.waitForStarted(10000))
+            return QStringLiteral("démarrage de %1 impossible : %2").arg(binary, proc_.errorString());
+
+        static const QRegularExpression listening(
+            QStringLiteral("à l'écoute sur (http://[0-9.]+:[0-9]+) \\((.*)\\)"));
+        static const QRegularExpression demoPassword(
+            QStringLiteral("Mot de passe de démonstration .*: (\\S+)"));
+        QDeadlineTimer deadline(60s);
+        while (true) {
+            const QString out = stdoutText();
+            if (const auto m = listening.match(out); m.hasMatch()) {
+                baseUrl = m.captured(1);
+                database = m.captured(2);
+                if (const auto p = demoPassword.match(out); p.hasMatch()) password = p.captured(1);
+                break;
+            }
+            if (proc_.state() == QProcess::NotRunning)
+                return QStringLiteral("le serveur s'est arrêté (code %1) :\n%2%3")
+                    .arg(proc_.exitCode())
+                    .arg(out, stderrText());
+            if (deadline.hasExpired())
+                return QStringLiteral("le serveur n'écoute toujours pas après 60 s :\n%1%2")
+                    .arg(out, stderrText());
+            QTest::qWait(20);
+        }
+        if (password.isEmpty())
+            return QStringLiteral("pas de mot de passe de démonstration :\n") + stdoutText();
+        return {};
+    }
+
+    void stop()
+    {
+        if (proc_.state() == QProcess::NotRunning) return;
+        proc_.terminate();
+        if (!proc_.waitForFinished(5000)) {
+            proc_.kill();
+            proc_.waitForFinished(5000);
+        }
+    }
+
+    bool running() const { return proc_.state() == QProcess::Running; }
+    QString stdoutText() const { return readText(outPath()); }
+    QString stderrText() const { return readText(errPath()); }
+
+    QString dataDir, baseUrl, database, password;
+
+private:
+    QString outPath() const { return dir_.filePath(QStringLiteral("server.out")); }
+    QString errPath() const { return dir_.filePath(QStringLiteral("server.err")); }
+
+    QTemporaryDir dir_;
+    QProcess proc_;
+};
+
+// ---- running service calls ----
+
+template <typename T> using Settled = std::conditional_t<std::is_void_v<T>, bool, T>;
+
+// What a service call gave, or the display text of what it raised.
+template <typename T> struct Got
+{
+    std::optional<Settled<T>> value;
+    QString failure;
+};
+
+template <typename T> Got<T> settle(QCoro::Task<T> &&task)
+{
+    Got<T> got;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            run(std::move(task));
+            got.value = true;
+        } else {
+            got.value = run(std::move(task));
+        }
+    } catch (const std::exception &e) {
+        got.failure = displayText(e);
+    } catch (...) {
+        got.failure = QStringLiteral("<exception inconnue>");
+    }
+    return got;
+}
+
+// Declares `var` with what the call gave; a failure ends the test function
+// with the call and the error's text.
+#define AWAIT_OK(var, ...)                                                                                   \
+    auto var##Got = settle(__VA_ARGS__);                                                                     \
+    QVERIFY2(var##Got.value.has_value(), qPrintable(QString::fromUtf8(#__VA_ARGS__) +                        \
+                                                    QStringLiteral(" a échoué : ") + var##Got.failure));     \
+    auto var = std::move(*var##Got.value)
+
+// The display text of what the call raised; empty when it succeeded.
+template <typename T> QString refusalOf(QCoro::Task<T> &&task)
+{
+    return failureText(failureOf(std::move(task)));
+}
+
+template <typename T, typename Pred> std::optional<T> findFirst(const std::vector<T> &list, Pred pred)
+{
+    const auto it = std::find_if(list.begin(), list.end(), pred);
+    if (it == list.end()) return std::nullopt;
+    return *it;
+}
+
+// Course credits of one course type: the sum of the movements' quantities.
+int balanceOf(const std::vector<DecompteDto> &movements, int typeCoursId)
+{
+    int sum = 0;
+    for (const DecompteDto &d : movements)
+        if (d.typeCoursId == typeCoursId) sum += d.quantite;
+    return sum;
+}
+
+QStringList titlesOf(const std::vector<PlanExerciceDto> &lines)
+{
+    QStringList titles;
+    for (const PlanExerciceDto &l : lines)
+        titles << l.titre;
+    return titles;
+}
+
+// A value as text, so that a failed comparison shows both sides.
+QString shown(const QString &v)
+{
+    return QStringLiteral("« %1 »").arg(v);
+}
+QString shown(int v)
+{
+    return QString::number(v);
+}
+QString shown(double v)
+{
+    return QString::number(v);
+}
+QString shown(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+template <typename T> QString shown(const std::optional<T> &v)
+{
+    return v ? shown(*v) : QStringLiteral("(aucune valeur)");
+}
+
+bool sameMoney(double a, double b)
+{
+    return std::abs(a - b) < 0.005;
+}
+
+} // namespace
+
+class TestContractWalk : public QObject
+{
+    Q_OBJECT
+
+    ServerProcess server_;
+    FakePlatform fakes_ = FakePlatform::install();
+    std::unique_ptr<FakeNavigationHost> navigation_;
+    std::map<QString, QString> tokens_; // e-mail → session token
+    std::map<QString, JwtClaims> claims_;
+
+    // What the walk makes and finds, step after step.
+    int lumiereId_ = 0;
+    int memberId_ = 0, otherMemberId_ = 0, coachId_ = 0;
+    int salleId_ = 0, yogaId_ = 0;
+    std::optional<TarifDto> cardOfTen_;
+    int courseId_ = 0;
+    int yogaBalanceBefore_ = 0;
+    int planCopyId_ = 0;
+    QDate tomorrow_ = QDate::currentDate().addDays(1);
+
+    // Signs in through the client's AuthService the first time, then puts the
+    // token it got back in the store.
+    bool signInAs(const QString &email)
+    {
+        if (const auto it = tokens_.find(email); it != tokens_.end()) {
+            fakes_.secure->values.insert(AuthService::TokenKey, it->second);
+            return true;
+        }
+        const QString failure = refusalOf(AuthService().login(email, server_.password));
+        if (!failure.isEmpty()) {
+            qWarning("connexion de %s refusée : %s", qPrintable(email), qPrintable(failure));
+            return false;
+        }
+        const auto claims = run(AuthService().getCurrentUserClaims());
+        if (!claims) {
+            qWarning("le jeton de %s ne se lit pas", qPrintable(email));
+            return false;
+        }
+        tokens_[email] = fakes_.secure->values.value(AuthService::TokenKey);
+        claims_[email] = *claims;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("KELUMO_TEST_PG"))
+            qInfo("KELUMO_TEST_PG est ignoré : ce parcours tourne sur SQLite seulement.");
+        const QString failure = server_.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // The default database is a SQLite file of the data directory, and the
+        // password shown once is the one kept there.
+        QVERIFY2(server_.database.startsWith(QStringLiteral("SQLite")) &&
+                     server_.database.contains(server_.dataDir),
+                 qPrintable(server_.database));
+        QCOMPARE(readText(QDir(server_.dataDir).filePath(QStringLiteral("demo-password.txt"))).trimmed(),
+                 server_.password);
+
+        buildconfig::overrideApiBaseUrls({server_.baseUrl});
+        buildconfig::overrideRequestTimeout(15s);
+        buildconfig::overrideLoginTimeout(30s);
+        navigation_ = std::make_unique<FakeNavigationHost>();
+    }
+
+    void cleanup()
+    {
+        // No request of the walk may end the session: every token the server
+        // gave is accepted by it.
+        if (!navigation_) return;
+        QVERIFY2(navigation_->loginResets == 0, qPrintable(navigation_->notices.join(QStringLiteral(" | "))));
+        QVERIFY2(server_.running(), qPrintable(server_.stderrText()));
+    }
+
+    void cleanupTestCase()
+    {
+        navigation_.reset();
+        server_.stop();
+    }
+
+    void everyRoleSignsIn()
+    {
+        const std::pair<QString, QString> accounts[] = {{SuperAdminEmail, roles::SuperAdmin},
+                                                        {AdminEmail, roles::Admin},
+                                                        {CoachEmail, roles::Coach},
+                                                        {MemberEmail, roles::Client},
+                                                        {OtherMemberEmail, roles::Client}};
+        for (const auto &[email, role] : accounts) {
+            QVERIFY2(signInAs(email), qPrintable(email));
+            const JwtClaims &c = claims_[email];
+            QCOMPARE(c.email, email);
+            QCOMPARE(c.typeuser.value_or(QString()), role);
+            QVERIFY(c.id > 0);
+            QVERIFY2(c.expiry && *c.expiry > QDateTime::currentDateTime(),
+                     "le jeton doit porter une expiration");
+        }
+        memberId_ = claims_[MemberEmail].id;
+        otherMemberId_ = claims_[OtherMemberEmail].id;
+        coachId_ = claims_[CoachEmail].id;
+
+        // A wrong password: the server's own words, and the stored token stays.
+        const QString kept = fakes_.secure->values.value(AuthService::TokenKey);
+        QCOMPARE(refusalOf(AuthService().login(MemberEmail, server_.password + QStringLiteral("x"))),
+                 QStringLiteral("Exception: E-mail ou mot de passe incorrect"));
+        QCOMPARE(fakes_.secure->values.value(AuthService::TokenKey), kept);
+    }
+
+    void companiesOfEachRole()
+    {
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(all, SocietesService().list());
+        const auto lumiere =
+            findFirst(all, [](const SocieteDto &s) { return s.nom == QStringLiteral("Studio Lumière"); });
+        const auto horizon =
+            findFirst(all, [](const SocieteDto &s) { return s.nom == QStringLiteral("Club Horizon"); });
+        QVERIFY(lumiere && lumiere->id && horizon && horizon->id);
+        lumiereId_ = *lumiere->id;
+        QCOMPARE(lumiere->codeJournal.value_or(QString()), QStringLiteral("VEN"));
+        QCOMPARE(lumiere->tauxdetva.value_or(-1), 21.0);
+        QCOMPARE(lumiere->buttoncolor.value_or(QString()), QStringLiteral("#3F51B5"));
+        QVERIFY2(lumiere->nbreclientactuel.value_or(0) > 0, "le serveur compte les membres de la société");
+
+        // "/societes/mine": the member sees his one studio, the administrator both.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(mine, SocietesService().mineList());
+        QCOMPARE(mine.size(), size_t(1));
+        QCOMPARE(shown(mine.front().id), shown(lumiereId_));
+
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(adminMine, SocietesService().mineList());
+        QStringList names;
+        for (const SocieteDto &s : adminMine)
+            names << s.nom;
+        names.sort();
+        QCOMPARE(names, QStringList({QStringLiteral("Club Horizon"), QStringLiteral("Studio Lumière")}));
+        AWAIT_OK(one, SocietesService().getById(lumiereId_));
+        QCOMPARE(shown(one.iban), shown(lumiere->iban));
+    }
+
+    void peopleRoomsTypesAndPrices()
+    {
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(people, UsersService().listBySociete(lumiereId_));
+        const auto member = findFirst(people, [](const UserDto &u) { return u.email == MemberEmail; });
+        const auto coach = findFirst(people, [](const UserDto &u) { return u.email == CoachEmail; });
+        QVERIFY(member && coach);
+        QCOMPARE(shown(member->id), shown(memberId_));
+        QCOMPARE(member->typeuser, roles::Client);
+        QCOMPARE(member->prenom.value_or(QString()) + u' ' + member->nom, QStringLiteral("Emma Lambert"));
+        QCOMPARE(shown(coach->id), shown(coachId_));
+        QCOMPARE(coach->typeuser, roles::Coach);
+        AWAIT_OK(companies, UsersService().getSocietesForUser(memberId_));
+        QCOMPARE(companies.size(), size_t(1));
+        QCOMPARE(companies.front().nom, QStringLiteral("Studio Lumière"));
+
+        AWAIT_OK(rooms, SallesService().listBySociete(lumiereId_));
+        QVERIFY(!rooms.empty() && rooms.front().id);
+        for (const SalleDto &r : rooms)
+            QCOMPARE(r.societeId, lumiereId_);
+        salleId_ = *rooms.front().id;
+
+        AWAIT_OK(types, TypeCoursService().list(lumiereId_));
+        const auto yoga =
+            findFirst(types, [](const TypeCoursDto &t) { return t.nom == QStringLiteral("Yoga"); });
+        QVERIFY(yoga && yoga->id);
+        yogaId_ = *yoga->id;
+
+        AWAIT_OK(prices, TarifsService().list(lumiereId_));
+        cardOfTen_ = findFirst(
+            prices, [this](const TarifDto &t) { return t.typeCoursId == yogaId_ && t.nombreCours == 10; });
+        QVERIFY2(cardOfTen_ && cardOfTen_->id && cardOfTen_->prix > 0, "une carte de 10 cours de yoga");
+    }
+
+    void memberRequestsAPlaceAndIsApproved()
+    {
+        // What the member had before the course, to see what attending costs.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(before, DecomptesService().list(memberId_, lumiereId_));
+        yogaBalanceBefore_ = balanceOf(before, yogaId_);
+
+        QVERIFY(signInAs(CoachEmail));
+        CoursDto draft;
+        draft.nom = QStringLiteral("Yoga découverte");
+        draft.typeCoursId = yogaId_;
+        draft.coachId = coachId_;
+        draft.salleId = salleId_;
+        draft.dateCours = tomorrow_.toString(Qt::ISODate);
+        draft.heureDebut = QStringLiteral("10:00:00");
+        draft.heureFin = QStringLiteral("11:00:00");
+        draft.nbrePlace = 1;
+        draft.remarquesClient = QStringLiteral("Tapis fourni « bio » — merci !");
+        draft.societeId = lumiereId_;
+        AWAIT_OK(created, CoursService().create(draft));
+        QVERIFY(created.id);
+        courseId_ = *created.id;
+        QCOMPARE(created.nom, draft.nom);
+        QCOMPARE(shown(created.dateCours), shown(draft.dateCours));
+        QCOMPARE(shown(created.heureDebut), shown(draft.heureDebut));
+        QCOMPARE(shown(created.heureFin), shown(draft.heureFin));
+        QCOMPARE(shown(created.remarquesClient), shown(draft.remarquesClient));
+        QCOMPARE(shown(created.nbrePlace), shown(1));
+        QCOMPARE(created.nbreCours, 1);
+        QVERIFY(!created.attendanceValidated && !created.canceled);
+        AWAIT_OK(fetched, CoursService().getById(courseId_));
+        QCOMPARE(shown(fetched.coachId), shown(coachId_));
+        AWAIT_OK(ofTomorrow, CoursService().list({.societeId = lumiereId_, .date = tomorrow_}));
+        QVERIFY(findFirst(ofTomorrow, [this](const CoursDto &c) { return c.id == courseId_; }));
+
+        // The member sees it in his offer, with its coach and room named, and asks for the place.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(offer, CoursService().available());
+        const auto offered =
+            findFirst(offer, [this](const AvailableCoursDto &c) { return c.id == courseId_; });
+        QVERIFY2(offered, "le cours créé doit être offert au membre");
+        QCOMPARE(offered->coachName(), QStringLiteral("Julien Moreau"));
+        QVERIFY(offered->salle && offered->salle->id == salleId_ &&
+                offered->salleName() != QStringLiteral("—"));
+        QCOMPARE(shown(offered->placesRestantes), shown(1));
+        QVERIFY(!offered->myStatus);
+
+        AWAIT_OK(request, CoursParticipantsService().create(
+                              CoursParticipantDto::memberRequest(lumiereId_, courseId_, memberId_)));
+        QVERIFY(request.id);
+        QVERIFY(request.isPending());
+        QCOMPARE(request.clientId, memberId_);
+        QVERIFY2(request.requestedAt, "la demande porte sa date");
+        AWAIT_OK(offerAfter, CoursService().available());
+        const auto asked =
+            findFirst(offerAfter, [this](const AvailableCoursDto &c) { return c.id == courseId_; });
+        QVERIFY(asked);
+        QCOMPARE(shown(asked->myStatus), shown(registration::Pending));
+
+        // The coach finds the request among the pending ones and approves it.
+        QVERIFY(signInAs(CoachEmail));
+        AWAIT_OK(pending, CoursParticipantsService().list(courseId_, registration::Pending));
+        QVERIFY(findFirst(pending, [&](const CoursParticipantDto &p) { return p.id == request.id; }));
+        AWAIT_OK(approved, CoursParticipantsService().update(
+                               *request.id, CoursParticipantChange::toStatus(registration::Approved)));
+        QVERIFY(approved.isApproved());
+        QCOMPARE(shown(approved.validatedBy), shown(coachId_));
+        AWAIT_OK(counts, CoursService().countParticipants({courseId_}));
+        QCOMPARE(counts[courseId_], 1);
+
+        // The one place is taken: another member's request is refused in the server's words.
+        QVERIFY(signInAs(OtherMemberEmail));
+        QCOMPARE(refusalOf(CoursParticipantsService().create(
+                     CoursParticipantDto::memberRequest(lumiereId_, courseId_, otherMemberId_))),
+                 QStringLiteral("Exception: Cours complet"));
+    }
+
+    void attendanceValidationLocksTheCourse()
+    {
+        QVERIFY(signInAs(CoachEmail));
+        AWAIT_OK(approvedList, CoursParticipantsService().list(courseId_, registration::Approved));
+        const auto registration =
+            findFirst(approvedList, [this](const CoursParticipantDto &p) { return p.clientId == memberId_; });
+        QVERIFY(registration && registration->id);
+        AWAIT_OK(marked, CoursParticipantsService().update(*registration->id,
+                                                           CoursParticipantChange::attendance(true, true)));
+        QCOMPARE(shown(marked.present), shown(true));
+        QCOMPARE(shown(marked.decompte), shown(true));
+
+        AWAIT_OK(createdCount, CoursService().validateAttendance(courseId_));
+        QCOMPARE(createdCount, 1);
+        AWAIT_OK(locked, CoursService().getById(courseId_));
+        QVERIFY(locked.attendanceValidated);
+        QVERIFY(!locked.canceled);
+
+        // Locked in every way the course screens could still try.
+        QCOMPARE(refusalOf(CoursService().update(courseId_, locked)),
+                 QStringLiteral("Exception: Mise à jour échouée (409)"));
+        QCOMPARE(refusalOf(CoursService().validateAttendance(courseId_)),
+                 QStringLiteral("Exception: Validation échouée (409)"));
+        QCOMPARE(refusalOf(CoursService().cancel(courseId_)),
+                 QStringLiteral("Exception: Annulation échouée (409)"));
+        QCOMPARE(refusalOf(CoursParticipantsService().update(
+                     *registration->id, CoursParticipantChange::attendance(false, false))),
+                 QStringLiteral("Exception: Mise à jour échouée (409)"));
+    }
+
+    void creditsAndInvoice()
+    {
+        // The member's credit history: the course used one yoga credit.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(mine, DecomptesService().list(memberId_, lumiereId_));
+        const auto used = findFirst(mine, [this](const DecompteDto &d) { return d.coursId == courseId_; });
+        QVERIFY2(used, "la validation crée le mouvement du membre");
+        QCOMPARE(used->quantite, -1);
+        QCOMPARE(shown(used->typeCoursId), shown(yogaId_));
+        QVERIFY(!used->invoiced);
+        QVERIFY2(used->dateHeure, "le mouvement est daté");
+        QCOMPARE(balanceOf(mine, yogaId_), yogaBalanceBefore_ - 1);
+
+        // The administrator sells him a card of ten and invoices it.
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(seenByStaff, DecomptesService().list(memberId_, lumiereId_));
+        std::vector<int> known;
+        for (const DecompteDto &d : seenByStaff)
+            known.push_back(d.id.value_or(0));
+        QVERIFY(findFirst(seenByStaff, [&](const DecompteDto &d) { return d.id == used->id; }));
+
+        DecomptePurchase purchase;
+        purchase.societeId = lumiereId_;
+        purchase.clientId = memberId_;
+        purchase.typeCoursId = yogaId_;
+        purchase.tarifId = cardOfTen_->id;
+        purchase.quantite = cardOfTen_->nombreCours;
+        purchase.montant = cardOfTen_->prix;
+        AWAIT_OK(bought, DecomptesService().purchase(purchase));
+        Q_UNUSED(bought);
+        AWAIT_OK(afterPurchase, DecomptesService().list(memberId_, lumiereId_));
+        const auto card = findFirst(afterPurchase, [&](const DecompteDto &d) {
+            return d.id && std::find(known.begin(), known.end(), *d.id) == known.end();
+        });
+        QVERIFY2(card && card->id, "l'achat apparaît dans l'historique");
+        QCOMPARE(card->quantite, 10);
+        QCOMPARE(shown(card->tarifId), shown(cardOfTen_->id));
+        QVERIFY(card->montant && sameMoney(*card->montant, cardOfTen_->prix));
+        QVERIFY(!card->invoiced);
+        QCOMPARE(balanceOf(afterPurchase, yogaId_), yogaBalanceBefore_ - 1 + 10);
+
+        AWAIT_OK(number, InvoicesService().getNextNumber(QStringLiteral("VEN"), lumiereId_));
+        QVERIFY(number > 0);
+        InvoiceRequest request;
+        request.clientId = memberId_;
+        request.decompteIds = {*card->id};
+        request.jnl = QStringLiteral("VEN");
+        request.number = number;
+        request.societeId = lumiereId_;
+        AWAIT_OK(headId, InvoicesService().createFromDecomptes(request));
+        AWAIT_OK(invoice, InvoicesService().getById(headId));
+        const DocHeadDto &head = invoice.head;
+        QCOMPARE(head.id, headId);
+        QCOMPARE(head.societeId, lumiereId_);
+        QCOMPARE(shown(head.jnl), shown(QStringLiteral("VEN")));
+        QCOMPARE(head.displayNumber(), number);
+        QCOMPARE(head.thirdName.value_or(QString()), QStringLiteral("Emma Lambert"));
+        QCOMPARE(shown(head.issuerUserId), shown(claims_[AdminEmail].id));
+        QCOMPARE(head.facturantType.value_or(QString()).toLower(), QStringLiteral("societe"));
+        QVERIFY2(head.date, "la facture est datée");
+        QVERIFY(sameMoney(head.toPay, cardOfTen_->prix));
+        QCOMPARE(head.vatPc1, 21.0);
+        QVERIFY2(
+            sameMoney(head.base1 + head.vatAmt1, head.toPay),
+            qPrintable(QStringLiteral("%1 + %2 ≠ %3").arg(head.base1).arg(head.vatAmt1).arg(head.toPay)));
+        QVERIFY(sameMoney(head.base2 + head.vatAmt2 + head.base3 + head.vatAmt3, 0));
+        QCOMPARE(invoice.lines.size(), size_t(1));
+        const DocDetDto &line = invoice.lines.front();
+        QCOMPARE(shown(line.qty), shown(1));
+        QVERIFY2(line.artName.value_or(QString()).contains(QStringLiteral("10 crédits")),
+                 qPrintable(line.artName.value_or(QString())));
+        QVERIFY(line.amtVatInc && sameMoney(*line.amtVatInc, head.toPay));
+        QVERIFY(line.amount && sameMoney(*line.amount, head.base1));
+        QCOMPARE(shown(line.vatPc), shown(21.0));
+
+        // The movement is now invoiced, the journal's number moved on, and
+        // neither it nor a credit used can be invoiced (again).
+        AWAIT_OK(afterInvoice, DecomptesService().list(memberId_, lumiereId_));
+        const auto invoicedCard =
+            findFirst(afterInvoice, [&](const DecompteDto &d) { return d.id == card->id; });
+        QVERIFY(invoicedCard && invoicedCard->invoiced);
+        AWAIT_OK(nextNumber, InvoicesService().getNextNumber(QStringLiteral("VEN"), lumiereId_));
+        QCOMPARE(nextNumber, number + 1);
+        request.number.reset();
+        const QString twice = refusalOf(InvoicesService().createFromDecomptes(request));
+        QVERIFY2(twice.contains(QStringLiteral("(409)")) && twice.contains(QStringLiteral("déjà facturé")),
+                 qPrintable(twice));
+        request.decompteIds = {*used->id};
+        const QString notAPurchase = refusalOf(InvoicesService().createFromDecomptes(request));
+        QVERIFY2(notAPurchase.contains(QStringLiteral("(400)")) &&
+                     notAPurchase.contains(QStringLiteral("pas un achat")),
+                 qPrintable(notAPurchase));
+
+        // The member finds it among his invoices.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(his, InvoicesService().list(20, memberId_));
+        QVERIFY(findFirst(his, [&](const DocHeadDto &h) { return h.id == headId; }));
+        AWAIT_OK(seenByMember, InvoicesService().getById(headId));
+        QCOMPARE(seenByMember.lines.size(), size_t(1));
+    }
+
+    void planDuplicatedAndReordered()
+    {
+        QVERIFY(signInAs(CoachEmail));
+        AWAIT_OK(plans, PlansService().list(lumiereId_));
+        const auto source = findFirst(
+            plans, [](const PlanDto &p) { return p.nom == QStringLiteral("Remise en forme débutant"); });
+        QVERIFY(source && source->id);
+        AWAIT_OK(sourceLines, PlansExercicesService().list(*source->id));
+        QVERIFY2(sourceLines.size() >= 2, "le plan de démonstration a des lignes à réordonner");
+
+        AWAIT_OK(copy, PlansService().duplicate(*source->id));
+        QVERIFY(copy.id && *copy.id != *source->id);
+        planCopyId_ = *copy.id;
+        QCOMPARE(copy.nom, source->nom + QStringLiteral(" (copie)"));
+        QCOMPARE(copy.societeId, lumiereId_);
+        QCOMPARE(shown(copy.coachId), shown(source->coachId));
+        QCOMPARE(shown(copy.niveau), shown(source->niveau));
+
+        AWAIT_OK(copyLines, PlansExercicesService().list(planCopyId_));
+        QCOMPARE(titlesOf(copyLines), titlesOf(sourceLines));
+        for (const PlanExerciceDto &l : copyLines) {
+            QCOMPARE(l.planId, planCopyId_);
+            QVERIFY(!findFirst(sourceLines, [&](const PlanExerciceDto &s) { return s.id == l.id; }));
+        }
+
+        // Reversed, as the plan form saves a drag and drop: each line with its new position.
+        std::vector<PlanExerciceDto> reversed(copyLines.rbegin(), copyLines.rend());
+        for (size_t i = 0; i < reversed.size(); ++i)
+            reversed[i].ordre = int(i);
+        AWAIT_OK(updated, PlansExercicesService().reorder(reversed));
+        QCOMPARE(updated, int(reversed.size()));
+        AWAIT_OK(reordered, PlansExercicesService().list(planCopyId_));
+        QCOMPARE(titlesOf(reordered), titlesOf(reversed));
+        AWAIT_OK(sourceAfter, PlansExercicesService().list(*source->id));
+        QCOMPARE(titlesOf(sourceAfter), titlesOf(sourceLines));
+
+        // The copy is scheduled for the member tomorrow evening.
+        PlanAssignmentDto assignment;
+        assignment.planId = planCopyId_;
+        assignment.userId = memberId_;
+        assignment.datePlanUser = tomorrow_;
+        assignment.heureDebut = QTime(17, 0);
+        assignment.heureFin = QTime(18, 0);
+        assignment.notes = QStringLiteral("À faire après le yoga.");
+        AWAIT_OK(stored, PlanAssignmentsService().create(assignment));
+        QVERIFY2(stored.is_object() && stored.contains("id"), stored.dump().c_str());
+    }
+
+    void memberCalendarAndPlans()
+    {
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(events, CalendarService().mine());
+        const QString day = tomorrow_.toString(Qt::ISODate);
+
+        const auto course =
+            findFirst(events, [this](const CalendarEvent &e) { return !e.isPlan() && e.id == courseId_; });
+        QVERIFY2(course, "le cours du membre est dans son agenda");
+        QCOMPARE(course->type, QStringLiteral("cours"));
+        QCOMPARE(course->title, QStringLiteral("Yoga découverte"));
+        QCOMPARE(shown(course->date), shown(day));
+        QCOMPARE(shown(course->start), shown(QStringLiteral("10:00:00")));
+        QCOMPARE(shown(course->end), shown(QStringLiteral("11:00:00")));
+
+        const auto plan = findFirst(
+            events, [this](const CalendarEvent &e) { return e.isPlan() && e.planId() == planCopyId_; });
+        QVERIFY2(plan, "le plan planifié est dans son agenda");
+        QCOMPARE(plan->title, QStringLiteral("Remise en forme débutant (copie)"));
+        QCOMPARE(shown(plan->date), shown(day));
+        QCOMPARE(shown(plan->start), shown(QStringLiteral("17:00:00")));
+        QCOMPARE(shown(plan->end), shown(QStringLiteral("18:00:00")));
+        QCOMPARE(shown(plan->assignedBy()), shown(coachId_));
+        QCOMPARE(shown(plan->rawText("datePlanUser")), shown(day));
+
+        // His plans screen: the copy among the plans given to him, readable as a
+        // plan, with its scheduled day, and a quota the screen can count with.
+        AWAIT_OK(plans, UsersService().getPlansForUser(memberId_));
+        QVERIFY2(plans.is_object() && plans.contains("assigned") && plans.at("assigned").is_array(),
+                 plans.dump().c_str());
+        std::optional<PlanDto> given;
+        for (const Json &p : plans.at("assigned")) {
+            const PlanDto read = PlanDto::fromJson(p);
+            if (read.id == planCopyId_) given = read;
+        }
+        QVERIFY2(given, "le plan donné au membre est dans « assigned »");
+        QCOMPARE(given->nom, QStringLiteral("Remise en forme débutant (copie)"));
+        QVERIFY(plans.contains("assignments") && plans.at("assignments").is_array());
+        bool scheduled = false;
+        for (const Json &a : plans.at("assignments"))
+            scheduled = scheduled || (a.value("planId", Json()) == Json(planCopyId_) &&
+                                      a.value("datePlanUser", Json()) == Json(day.toStdString()));
+        QVERIFY2(scheduled, plans.at("assignments").dump().c_str());
+        QVERIFY2(plans.contains("createdAllowed") && plans.at("createdAllowed").is_number_integer(),
+                 plans.dump().c_str());
+
+        // Another member's agenda does not show it.
+        QVERIFY(signInAs(OtherMemberEmail));
+        AWAIT_OK(others, CalendarService().mine());
+        QVERIFY(
+            !findFirst(others, [this](const CalendarEvent &e) { return !e.isPlan() && e.id == courseId_; }));
+    }
+
+    void activityLog()
+    {
+        // The coach's validation, as the super-administrator reads it in the log.
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(first, AuditLogsService().page(1));
+        QCOMPARE(first.page, 1);
+        QCOMPARE(first.limit, AuditLogsService::PageSize);
+        QVERIFY(!first.entries.empty());
+        QVERIFY(first.total >= int(first.entries.size()));
+
+        // Every entry of the coach about this course's validation: the one that
+        // went through and the repeat the server refused.
+        std::vector<AuditEntry> validations;
+        const QString path = QStringLiteral("/cours/%1/validate-attendance").arg(courseId_);
+        for (int n = 1;; ++n) {
+            AWAIT_OK(coachPage, AuditLogsService().page(n, coachId_));
+            for (const AuditEntry &e : coachPage.entries) {
+                QCOMPARE(shown(e.actorUserId), shown(coachId_));
+                if (e.requestPath == path) validations.push_back(e);
+            }
+            if (n >= coachPage.pageCount()) break;
+        }
+        const auto refused = findFirst(validations, [](const AuditEntry &e) { return e.statusCode == 409; });
+        QVERIFY2(refused, "le refus de la seconde validation est au journal");
+        QCOMPARE(refused->action, QStringLiteral("FAILED_REQUEST"));
+        const auto validation =
+            findFirst(validations, [](const AuditEntry &e) { return e.statusCode == 200; });
+        QVERIFY2(validation, "la validation des présences est au journal");
+        QCOMPARE(validation->action, QStringLiteral("UPDATE"));
+        QCOMPARE(validation->entity, QStringLiteral("cours"));
+        QCOMPARE(shown(validation->entityId), shown(QString::number(courseId_)));
+        QCOMPARE(shown(validation->actorEmail), shown(CoachEmail));
+        QCOMPARE(shown(validation->actorRole), shown(roles::Coach));
+        QCOMPARE(shown(validation->actorPrenom), shown(QStringLiteral("Julien")));
+        QCOMPARE(shown(validation->actorNom), shown(QStringLiteral("Moreau")));
+        QCOMPARE(shown(validation->requestMethod), shown(QStringLiteral("POST")));
+        QCOMPARE(shown(validation->statusCode), shown(200));
+        QVERIFY(!validation->createdAt.isEmpty());
+        const auto change = findFirst(validation->changes, [](const std::pair<QString, Json> &c) {
+            return c.first == QStringLiteral("attendanceValidated");
+        });
+        QVERIFY(change);
+        QCOMPARE(json::dump(change->second), QStringLiteral("{\"from\":false,\"to\":true}"));
+
+        // The log is the super-administrator's alone.
+        QVERIFY(signInAs(AdminEmail));
+        QCOMPARE(refusalOf(AuditLogsService().page(1)),
+                 QStringLiteral("Exception: Impossible de charger le journal (403)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContractWalk)
+#include "tst_contract_walk.moc"
