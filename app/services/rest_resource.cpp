@@ -29,24 +29,12 @@ Refusal Refusal::quotingBody(QString head)
 
 namespace {
 
-std::optional<QString> stringUnder(const Json &j, const char *key)
-{
-    if (!j.is_object()) return std::nullopt;
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get_ref<const std::string &>());
-}
-
 std::optional<QString> serverWords(const ApiResponse &r, const Refusal &how)
 {
     if (!how.serverKey) return std::nullopt;
     // A body that must be JSON lets its decoding error through.
     if (how.bodyMustBeJson) return stringUnder(json::parse(r.body), how.serverKey);
-    try {
-        return stringUnder(json::parse(r.body), how.serverKey);
-    } catch (const DecodeError &) {
-        return std::nullopt;
-    }
+    return serverMessage(r.body, how.serverKey);
 }
 
 } // namespace

@@ -1,17 +1,22 @@
 #include "services/rest_service.h"
 
 #include "services/errors.h"
+#include "services/rest_resource.h"
 
 #include <QUrl>
 
-std::optional<QString> serverMessage(const QString &body)
+std::optional<QString> stringUnder(const Json &j, const char *key)
+{
+    if (!j.is_object()) return std::nullopt;
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get_ref<const std::string &>());
+}
+
+std::optional<QString> serverMessage(const QString &body, const char *key)
 {
     try {
-        const Json j = json::parse(body);
-        if (!j.is_object()) return std::nullopt;
-        auto it = j.find("message");
-        if (it == j.end() || !it->is_string()) return std::nullopt;
-        return QString::fromStdString(it->get<std::string>());
+        return stringUnder(json::parse(body), key);
     } catch (const DecodeError &) {
         return std::nullopt;
     }
@@ -22,13 +27,16 @@ void throwStatus(const ApiResponse &r, RestOp op, std::initializer_list<StatusTe
     for (const StatusText &t : texts)
         if (t.status == r.status) throw ServiceError(t.text);
     switch (op) {
-    case RestOp::Read: throw ServiceError(QStringLiteral("Erreur %1").arg(r.status));
+    case RestOp::Read:
+        refuse(r, Refusal::read());
     case RestOp::Create:
-        throw ServiceError(serverMessage(r.body).value_or(QStringLiteral("Création échouée (%1)").arg(r.status)));
-    case RestOp::Update: throw ServiceError(QStringLiteral("Mise à jour échouée (%1)").arg(r.status));
-    case RestOp::Delete: throw ServiceError(QStringLiteral("Suppression échouée (%1)").arg(r.status));
+        refuse(r, Refusal::create("message", false));
+    case RestOp::Update:
+        refuse(r, Refusal::update());
+    case RestOp::Delete:
+        refuse(r, Refusal::remove());
     }
-    throw ServiceError(QStringLiteral("Erreur %1").arg(r.status));
+    refuse(r, Refusal::read());
 }
 
 void expectStatus(const ApiResponse &r, std::initializer_list<int> ok, RestOp op,
@@ -43,7 +51,8 @@ QString queryString(const std::vector<std::pair<QString, QString>> &pairs)
 {
     if (pairs.empty()) return {};
     QStringList parts;
-    for (const auto &[k, v] : pairs) parts << k + u'=' + v;
+    for (const auto &[k, v] : pairs)
+        parts << k + u'=' + v;
     return u'?' + parts.join(u'&');
 }
 

@@ -24,8 +24,10 @@ struct StatusText
     QString text;
 };
 
-// The "message" text of a JSON object body, if there is one.
-std::optional<QString> serverMessage(const QString &body);
+// The text under `key` ("message") of a JSON object body, if there is one.
+std::optional<QString> serverMessage(const QString &body, const char *key = "message");
+// The string under `key` of a JSON object, if there is one.
+std::optional<QString> stringUnder(const Json &j, const char *key);
 
 // Raises the failure of a request whose status is not a success.
 [[noreturn]] void throwStatus(const ApiResponse &r, RestOp op, std::initializer_list<StatusText> texts = {});
