@@ -12,20 +12,25 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QUrlQuery>
 #include <QToolButton>
+#include <QUrlQuery>
 
 namespace {
 
 QByteArray repeat(int n, const QByteArray &item)
 {
     QByteArrayList items;
-    for (int i = 0; i < n; ++i) items << item;
+    for (int i = 0; i < n; ++i)
+        items << item;
     return "[" + items.join(',') + "]";
 }
 
-const QByteArray Companies = R"([{"id":1,"nom":"Studio Nord","buttoncolor":"#E91E63"},{"id":2,"nom":"Studio Sud"}])";
-QByteArray user(const char *role) { return QByteArray(R"({"nom":"N","email":"n@x.fr","typeuser":")") + role + "\"}"; }
+const QByteArray Companies =
+    R"([{"id":1,"nom":"Studio Nord","buttoncolor":"#E91E63"},{"id":2,"nom":"Studio Sud"}])";
+QByteArray user(const char *role)
+{
+    return QByteArray(R"({"nom":"N","email":"n@x.fr","typeuser":")") + role + "\"}";
+}
 const QByteArray Cours = R"({"nom":"Yoga","societeId":1})";
 const QByteArray Invoice = R"({"id":1,"societeId":1,"clientId":5})";
 const QByteArray Decompte = R"({"societeId":1,"clientId":5,"quantite":1,"montant":10})";
@@ -37,8 +42,11 @@ FakeResponse studioServer(const RecordedRequest &r)
 {
     const QByteArray path = r.target.split('?').first();
     if (r.target == "/societes/mine" || r.target == "/societes") return FakeResponse::json(200, Companies);
-    if (r.target.startsWith("/users?typeuser=Coach")) return FakeResponse::json(200, repeat(1, user("Coach")));
-    if (path == "/users") return FakeResponse::json(200, "[" + user("Client") + "," + user("Client") + "," + user("Client") + "," + user("Coach") + "," + user("client") + "]");
+    if (r.target.startsWith("/users?typeuser=Coach"))
+        return FakeResponse::json(200, repeat(1, user("Coach")));
+    if (path == "/users")
+        return FakeResponse::json(200, "[" + user("Client") + "," + user("Client") + "," + user("Client") +
+                                           "," + user("Coach") + "," + user("client") + "]");
     if (r.target == "/cours/available") return FakeResponse::json(200, repeat(6, Available));
     if (path == "/cours") return FakeResponse::json(200, repeat(2, Cours));
     if (path == "/invoices") {
@@ -55,7 +63,8 @@ struct HomeFixture
     NavigationStack stack;
     HomeScreen *home = nullptr;
 
-    explicit HomeFixture(const QString &role, std::function<FakeResponse(const RecordedRequest &)> server = studioServer)
+    explicit HomeFixture(const QString &role,
+                         std::function<FakeResponse(const RecordedRequest &)> server = studioServer)
     {
         if (!role.isEmpty()) env.signIn(5, role);
         env.server->setHandler(std::move(server));
@@ -87,7 +96,14 @@ struct HomeFixture
     }
     QAction *action(const char *name) const { return home->findChild<QAction *>(name); }
     QToolButton *button(const char *name) const { return home->findChild<QToolButton *>(name); }
-    void settle() { QTRY_VERIFY(!home->superAdminStats().busy && !home->adminStats().busy && !home->coachStats().busy && !home->clientStats().busy); QTest::qWait(100); }
+    // Statistics start once the claims and companies are in: wait for the cards to leave "...".
+    void settle()
+    {
+        QTRY_VERIFY(!cardValues().join(u' ').contains(QStringLiteral("...")));
+        QTRY_VERIFY(!home->superAdminStats().busy && !home->adminStats().busy && !home->coachStats().busy &&
+                    !home->clientStats().busy);
+        QTest::qWait(100);
+    }
 };
 
 } // namespace
@@ -103,14 +119,24 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QStringList>("cards");
         QTest::addColumn<int>("tiles");
-        QTest::newRow("super admin") << "SuperAdmin" << "Espace SuperAdmin" << "Société active: Studio Nord"
-                                     << QStringList{"MEMBRES=3", "COACHS=1", "SOCIÉTÉS=2", "COURS DU JOUR=2"} << 5;
-        QTest::newRow("admin") << "Admin" << "Espace Admin" << "Centre: Studio Nord"
+        QTest::newRow("super admin") << "SuperAdmin"
+                                     << "Espace SuperAdmin"
+                                     << "Société active: Studio Nord"
+                                     << QStringList{"MEMBRES=3", "COACHS=1", "SOCIÉTÉS=2", "COURS DU JOUR=2"}
+                                     << 5;
+        QTest::newRow("admin") << "Admin"
+                               << "Espace Admin"
+                               << "Centre: Studio Nord"
                                << QStringList{"MEMBRES=3", "COACHS=1", "COURS DU JOUR=2"} << 5;
-        QTest::newRow("coach sees at most 20 invoices") << "Coach" << "Espace Coach" << "Centre: Studio Nord"
-                                                        << QStringList{"MEMBRES=3", "COURS DU JOUR=2", "FACTURES=20"} << 4;
-        QTest::newRow("member") << "Client" << "Espace Membre" << "Studio: Studio Nord"
-                                << QStringList{"COURS DISPONIBLES=6", "MES FACTURES=30", "MES DECOMPTES=4"} << 3;
+        QTest::newRow("coach sees at most 20 invoices")
+            << "Coach"
+            << "Espace Coach"
+            << "Centre: Studio Nord" << QStringList{"MEMBRES=3", "COURS DU JOUR=2", "FACTURES=20"} << 4;
+        QTest::newRow("member") << "Client"
+                                << "Espace Membre"
+                                << "Studio: Studio Nord"
+                                << QStringList{"COURS DISPONIBLES=6", "MES FACTURES=30", "MES DECOMPTES=4"}
+                                << 3;
     }
     void dashboards()
     {
@@ -125,7 +151,7 @@ private slots:
         f.settle();
         QCOMPARE(f.label("dashboard.title"), title);
         QTRY_COMPARE(f.label("dashboard.subtitle"), subtitle);
-        QCOMPARE(f.cardValues(), cards);
+        QTRY_COMPARE(f.cardValues(), cards); // the statistics may start after the claims
         QCOMPARE(f.stack.findChildren<ModuleTile *>().size(), tiles);
         QCOMPARE(f.home->titleDetail(), QStringLiteral("Studio Nord"));
         // The window takes the company's colours.
@@ -155,7 +181,8 @@ private slots:
         });
         f.open();
         QTRY_VERIFY(f.home->adminStats().busy);
-        for (const QString &c : f.cardValues()) QVERIFY2(c.endsWith("=..."), qPrintable(c));
+        for (const QString &c : f.cardValues())
+            QVERIFY2(c.endsWith("=..."), qPrintable(c));
         QTRY_COMPARE(f.cardValues().value(0), QStringLiteral("MEMBRES=3"));
     }
 
@@ -192,9 +219,12 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("infoShown");
         QTest::addColumn<int>("buttons");
-        QTest::newRow("expired token") << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"Admin","exp":1})") << false << 1;
-        QTest::newRow("lower-case admin") << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"admin"})") << true << 1;
-        QTest::newRow("lower-case client") << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"client"})") << false << 7;
+        QTest::newRow("expired token")
+            << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"Admin","exp":1})") << false << 1;
+        QTest::newRow("lower-case admin")
+            << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"admin"})") << true << 1;
+        QTest::newRow("lower-case client")
+            << makeToken(R"({"id":5,"email":"a@b.fr","typeuser":"client"})") << false << 7;
     }
     void unknownRolesGetTheGenericMenu()
     {
@@ -209,7 +239,8 @@ private slots:
         QVERIFY(!f.stack.findChild<RoleDashboard *>());
         QCOMPARE(f.button("home.connectionInfo")->isVisible(), infoShown);
         QCOMPARE(f.stack.findChild<QWidget *>("genericMenu")->findChildren<QPushButton *>().size(), buttons);
-        QVERIFY(f.targets("/users").isEmpty() && f.targets("/cours").isEmpty() && f.targets("/invoices").isEmpty());
+        QVERIFY(f.targets("/users").isEmpty() && f.targets("/cours").isEmpty() &&
+                f.targets("/invoices").isEmpty());
         if (QString(QTest::currentDataTag()) == "expired token") {
             QVERIFY(!f.button("home.switchSociete")->isVisible());
             QVERIFY(ThemeController::instance().societes().empty());
