@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs every Debian package Kelumo needs to build, run and test.
 # Idempotent: when everything is present it only checks and exits.
+#   --bench  also installs the load generator and the static server used by
+#            bench/server/run.sh (wrk, nginx); never needed to build or test.
 set -euo pipefail
+
+with_bench=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) with_bench=1 ;;
+    -h|--help) sed -n "2,5p" "$0"; exit 0 ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   # toolchain
@@ -15,6 +26,9 @@ packages=(
   # tools used by checks and benchmarks
   poppler-utils postgresql curl
 )
+if [ "$with_bench" -eq 1 ]; then
+  packages+=(wrk nginx)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -156,8 +156,19 @@ QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = run(sql, binds);
     QList<QSqlRecord> rows;
-    while (query.next())
-        rows.append(query.record());
+    if (!query.next()) return rows;
+    // record() describes the columns anew on every call (the PostgreSQL driver reads
+    // each name and type from the result again), which dominated long lists: the first
+    // record serves as the shape of the others.
+    const QSqlRecord shape = query.record();
+    const int columns = shape.count();
+    rows.append(shape);
+    while (query.next()) {
+        QSqlRecord row = shape;
+        for (int i = 0; i < columns; ++i)
+            row.setValue(i, query.value(i));
+        rows.append(std::move(row));
+    }
     return rows;
 }
 

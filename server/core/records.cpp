@@ -109,10 +109,20 @@ Values readValues(const TableDef &table, const Json &body, BodyMode mode)
 
 Json rowToJson(const TableDef &table, const QSqlRecord &row)
 {
+    // Rows normally come from selectList(): "id", then the fields in table order. A
+    // lookup by name scans the record, copying each field it passes, for every value,
+    // which made long lists slow; the expected position is checked first instead.
+    const auto valueOf = [&row](int expected, const char *column) {
+        const QLatin1StringView name(column);
+        const int index =
+            expected < row.count() && row.fieldName(expected) == name ? expected : row.indexOf(QString(name));
+        return index < 0 ? QVariant() : row.value(index);
+    };
     Json out = Json::object();
-    out["id"] = row.value(QStringLiteral("id")).toLongLong();
+    out["id"] = valueOf(0, "id").toLongLong();
+    int position = 0;
     for (const Field &f : table.fields) {
-        const QVariant v = row.value(QString::fromLatin1(f.column));
+        const QVariant v = valueOf(++position, f.column);
         if (v.isNull()) continue; // absent keys read as "no value" on the client
         switch (f.type) {
         case FieldType::Int:

@@ -1,0 +1,434 @@
+#!/usr/bin/env bash
+# HTTP benchmark of kelumo-server, on SQLite and on PostgreSQL, against nginx serving
+# the very same response bytes as a ceiling. A measuring script, not a test: nothing
+# runs it in CI.
+#
+#   bench/server/run.sh [--no-build] [--backends "sqlite postgresql"] [--duration 10s]
+#                       [--connections 32] [--threads 2] [--keep]
+#
+# What it does:
+#   1. installs wrk and nginx when missing (scripts/install-deps.sh --bench);
+#   2. builds kelumo-server and the seeder in an optimised tree (build-bench-server,
+#      Release, no tests; KELUMO_BENCH_BUILD_DIR to change it);
+#   3. per backend: fills a fresh database (one company, a week of 500 courses,
+#      2,000 members), starts the server on a free loopback port and signs in;
+#   4. loads four endpoints with wrk: the sign-in, the company's course list, the
+#      company's member list and a course registration (a new member/course pair on
+#      every request);
+#   5. captures each answer once and has nginx serve the identical bytes, status and
+#      Content-Type, then loads it the same way: the ceiling;
+#   6. prints requests/s and p99 latency for both, and the server/nginx ratio.
+#
+# PostgreSQL: a throw-away cluster started with scripts/start-test-postgres.sh on a free
+# port (run as the postgres user when this script runs as root), removed at the end.
+# KELUMO_BENCH_PG=postgresql://user@host:port uses an existing server instead; its
+# database kelumo_bench is dropped and created again.
+#
+# The sign-in verifies an argon2id hash (19 MiB, 2 passes) on every request: it is slow
+# on purpose and measured apart, without a target.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+build=1
+keep=0
+backends="sqlite postgresql"
+duration=10s
+connections=32
+threads=2
+jobs=${KELUMO_BENCH_JOBS:-2}
+build_dir=${KELUMO_BENCH_BUILD_DIR:-$root/build-bench-server}
+
+usage() { sed -n '2,/^set -euo/{/^set /d;p;}' "$0" | sed 's/^# \{0,1\}//'; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) build=0 ;;
+    --keep) keep=1 ;;
+    --backends) backends=$2; shift ;;
+    --duration) duration=$2; shift ;;
+    --connections) connections=$2; shift ;;
+    --threads) threads=$2; shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+for b in $backends; do
+  case "$b" in sqlite|postgresql) ;; *) echo "run.sh: unknown backend $b" >&2; exit 2 ;; esac
+done
+
+log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+die() { log "ERROR: $*"; exit 1; }
+
+started=$(date +%s)
+
+# --- tools ------------------------------------------------------------------------
+have_nginx() { command -v nginx >/dev/null || [ -x /usr/sbin/nginx ]; }
+if ! command -v wrk >/dev/null || ! have_nginx; then
+  log "installing wrk and nginx"
+  "$root/scripts/install-deps.sh" --bench
+fi
+NGINX=$(command -v nginx || echo /usr/sbin/nginx)
+for tool in wrk curl "$NGINX"; do command -v "$tool" >/dev/null || die "$tool not found"; done
+
+# --- build ------------------------------------------------------------------------
+if [ "$build" -eq 1 ]; then
+  if [ ! -f "$build_dir/build.ninja" ] ||
+    ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build_dir/CMakeCache.txt" ||
+    ! grep -q '^KELUMO_BUILD_SERVER:BOOL=ON$' "$build_dir/CMakeCache.txt"; then
+    log "configuring $build_dir"
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELUMO_BUILD_TESTS=OFF \
+      -DKELUMO_BUILD_SERVER=ON >/dev/null
+  fi
+  log "building kelumo-server and kelumo_bench_seed (-j$jobs)"
+  cmake --build "$build_dir" --target kelumo-server kelumo_bench_seed -j"$jobs" >/dev/null
+fi
+SERVER=$build_dir/server/kelumo-server
+SEED=$build_dir/bench/server/kelumo_bench_seed
+[ -x "$SERVER" ] && [ -x "$SEED" ] || die "binaries missing in $build_dir (run without --no-build)"
+
+# --- processes and cleanup --------------------------------------------------------
+tmp=$(mktemp -d /tmp/kelumo-bench.XXXXXX)
+server_pid=""
+nginx_pid=""
+pg_dir=""
+pg_bin=""
+
+as_pg() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
+
+stop_pid() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  stop_pid "$server_pid"
+  stop_pid "$nginx_pid"
+  if [ -n "$pg_dir" ]; then
+    as_pg "$pg_bin/pg_ctl -D $pg_dir -m fast -w stop" >/dev/null 2>&1 || true
+    rm -rf "$pg_dir"
+  fi
+  if [ "$keep" -eq 1 ]; then log "files kept in $tmp"; else rm -rf "$tmp"; fi
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+port_in_use() {
+  local hex
+  hex=$(printf ':%04X ' "$1")
+  grep -qs "$hex" /proc/net/tcp /proc/net/tcp6
+}
+
+free_port() {
+  local port
+  for _ in $(seq 200); do
+    # Below the usual ephemeral range (32768 and up), where client sockets come and go.
+    port=$((20000 + RANDOM % 12000))
+    port_in_use "$port" || { echo "$port"; return 0; }
+  done
+  die "no free port found"
+}
+
+# --- PostgreSQL -------------------------------------------------------------------
+pg_base=""
+start_postgres() {
+  if [ -n "${KELUMO_BENCH_PG:-}" ]; then
+    pg_base=${KELUMO_BENCH_PG%/}
+    log "PostgreSQL: using $pg_base"
+  else
+    pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+    [ -n "$pg_bin" ] || die "PostgreSQL is not installed"
+    local port
+    port=$(free_port)
+    pg_dir=$(mktemp -d /tmp/kelumo-bench-pg.XXXXXX)
+    log "PostgreSQL: throw-away cluster on port $port"
+    local url
+    url=$(KELUMO_TEST_PG_PORT=$port KELUMO_TEST_PG_DIR=$pg_dir "$root/scripts/start-test-postgres.sh")
+    pg_base=${url%/*}
+  fi
+  psql "$pg_base/postgres" -qAt -v ON_ERROR_STOP=1 -c "DROP DATABASE IF EXISTS kelumo_bench" >/dev/null
+  psql "$pg_base/postgres" -qAt -v ON_ERROR_STOP=1 -c "CREATE DATABASE kelumo_bench" >/dev/null
+}
+
+# --- wrk --------------------------------------------------------------------------
+results=$tmp/results.tsv
+: >"$results"
+
+# Requests/s, p99 (ms), failed answers and socket errors out of a wrk report.
+parse_wrk() {
+  awk '
+    function ms(v) {
+      if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000
+      if (v ~ /ms$/) return substr(v, 1, length(v) - 2) + 0
+      if (v ~ /s$/) return substr(v, 1, length(v) - 1) * 1000
+      if (v ~ /m$/) return substr(v, 1, length(v) - 1) * 60000
+      return v + 0
+    }
+    /^Requests\/sec:/ { rps = $2 }
+    $1 == "99%" { p99 = ms($2) }
+    /Non-2xx or 3xx responses:/ { bad = $NF }
+    /Socket errors:/ { errs = $0; sub(/.*Socket errors: /, "", errs); gsub(/ /, "", errs) }
+    # No latency line when no request completed within the run: p99 is then -1.
+    END { printf "%s\t%.2f\t%d\t%s\n", (rps == "" ? 0 : rps), (p99 == "" ? -1 : p99), bad,
+          (errs == "" ? "-" : errs) }'
+}
+
+# load <backend> <target> <endpoint-key> <url> <token> [wrk script args...]
+load() {
+  local backend=$1 target=$2 key=$3 url=$4 token=$5
+  shift 5
+  local out=$tmp/$backend/wrk-$target-$key.txt
+  local auth=()
+  [ -n "$token" ] && auth=(-H "Authorization: Bearer $token")
+  case "$key" in
+    login) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
+      -s "$here/post.lua" "$url" -- "$@" >"$out" 2>&1 ;;
+    register) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
+      -s "$here/register.lua" "$url" -- "$@" "$threads" >"$out" 2>&1 ;;
+    *) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
+      "$url" >"$out" 2>&1 ;;
+  esac || die "wrk failed, see $out"
+  # wrk leaves up to one request per connection in the server's queue; let it drain so
+  # that the next run starts on an idle server.
+  curl -s -o /dev/null -m 120 "$(sed -E 's#^(http://[^/]+).*#\1#' <<<"$url")/health" || true
+  local statuses
+  statuses=$(grep '^status ' "$out" | sed 's/^status //; s/: /×/' | sort | paste -sd, - || true)
+  printf '%s\t%s\t%s\t%s\t%s\n' "$backend" "$key" "$target" "$(parse_wrk <"$out")" \
+    "${statuses:--}" >>"$results"
+  log "$target $key: $(parse_wrk <"$out" | cut -f1,2 | sed 's/\t/ req\/s, p99 /') ms"
+}
+
+# --- one backend ------------------------------------------------------------------
+declare -A label
+run_backend() {
+  local backend=$1 dir=$tmp/$1 spec
+  mkdir -p "$dir"
+  if [ "$backend" = sqlite ]; then
+    spec=$dir/kelumo.sqlite
+  else
+    start_postgres
+    spec=$pg_base/kelumo_bench
+  fi
+
+  log "$backend: seeding"
+  local seed_start
+  seed_start=$(date +%s%N)
+  "$SEED" --db "$spec" >"$dir/seed.env" 2>"$dir/seed.log" || die "seeding failed: $(cat "$dir/seed.log")"
+  local SOCIETE_ID="" ADMIN_EMAIL="" PASSWORD="" WEEK_START="" FIRST_COURS="" COURS_COUNT="" \
+    FIRST_MEMBER="" MEMBER_COUNT="" k v
+  while IFS='=' read -r k v; do
+    case "$k" in
+      SOCIETE_ID | ADMIN_EMAIL | PASSWORD | WEEK_START | FIRST_COURS | COURS_COUNT | FIRST_MEMBER | MEMBER_COUNT)
+        printf -v "$k" '%s' "$v" ;;
+    esac
+  done <"$dir/seed.env"
+  [ -n "$SOCIETE_ID" ] && [ -n "$PASSWORD" ] || die "seeder output incomplete"
+  log "$backend: seeded in $((($(date +%s%N) - seed_start) / 1000000)) ms" \
+    "($COURS_COUNT courses from $WEEK_START, $MEMBER_COUNT members)"
+
+  log "$backend: starting kelumo-server"
+  "$SERVER" --port 0 --bind 127.0.0.1 --data-dir "$dir/data" --db "$spec" \
+    >"$dir/server.out" 2>"$dir/server.err" &
+  server_pid=$!
+  local port=""
+  for _ in $(seq 300); do
+    port=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$dir/server.out" 2>/dev/null | head -n 1 | sed 's/.*://' || true)
+    [ -n "$port" ] && break
+    kill -0 "$server_pid" 2>/dev/null || die "kelumo-server stopped: $(cat "$dir/server.err")"
+    sleep 0.1
+  done
+  [ -n "$port" ] || die "kelumo-server did not start listening"
+  local base=http://127.0.0.1:$port
+
+  # Every answer once, kept byte for byte for nginx.
+  local www=$dir/www
+  mkdir -p "$www"
+  local login_body
+  login_body=$(printf '{"email":"%s","motDePasse":"%s"}' "$ADMIN_EMAIL" "$PASSWORD")
+  local cours_path="/cours?societeId=$SOCIETE_ID"
+  local users_path="/users?societeId=$SOCIETE_ID"
+  local last_cours=$((FIRST_COURS + COURS_COUNT - 1)) last_member=$((FIRST_MEMBER + MEMBER_COUNT - 1))
+  local register_body
+  register_body=$(printf '{"societeId":%d,"coursId":%d,"clientId":%d}' "$SOCIETE_ID" "$last_cours" "$last_member")
+
+  capture() { # capture <key> <method> <path> <token> [body]
+    local key=$1 method=$2 path=$3 token=$4 body=${5:-}
+    local args=(-sS -X "$method" -o "$www/$key.body" -D "$www/$key.headers" -w '%{http_code}')
+    [ -n "$token" ] && args+=(-H "Authorization: Bearer $token")
+    [ -n "$body" ] && args+=(-H 'Content-Type: application/json' --data-binary "$body")
+    curl "${args[@]}" "$base$path" >"$www/$key.status"
+    tr -d '\r' <"$www/$key.headers" | awk -F': ' 'tolower($1) == "content-type" { print $2 }' \
+      >"$www/$key.type"
+  }
+  capture login POST /auth/login "" "$login_body"
+  [ "$(cat "$www/login.status")" = 200 ] || die "sign-in refused: $(cat "$www/login.body")"
+  local token
+  token=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' "$www/login.body")
+  [ -n "$token" ] || die "no token in the sign-in answer"
+  capture cours GET "$cours_path" "$token"
+  capture users GET "$users_path" "$token"
+  capture register POST /courssparticipants "$token" "$register_body"
+  local key
+  for key in cours users; do
+    [ "$(cat "$www/$key.status")" = 200 ] || die "$key answered $(cat "$www/$key.status")"
+  done
+  [ "$(cat "$www/register.status")" = 201 ] ||
+    log "WARNING: registration answered $(cat "$www/register.status"): $(cat "$www/register.body")"
+  for key in login cours users register; do
+    printf '%s\t%s\t%s\t%s\n' "$backend" "$key" "$(cat "$www/$key.status")" "$(stat -c %s "$www/$key.body")"
+  done >>"$tmp/answers.tsv"
+  label[cours]="GET $cours_path ($(grep -o '"id":' "$www/cours.body" | wc -l) courses)"
+  label[users]="GET $users_path ($(grep -o '"typeuser":' "$www/users.body" | wc -l) users)"
+  label[register]="POST /courssparticipants"
+  label[login]="POST /auth/login (argon2id)"
+
+  log "$backend: loading kelumo-server ($threads threads, $connections connections, $duration per endpoint)"
+  load "$backend" server login "$base/auth/login" "" "$login_body"
+  load "$backend" server cours "$base$cours_path" "$token"
+  load "$backend" server users "$base$users_path" "$token"
+  load "$backend" server register "$base/courssparticipants" "$token" \
+    "$SOCIETE_ID" "$FIRST_COURS" "$COURS_COUNT" "$FIRST_MEMBER" "$MEMBER_COUNT"
+  kill -0 "$server_pid" 2>/dev/null || die "kelumo-server died under load: $(tail -n 5 "$dir/server.err")"
+  stop_pid "$server_pid"
+  server_pid=""
+
+  # The ceiling: nginx answering the captured bytes, status and Content-Type. A POST to
+  # a static file is refused with 405, which error_page turns into the captured answer.
+  local ndir=$dir/nginx nport
+  mkdir -p "$ndir/tmp"
+  {
+    # Workers run as the user that can read the captured files.
+    if [ "$(id -u)" -eq 0 ]; then echo "user root;"; fi
+    cat <<EOF
+worker_processes 1;
+pid $ndir/nginx.pid;
+error_log $ndir/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  server_tokens off;
+  keepalive_requests 1000000;
+  client_body_temp_path $ndir/tmp/body;
+  proxy_temp_path $ndir/tmp/proxy;
+  fastcgi_temp_path $ndir/tmp/fastcgi;
+  uwsgi_temp_path $ndir/tmp/uwsgi;
+  scgi_temp_path $ndir/tmp/scgi;
+  server {
+    listen 127.0.0.1:@PORT@;
+    root $www;
+EOF
+    for key in login cours users register; do
+      local path status type
+      case "$key" in
+        login) path=/auth/login ;;
+        cours) path=/cours ;;
+        users) path=/users ;;
+        register) path=/courssparticipants ;;
+      esac
+      status=$(cat "$www/$key.status")
+      type=$(cat "$www/$key.type")
+      cat <<EOF
+    location = $path {
+      alias $www/$key.body;
+      types { } default_type "$type";
+      error_page 405 =$status /_answer/$key.body;
+    }
+    location = /_answer/$key.body { internal; alias $www/$key.body; types { } default_type "$type"; }
+EOF
+    done
+    echo "  }"
+    echo "}"
+  } >"$ndir/nginx.conf.in"
+  # A port found free may still be taken before nginx binds it: another one then.
+  local nbase="" up=0 attempt
+  for attempt in 1 2 3 4 5; do
+    nport=$(free_port)
+    sed "s/@PORT@/$nport/" "$ndir/nginx.conf.in" >"$ndir/nginx.conf"
+    "$NGINX" -p "$ndir" -c "$ndir/nginx.conf" -e "$ndir/error.log" -g 'daemon off;' \
+      >"$ndir/stdout.log" 2>&1 &
+    nginx_pid=$!
+    nbase=http://127.0.0.1:$nport
+    for _ in $(seq 100); do
+      kill -0 "$nginx_pid" 2>/dev/null || break
+      curl -s -o "$ndir/probe" "$nbase$cours_path" && cmp -s "$ndir/probe" "$www/cours.body" &&
+        { up=1; break; }
+      sleep 0.1
+    done
+    [ "$up" -eq 1 ] && break
+    stop_pid "$nginx_pid"
+    nginx_pid=""
+    log "nginx could not start on port $nport (attempt $attempt)"
+  done
+  [ "$up" -eq 1 ] || die "nginx did not start: $(cat "$ndir/error.log" "$ndir/stdout.log" 2>/dev/null)"
+  # Same bytes and status as the server, for a GET and for a POST.
+  for key in cours register; do
+    local method=GET path=$cours_path body=()
+    [ "$key" = register ] && { method=POST; path=/courssparticipants; body=(--data-binary "$register_body"); }
+    local got
+    got=$(curl -sS -X "$method" "${body[@]}" -o "$ndir/check.body" -w '%{http_code}' "$nbase$path")
+    [ "$got" = "$(cat "$www/$key.status")" ] && cmp -s "$ndir/check.body" "$www/$key.body" ||
+      die "nginx does not answer $key like the server (status $got)"
+  done
+
+  log "$backend: loading nginx (ceiling)"
+  load "$backend" nginx login "$nbase/auth/login" "" "$login_body"
+  load "$backend" nginx cours "$nbase$cours_path" "$token"
+  load "$backend" nginx users "$nbase$users_path" "$token"
+  load "$backend" nginx register "$nbase/courssparticipants" "$token" \
+    "$SOCIETE_ID" "$FIRST_COURS" "$COURS_COUNT" "$FIRST_MEMBER" "$MEMBER_COUNT"
+  stop_pid "$nginx_pid"
+  nginx_pid=""
+}
+
+: >"$tmp/answers.tsv"
+for b in $backends; do run_backend "$b"; done
+
+# --- report -----------------------------------------------------------------------
+echo
+echo "kelumo-server benchmark: wrk -t$threads -c$connections -d$duration, loopback, $(nproc) CPUs"
+echo "nginx (1 worker) serves the server's captured answers: same bytes, status and Content-Type."
+echo
+echo "Answers captured (status, bytes):"
+while IFS=$'\t' read -r backend key status bytes; do
+  printf '  %-10s %-58s %s  %8s bytes\n' "$backend" "${label[$key]}" "$status" "$bytes"
+done <"$tmp/answers.tsv"
+echo
+printf '%-10s %-46s %10s %10s %10s %9s %7s  %s\n' backend endpoint "server r/s" "p99 ms" \
+  "nginx r/s" "p99 ms" ratio "targets (lists: p99 < 50 ms; ratio >= 0.20)"
+printf '%s\n' "$(printf '%.0s-' $(seq 150))"
+for b in $backends; do
+  for key in cours users register login; do
+    s=$(awk -F'\t' -v b="$b" -v k="$key" '$1 == b && $2 == k && $3 == "server"' "$results")
+    n=$(awk -F'\t' -v b="$b" -v k="$key" '$1 == b && $2 == k && $3 == "nginx"' "$results")
+    [ -n "$s" ] && [ -n "$n" ] || continue
+    IFS=$'\t' read -r _ _ _ srps sp99 sbad serr sstat <<<"$s"
+    IFS=$'\t' read -r _ _ _ nrps np99 _ _ _ <<<"$n"
+    ratio=$(awk -v a="$srps" -v b="$nrps" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')
+    verdict=""
+    case "$key" in
+      cours | users)
+        verdict=$(awk -v p="$sp99" -v r="$ratio" 'BEGIN {
+          printf "p99 %s, ratio %s", (p >= 0 && p < 50 ? "met" : "MISSED"), (r >= 0.20 ? "met" : "MISSED") }') ;;
+      register)
+        verdict=$(awk -v r="$ratio" 'BEGIN { printf "ratio %s", (r >= 0.20 ? "met" : "MISSED") }') ;;
+      login) verdict="argon2id per sign-in: no target" ;;
+    esac
+    extra=""
+    [ "$sstat" != "-" ] && extra=" [statuses ${sstat}]"
+    [ "$sbad" != "0" ] && [ "$key" != register ] && extra="$extra [non-2xx $sbad]"
+    [ "$serr" != "-" ] && extra="$extra [socket errors $serr]"
+    display=${label[$key]}
+    printf '%-10s %-46.46s %10.1f %10.2f %10.1f %9.2f %7s  %s%s\n' "$b" "$display" "$srps" "$sp99" \
+      "$nrps" "$np99" "$ratio" "$verdict" "$extra"
+  done
+done
+echo
+echo "Total time: $(($(date +%s) - started)) s"
