@@ -121,7 +121,7 @@ void Database::open()
     qCInfo(lcDb) << "base ouverte :" << spec_.describe();
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
+QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
@@ -142,21 +142,67 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
         if (depth_ > 0) failedInner_ = true;
         throw toDbError(error);
     }
+    noteChange(sql);
     return query;
+}
+
+namespace {
+
+const QString kBumpVersion = QStringLiteral("UPDATE data_version SET n = n + 1 WHERE id = 1");
+
+bool writes(const QString &sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    return head.compare(u"INSERT", Qt::CaseInsensitive) == 0 || head.compare(u"UPDATE", Qt::CaseInsensitive) == 0 ||
+           head.compare(u"DELETE", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// A change inside a transaction moves the counter at commit, in the same
+// transaction; a change on its own moves it once its result has been read
+// (SQLite counts the rows changed by the connection's last statement).
+void Database::noteChange(const QString &sql)
+{
+    if (tracksChanges_ && sql != kBumpVersion && writes(sql)) pendingChange_ = true;
+}
+
+void Database::settleChange()
+{
+    if (depth_ > 0 || !pendingChange_) return;
+    pendingChange_ = false;
+    exec(kBumpVersion);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = exec(sql, binds);
+    settleChange();
+    return query;
+}
+
+qint64 Database::dataVersion()
+{
+    return scalarInt(QStringLiteral("SELECT n FROM data_version WHERE id = 1"));
 }
 
 std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = run(sql, binds);
-    if (!query.next()) return std::nullopt;
-    return query.record();
+    QSqlQuery query = exec(sql, binds);
+    std::optional<QSqlRecord> row;
+    if (query.next()) row = query.record();
+    settleChange();
+    return row;
 }
 
 QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = run(sql, binds);
+    QSqlQuery query = exec(sql, binds);
     QList<QSqlRecord> rows;
-    if (!query.next()) return rows;
+    if (!query.next()) {
+        settleChange();
+        return rows;
+    }
     // record() describes the columns anew on every call (the PostgreSQL driver reads
     // each name and type from the result again), which dominated long lists: the first
     // record serves as the shape of the others.
@@ -169,27 +215,33 @@ QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
             row.setValue(i, query.value(i));
         rows.append(std::move(row));
     }
+    settleChange();
     return rows;
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = run(sql, binds);
+    QSqlQuery query = exec(sql, binds);
     if (!query.next()) throw DbError(DbError::Kind::Other, QStringLiteral("insertion sans identifiant"));
-    return query.value(0).toLongLong();
+    const qint64 id = query.value(0).toLongLong();
+    settleChange();
+    return id;
 }
 
 int Database::change(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = run(sql, binds);
-    return query.numRowsAffected();
+    QSqlQuery query = exec(sql, binds);
+    const int changed = query.numRowsAffected();
+    settleChange();
+    return changed;
 }
 
 qint64 Database::scalarInt(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = run(sql, binds);
-    if (!query.next()) return 0;
-    return query.value(0).toLongLong();
+    QSqlQuery query = exec(sql, binds);
+    const qint64 value = query.next() ? query.value(0).toLongLong() : 0;
+    settleChange();
+    return value;
 }
 
 void Database::begin()
@@ -204,6 +256,11 @@ void Database::begin()
 void Database::commit()
 {
     if (depth_ <= 0) return;
+    // The counter moves inside the transaction it describes.
+    if (depth_ == 1 && pendingChange_) {
+        pendingChange_ = false;
+        exec(kBumpVersion);
+    }
     if (--depth_ > 0) return;
     run(QStringLiteral("COMMIT"));
 }
@@ -212,6 +269,7 @@ void Database::rollback()
 {
     if (depth_ <= 0) return;
     depth_ = 0;
+    pendingChange_ = false;
     try {
         run(QStringLiteral("ROLLBACK"));
     } catch (const DbError &e) {

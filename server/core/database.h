@@ -71,6 +71,10 @@ public:
     void begin();
     void commit();
     void rollback();
+
+    // Moves on with every committed change, by this process or another one sharing
+    // the database: equal values mean equal data.
+    qint64 dataVersion();
     bool inTransaction() const { return depth_ > 0; }
 
 private:
@@ -79,6 +83,11 @@ private:
     QString connectionName_;
     int depth_ = 0;
     bool failedInner_ = false;
+    bool tracksChanges_ = false; // the change counter exists (after the migrations)
+    bool pendingChange_ = false; // the open transaction has written something
+    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    void noteChange(const QString &sql);
+    void settleChange();
 };
 
 // Nested scopes join the outermost transaction; only the outermost one commits. A scope

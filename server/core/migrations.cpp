@@ -264,6 +264,15 @@ CREATE TABLE audit_logs (
 );
 CREATE INDEX audit_logs_actor ON audit_logs(actor_user_id, id)
 )SQL"},
+    // One counter that every committed change moves on: lets any process tell whether
+    // an answer it computed earlier may still be served.
+    {2, "compteur de modifications", R"SQL(
+CREATE TABLE data_version (
+  id INTEGER PRIMARY KEY,
+  n {REF} NOT NULL
+);
+INSERT INTO data_version (id, n) VALUES (1, 0)
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)
@@ -311,6 +320,7 @@ void Database::migrate()
         throw;
     }
     if (isPostgres()) run(QStringLiteral("SELECT pg_advisory_unlock(7342001)"));
+    tracksChanges_ = true;
 }
 
 } // namespace kelumo::server

@@ -125,7 +125,7 @@ Response Server::handle(Request &req)
         if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
         if (match.options.authenticated) authenticate(req);
         req.params = match.params;
-        res = (*match.handler)(req);
+        res = answer(*match.handler, req, match.options.authenticated && req.method == "GET");
     } catch (const HttpError &e) {
         res = Response::error(e.status(), e.message());
     } catch (const DbError &e) {
@@ -154,6 +154,19 @@ Response Server::handle(Request &req)
             if (res.status != 401) writeAudit(*db_, req, res.status, auditFromPath(req));
         }
     }
+    return res;
+}
+
+// Reads by a signed-in user are answered from the cache while the data has not
+// changed since; everything else runs its handler.
+Response Server::answer(const Handler &handler, Request &req, bool cacheable)
+{
+    if (!cacheable) return handler(req);
+    const QString key = AnswerCache::keyFor(req);
+    const qint64 version = db_->dataVersion();
+    if (auto kept = answers_.find(key, version)) return *kept;
+    Response res = handler(req);
+    if (res.status == 200) answers_.store(key, version, res);
     return res;
 }
 

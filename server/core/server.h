@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/answer_cache.h"
 #include "core/config.h"
 #include "core/database.h"
 #include "core/router.h"
@@ -44,11 +45,13 @@ public:
 
 private:
     void authenticate(Request &req);
+    Response answer(const Handler &handler, Request &req, bool cacheable);
     ServerConfig config_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenService> tokens_;
     std::unique_ptr<App> app_;
     Router router_;
+    AnswerCache answers_;
     std::unique_ptr<HttpFrontend> http_;
 };
 

@@ -1,0 +1,27 @@
+#include "core/answer_cache.h"
+
+namespace kelumo::server {
+
+AnswerCache::AnswerCache(qsizetype maxBytes) : entries_(maxBytes) {}
+
+std::optional<Response> AnswerCache::find(const QString &key, qint64 version) const
+{
+    const Entry *entry = entries_.object(key);
+    if (!entry || entry->version != version) return std::nullopt;
+    return entry->answer;
+}
+
+void AnswerCache::store(const QString &key, qint64 version, const Response &answer)
+{
+    // Cost in bytes; an answer larger than the whole cache is simply not kept.
+    const qsizetype cost = answer.body.size() + key.size() * 2 + 64;
+    entries_.insert(key, new Entry{version, answer}, cost);
+}
+
+QString AnswerCache::keyFor(const Request &req)
+{
+    return QString::number(req.actor ? req.actor->id : 0) + u' ' + req.path + u'?' +
+           req.query.toString(QUrl::FullyEncoded);
+}
+
+} // namespace kelumo::server

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/http.h"
+
+#include <QCache>
+#include <QString>
+
+#include <optional>
+
+namespace kelumo::server {
+
+// Successful answers to reads, each kept with the data version it was computed
+// at. An answer is served again only while the database is at that version, so
+// a change by this process or any other sharing the database is never hidden.
+class AnswerCache
+{
+public:
+    explicit AnswerCache(qsizetype maxBytes = 64 * 1024 * 1024);
+
+    std::optional<Response> find(const QString &key, qint64 version) const;
+    void store(const QString &key, qint64 version, const Response &answer);
+
+    // Who asks and what: answers depend on the reader's rights.
+    static QString keyFor(const Request &req);
+
+private:
+    struct Entry
+    {
+        qint64 version;
+        Response answer;
+    };
+    mutable QCache<QString, Entry> entries_;
+};
+
+} // namespace kelumo::server
