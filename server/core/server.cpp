@@ -123,9 +123,15 @@ Response Server::handle(Request &req)
         }
         const qsizetype limit = match.options.maxBody > 0 ? match.options.maxBody : config_.maxJsonBody;
         if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
-        if (match.options.authenticated) authenticate(req);
         req.params = match.params;
-        res = answer(*match.handler, req, match.options.authenticated && req.method == "GET");
+        if (match.options.authenticated) {
+            // One read of the change counter serves the session check and the answer cache.
+            const qint64 version = db_->dataVersion();
+            authenticate(req, version);
+            res = req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
+        } else {
+            res = (*match.handler)(req);
+        }
     } catch (const HttpError &e) {
         res = Response::error(e.status(), e.message());
     } catch (const DbError &e) {
@@ -158,25 +164,29 @@ Response Server::handle(Request &req)
 }
 
 // Reads by a signed-in user are answered from the cache while the data has not
-// changed since; everything else runs its handler.
-Response Server::answer(const Handler &handler, Request &req, bool cacheable)
+// changed since.
+Response Server::cachedAnswer(const Handler &handler, Request &req, qint64 version)
 {
-    if (!cacheable) return handler(req);
     const QString key = AnswerCache::keyFor(req);
-    const qint64 version = db_->dataVersion();
     if (auto kept = answers_.find(key, version)) return *kept;
     Response res = handler(req);
     if (res.status == 200) answers_.store(key, version, res);
     return res;
 }
 
-void Server::authenticate(Request &req)
+void Server::authenticate(Request &req, qint64 version)
 {
     const QByteArray auth = req.authorization.trimmed();
     if (auth.isEmpty()) fail(401, QStringLiteral("Authentification requise"));
     if (!auth.startsWith("Bearer ")) fail(401, QStringLiteral("Jeton d'authentification invalide"));
     const auto claims = tokens_->verify(QString::fromLatin1(auth.mid(7).trimmed()));
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
+    // The account as of this data version: a removed account or a changed role is
+    // a change, and reads the row again.
+    if (const auto known = actors_.constFind(claims->id); known != actors_.cend() && known->version == version) {
+        req.actor = known->actor;
+        return;
+    }
     const auto row = db_->one(
         QStringLiteral("SELECT id, email, typeuser, nom, prenom FROM users WHERE id = ?"), {claims->id});
     if (!row) fail(401, QStringLiteral("Compte introuvable"));
@@ -188,6 +198,8 @@ void Server::authenticate(Request &req)
     actor.role = *role;
     actor.nom = textOf(*row, "nom");
     actor.prenom = textOf(*row, "prenom");
+    if (actors_.size() >= 10000) actors_.clear();
+    actors_.insert(claims->id, KnownActor{version, actor});
     req.actor = actor;
 }
 

@@ -44,14 +44,20 @@ public:
     Response handle(Request &req);
 
 private:
-    void authenticate(Request &req);
-    Response answer(const Handler &handler, Request &req, bool cacheable);
+    void authenticate(Request &req, qint64 version);
+    Response cachedAnswer(const Handler &handler, Request &req, qint64 version);
     ServerConfig config_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenService> tokens_;
     std::unique_ptr<App> app_;
     Router router_;
     AnswerCache answers_;
+    struct KnownActor
+    {
+        qint64 version;
+        Actor actor;
+    };
+    QHash<qint64, KnownActor> actors_;
     std::unique_ptr<HttpFrontend> http_;
 };
 
