@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -76,12 +77,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
         access.require(societeId, Perm::ManageCourses);
         values.set(T, "societeId", societeId);
         checkValues(db, values, societeId);
-        Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, T, values);
     });
 
     router.add("PUT", QStringLiteral("/courssexercices/{id}"), [&db, &T](Request &req) {
@@ -97,12 +93,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
         values.set(T, "societeId", societeId);
         checkValues(db, values, societeId);
         const Json before = rowToJson(T, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values);
     });
 
     router.add("DELETE", QStringLiteral("/courssexercices/{id}"), [&db, &T](Request &req) {
@@ -111,11 +102,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
         const QSqlRecord row = requireRow(db, T, id, kNotFound);
         if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -182,12 +183,7 @@ void registerCoursRoutes(Router &router, App &app)
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
-        Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, T, values);
     });
 
     router.add("PUT", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {

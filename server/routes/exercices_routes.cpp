@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -213,11 +214,7 @@ void registerExercicesRoutes(Router &router, App &app)
         const QSqlRecord row = requireRow(db, T, id, kNotFound);
         if (!canRead(access, row)) notFound(kNotFound);
         if (!canWrite(access, row)) forbidden();
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 
     router.add("GET", QStringLiteral("/exercice-categories"), [&db, &C](Request &req) {
@@ -263,12 +260,7 @@ void registerExercicesRoutes(Router &router, App &app)
         if (values.has("societeId") && values.get("societeId").toLongLong() != intOf(row, "societe_id"))
             badRequest(QStringLiteral("Champ « societeId » : non modifiable"));
         const Json before = rowToJson(C, row);
-        Transaction tx(db);
-        updateRow(db, C, id, values);
-        const Json after = rowToJson(C, *findRow(db, C, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), C.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, C, id, before, values);
     });
 
     router.add("DELETE", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
@@ -277,11 +269,7 @@ void registerExercicesRoutes(Router &router, App &app)
         const QSqlRecord row = requireRow(db, C, id, kCategoryNotFound);
         if (!access.memberOf(intOf(row, "societe_id"))) notFound(kCategoryNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        Transaction tx(db);
-        deleteRow(db, C, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), C.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, C, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -170,12 +171,7 @@ void registerParticipantsRoutes(Router &router, App &app)
         if (values.has("status") && values.get("status").toString() != u"pending")
             values.set(T, "validatedBy", actor.id);
         const Json before = rowToJson(T, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values);
     });
 
     router.add("DELETE", QStringLiteral("/courssparticipants/{id}"), [&db, &T](Request &req) {
@@ -190,11 +186,7 @@ void registerParticipantsRoutes(Router &router, App &app)
         const auto cours = findRow(db, coursTable(), intOf(row, "cours_id"));
         if (cours && boolOf(*cours, "attendance_validated"))
             conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -177,12 +178,7 @@ void registerPlansRoutes(Router &router, App &app)
         if (!access.can(values.get("societeId").toLongLong(), Perm::ManageCourses))
             checkMemberQuota(db, req.user());
         values.set(T, "createdBy", req.user().id);
-        Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, T, values);
     });
 
     router.add("PUT", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
@@ -193,14 +189,11 @@ void registerPlansRoutes(Router &router, App &app)
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkPlanValues(db, access, values);
         const Json before = rowToJson(T, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        db.run(QStringLiteral("UPDATE plan_exercices SET societe_id = ? WHERE plan_id = ?"),
-               {values.get("societeId"), id});
-        const Json after = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        // The plan's lines follow it to its company.
+        return updateRecorded(req, db, T, id, before, values, {}, [&db, &values, id] {
+            db.run(QStringLiteral("UPDATE plan_exercices SET societe_id = ? WHERE plan_id = ?"),
+                   {values.get("societeId"), id});
+        });
     });
 
     router.add("DELETE", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
@@ -208,11 +201,7 @@ void registerPlansRoutes(Router &router, App &app)
         const qint64 id = req.param(0);
         const QSqlRecord row = loadReadable(db, access, id);
         if (!canWrite(access, row)) forbidden();
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 
     router.add("POST", QStringLiteral("/plans/{id}/duplicate"), [&db, &T](Request &req) {
@@ -320,12 +309,7 @@ void registerPlansRoutes(Router &router, App &app)
         if (!canWrite(access, *plan)) forbidden();
         values.set(L, "societeId", intOf(*plan, "societe_id"));
         checkLineValues(db, values, intOf(*plan, "societe_id"));
-        Transaction tx(db);
-        const qint64 id = insertRow(db, L, values);
-        const Json out = rowToJson(L, *findRow(db, L, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), L.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, L, values);
     });
 
     const auto lineAccess = [&db](Request &req, qint64 id, bool write) {
@@ -346,22 +330,13 @@ void registerPlansRoutes(Router &router, App &app)
         values.set(L, "societeId", intOf(plan, "societe_id"));
         checkLineValues(db, values, intOf(plan, "societe_id"));
         const Json before = rowToJson(L, row);
-        Transaction tx(db);
-        updateRow(db, L, id, values);
-        const Json after = rowToJson(L, *findRow(db, L, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), L.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, L, id, before, values);
     });
 
     router.add("DELETE", QStringLiteral("/plansexercices/{id}"), [&db, &L, lineAccess](Request &req) {
         const qint64 id = req.param(0);
         lineAccess(req, id, true);
-        Transaction tx(db);
-        deleteRow(db, L, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), L.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, L, id);
     });
 
     // ---- assignments ----
@@ -402,12 +377,7 @@ void registerPlansRoutes(Router &router, App &app)
         }
         values.set(A, "assignedBy", actor.id);
         values.set(A, "createdAt", nowLocalIso());
-        Transaction tx(db);
-        const qint64 id = insertRow(db, A, values);
-        const Json out = assignmentJson(*findRow(db, A, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), A.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, A, values, assignmentJson);
     });
 
     router.add("PUT", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
@@ -431,12 +401,7 @@ void registerPlansRoutes(Router &router, App &app)
             if (!other || !canRead(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
         }
         const Json before = assignmentJson(row);
-        Transaction tx(db);
-        updateRow(db, A, id, values);
-        const Json after = assignmentJson(*findRow(db, A, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), A.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, A, id, before, values, assignmentJson);
     });
 
     router.add("DELETE", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
@@ -449,11 +414,7 @@ void registerPlansRoutes(Router &router, App &app)
         const bool mine = intOf(row, "user_id") == actor.id;
         if (!staff && !mine) notFound(kAssignmentNotFound);
         if (!staff && optInt(row, "assigned_by") != actor.id) forbidden();
-        Transaction tx(db);
-        deleteRow(db, A, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), A.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, A, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -90,18 +91,15 @@ void registerSallesRoutes(Router &router, App &app)
         checkValues(db, values);
         const qint64 societeId = values.get("societeId").toLongLong();
         access.require(societeId, Perm::ManageSalles);
-        Transaction tx(db);
-        const auto limit =
-            db.one(QStringLiteral("SELECT nbremaxsalle FROM societes WHERE id = ?"), {societeId});
-        if (limit && !limit->value(0).isNull() &&
-            db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM salles WHERE societe_id = ?"), {societeId}) >=
-                limit->value(0).toLongLong())
-            conflict(QStringLiteral("Nombre maximum de salles atteint pour cette société"));
-        const qint64 id = insertRow(db, T, values);
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        // The quota is counted in the transaction that adds the room.
+        return createRecorded(req, db, T, values, {}, [&db, societeId] {
+            const auto limit =
+                db.one(QStringLiteral("SELECT nbremaxsalle FROM societes WHERE id = ?"), {societeId});
+            if (limit && !limit->value(0).isNull() &&
+                db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM salles WHERE societe_id = ?"),
+                             {societeId}) >= limit->value(0).toLongLong())
+                conflict(QStringLiteral("Nombre maximum de salles atteint pour cette société"));
+        });
     });
 
     router.add("PUT", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
@@ -114,12 +112,7 @@ void registerSallesRoutes(Router &router, App &app)
         checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSalles);
         const Json before = rowToJson(T, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values);
     });
 
     router.add("DELETE", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
@@ -128,11 +121,7 @@ void registerSallesRoutes(Router &router, App &app)
         const QSqlRecord row = requireRow(db, T, id, kNotFound);
         if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSalles);
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 #include "core/images.h"
@@ -151,12 +152,8 @@ void registerSocietesRoutes(Router &router, App &app)
             }
         }
         const Json before = societeJson(db, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = societeJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values,
+                              [&db](const QSqlRecord &row) { return societeJson(db, row); });
     });
 
     router.add("DELETE", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
@@ -167,11 +164,7 @@ void registerSocietesRoutes(Router &router, App &app)
         if (!access.isSuper()) forbidden();
         if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE societe_id = ?"), {id}) > 0)
             conflict(QStringLiteral("Suppression impossible : la société a des factures"));
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 
     router.add("GET", QStringLiteral("/societes/{id}/logo"), [&db](Request &req) {

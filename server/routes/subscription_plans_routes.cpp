@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -53,12 +54,7 @@ void registerSubscriptionPlansRoutes(Router &router, App &app)
         if (!req.user().isSuper()) forbidden();
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         checkValues(values);
-        Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, T, values);
     });
 
     router.add("PUT", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
@@ -68,23 +64,14 @@ void registerSubscriptionPlansRoutes(Router &router, App &app)
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkValues(values);
         const Json before = rowToJson(T, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values);
     });
 
     router.add("DELETE", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
         if (!req.user().isSuper()) forbidden();
         const qint64 id = req.param(0);
         requireRow(db, T, id, kNotFound);
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -68,12 +69,8 @@ void registerTarifsRoutes(Router &router, App &app)
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
-        Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
-        const Json out = tarifJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, T, values,
+                              [&db](const QSqlRecord &row) { return tarifJson(db, row); });
     });
 
     router.add("PUT", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
@@ -86,12 +83,8 @@ void registerTarifsRoutes(Router &router, App &app)
         checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
         const Json before = tarifJson(db, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = tarifJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values,
+                              [&db](const QSqlRecord &row) { return tarifJson(db, row); });
     });
 
     router.add("DELETE", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
@@ -100,11 +93,7 @@ void registerTarifsRoutes(Router &router, App &app)
         const QSqlRecord row = requireRow(db, T, id, kNotFound);
         if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -62,12 +63,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
         requireCompanyExists(db, societeId);
         access.require(societeId, Perm::ManageSettings);
         values.set(T, "nom", values.get("nom").toString().trimmed());
-        Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
-        const Json out = typeJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
+        return createRecorded(req, db, T, values, [&db](const QSqlRecord &row) { return typeJson(db, row); });
     });
 
     router.add("PUT", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
@@ -82,12 +78,8 @@ void registerTypeCoursRoutes(Router &router, App &app)
         access.require(societeId, Perm::ManageSettings);
         values.set(T, "nom", values.get("nom").toString().trimmed());
         const Json before = typeJson(db, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        const Json after = typeJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
+        return updateRecorded(req, db, T, id, before, values,
+                              [&db](const QSqlRecord &row) { return typeJson(db, row); });
     });
 
     router.add("DELETE", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
@@ -96,11 +88,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
         const QSqlRecord row = requireRow(db, T, id, kNotFound);
         if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 }
 

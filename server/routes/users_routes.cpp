@@ -1,3 +1,4 @@
+#include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
 #include "core/images.h"
@@ -324,11 +325,7 @@ void registerUsersRoutes(Router &router, App &app)
         if (!canManage(db, access, row)) forbidden();
         if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE client_id = ?"), {id}) > 0)
             conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
-        Transaction tx(db);
-        deleteRow(db, T, id);
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
+        return deleteRecorded(req, db, T, id);
     });
 
     router.add("GET", QStringLiteral("/users/{id}/societes"), [&db](Request &req) {

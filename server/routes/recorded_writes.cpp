@@ -1,0 +1,50 @@
+#include "routes/recorded_writes.h"
+
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+namespace {
+
+Json shown(Database &db, const TableDef &table, qint64 id, const RowJson &show)
+{
+    const QSqlRecord row = *findRow(db, table, id);
+    return show ? show(row) : rowToJson(table, row);
+}
+
+} // namespace
+
+Response createRecorded(Request &req, Database &db, const TableDef &table, const Values &values,
+                        const RowJson &show, const InTransaction &first)
+{
+    Transaction tx(db);
+    if (first) first();
+    const qint64 id = insertRow(db, table, values);
+    const Json out = shown(db, table, id, show);
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), table.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
+Response updateRecorded(Request &req, Database &db, const TableDef &table, qint64 id, const Json &before,
+                        const Values &values, const RowJson &show, const InTransaction &then)
+{
+    Transaction tx(db);
+    updateRow(db, table, id, values);
+    if (then) then();
+    const Json after = shown(db, table, id, show);
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), table.entity, id, diffJson(before, after));
+    return ok(after);
+}
+
+Response deleteRecorded(Request &req, Database &db, const TableDef &table, qint64 id)
+{
+    Transaction tx(db);
+    deleteRow(db, table, id);
+    tx.commit();
+    noteAudit(req, QStringLiteral("DELETE"), table.entity, id);
+    return Response::noContent();
+}
+
+} // namespace kelumo::server
