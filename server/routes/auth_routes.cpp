@@ -32,6 +32,15 @@ void requireCompanyExists(Database &db, qint64 societeId)
         notFound(QStringLiteral("Société non trouvée"));
 }
 
+QString companyScope(Request &req, Access &access, QVariantList &binds)
+{
+    QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    if (societeId && !access.memberOf(*societeId)) forbidden();
+    addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+    return where;
+}
+
 void addFilter(QString &where, QVariantList &binds, const QString &column, const QVariant &value)
 {
     if (value.isNull()) return;

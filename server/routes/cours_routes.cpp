@@ -90,10 +90,7 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/cours"), [&db, &T](Request &req) {
         Access access(db, req.user());
         QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        QString where = companyScope(req, access, binds);
         const auto coachId = req.queryId(QStringLiteral("coachId"));
         addFilter(where, binds, QStringLiteral("coach_id"), coachId ? QVariant(*coachId) : QVariant());
         const auto salleId = req.queryId(QStringLiteral("salleId"));

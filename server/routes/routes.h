@@ -47,6 +47,10 @@ void requireUserInCompany(Database &db, qint64 userId, qint64 societeId, const Q
 // A company given in a body or a query must exist (404 "Société non trouvée").
 void requireCompanyExists(Database &db, qint64 societeId);
 
+// The reader's companies as a condition on "societe_id", narrowed to the request's
+// ?societeId= when given (403 for a company that is not his).
+QString companyScope(Request &req, Access &access, QVariantList &binds);
+
 // Appends " AND column = ?" with its value when the filter is given.
 void addFilter(QString &where, QVariantList &binds, const QString &column, const QVariant &value);
 QString whereClause(const QString &conditions); // "" or " WHERE ..."

@@ -64,10 +64,7 @@ void registerSallesRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/salles"), [&db](Request &req) {
         Access access(db, req.user());
         QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        QString where = companyScope(req, access, binds);
         return ok(listRooms(db, access, where, binds));
     });
 

@@ -52,10 +52,7 @@ void registerTarifsRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/tarifs"), [&db, &T](Request &req) {
         Access access(db, req.user());
         QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        QString where = companyScope(req, access, binds);
         Json out = Json::array();
         for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
                                                 .arg(T.selectList(), whereClause(where)),

@@ -37,10 +37,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/typecours"), [&db, &T](Request &req) {
         Access access(db, req.user());
         QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+        QString where = companyScope(req, access, binds);
         Json out = Json::array();
         for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM typecours%2 ORDER BY nom, id")
                                                 .arg(T.selectList(), whereClause(where)),
