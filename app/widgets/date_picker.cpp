@@ -68,13 +68,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
 }
 
 DateField::DateField(const QString &placeholder, const QString &objectName, QWidget *parent)
-    : QPushButton(parent), placeholder_(placeholder)
+    : PickerField(placeholder, objectName, QStringLiteral("calendar-today"), parent)
 {
-    setObjectName(objectName);
-    setProperty("role", "pickerField");
-    setCursor(Qt::PointingHandCursor);
-    setIconSize({20, 20});
-    setMinimumHeight(40);
     connect(this, &QPushButton::clicked, this, [this] { openPicker(); });
     refresh();
 }
@@ -112,29 +107,7 @@ QCoro::Task<> DateField::openPicker()
     emit datePicked(*taken);
 }
 
-void DateField::changeEvent(QEvent *event)
-{
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) refreshIcon();
-}
-
 void DateField::refresh()
 {
-    const bool empty = !date_.isValid();
-    setText(empty ? placeholder_ : french().toString(date_, format_));
-    // Re-polishing sets the palette again: only when the look really changes,
-    // or a palette change would call back here for ever.
-    if (property("empty").toBool() != empty || !property("empty").isValid()) {
-        setProperty("empty", empty);
-        style()->unpolish(this);
-        style()->polish(this);
-    }
-    refreshIcon();
-}
-
-void DateField::refreshIcon()
-{
-    setIcon(icons::themed(QStringLiteral("calendar-today"),
-                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid),
-                          20));
+    showValue(date_.isValid() ? french().toString(date_, format_) : QString());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widgets/picker_field.h"
+
 #include <QCoro/QCoroTask>
 #include <QDate>
-#include <QPushButton>
 #include <optional>
 
 // The dialog "Choisir une date": a French calendar (weeks from Monday, month
@@ -17,7 +18,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
 // A field-like button showing a date (dd/MM/yyyy unless told otherwise) or,
 // while empty, its placeholder; pressing it opens pickDate and shows the date
 // taken.
-class DateField : public QPushButton
+class DateField : public PickerField
 {
     Q_OBJECT
 public:
@@ -38,16 +39,10 @@ public:
 signals:
     void datePicked(const QDate &date);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void refresh();
-    void refreshIcon();
 
     QDate date_, minimum_, maximum_, defaultDate_;
-    QString placeholder_;
     QString format_ = QStringLiteral("dd/MM/yyyy");
     QString title_ = QStringLiteral("Choisir une date");
-    bool picking_ = false;
 };

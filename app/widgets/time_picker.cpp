@@ -101,13 +101,8 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial, QStri
 }
 
 TimeField::TimeField(const QString &placeholder, const QString &objectName, QWidget *parent)
-    : QPushButton(parent), placeholder_(placeholder)
+    : PickerField(placeholder, objectName, QStringLiteral("schedule"), parent)
 {
-    setObjectName(objectName);
-    setProperty("role", "pickerField");
-    setCursor(Qt::PointingHandCursor);
-    setIconSize({20, 20});
-    setMinimumHeight(40);
     connect(this, &QPushButton::clicked, this, [this] { openPicker(); });
     refresh();
 }
@@ -133,29 +128,7 @@ QCoro::Task<> TimeField::openPicker()
     emit timePicked(*taken);
 }
 
-void TimeField::changeEvent(QEvent *event)
-{
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) refreshIcon();
-}
-
 void TimeField::refresh()
 {
-    const bool empty = !time_.isValid();
-    setText(empty ? placeholder_ : time_.toString(QStringLiteral("HH:mm")));
-    // Re-polishing sets the palette again: only when the look really changes,
-    // or a palette change would call back here for ever.
-    if (property("empty").toBool() != empty || !property("empty").isValid()) {
-        setProperty("empty", empty);
-        style()->unpolish(this);
-        style()->polish(this);
-    }
-    refreshIcon();
-}
-
-void TimeField::refreshIcon()
-{
-    setIcon(icons::themed(QStringLiteral("schedule"),
-                          isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid),
-                          20));
+    showValue(time_.isValid() ? time_.toString(QStringLiteral("HH:mm")) : QString());
 }

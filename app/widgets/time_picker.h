@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/picker_field.h"
+
 #include <QCoro/QCoroTask>
-#include <QPushButton>
 #include <QTime>
 #include <optional>
 
@@ -16,7 +17,7 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial,
 
 // A field-like button showing a time as HH:mm or, while empty, its
 // placeholder; pressing it opens pickTime and shows the time taken.
-class TimeField : public QPushButton
+class TimeField : public PickerField
 {
     Q_OBJECT
 public:
@@ -36,16 +37,10 @@ public:
 signals:
     void timePicked(const QTime &time);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void refresh();
-    void refreshIcon();
 
     QTime time_, defaultTime_;
-    QString placeholder_;
     QString title_ = QStringLiteral("Choisir une heure");
     int minuteStep_ = 5;
-    bool picking_ = false;
 };
