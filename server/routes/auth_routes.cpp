@@ -32,6 +32,14 @@ void requireCompanyExists(Database &db, qint64 societeId)
         notFound(QStringLiteral("Société non trouvée"));
 }
 
+QSqlRecord requireCompanyRow(Database &db, Access &access, const TableDef &table, qint64 id,
+                             const QString &notFoundText)
+{
+    QSqlRecord row = requireRow(db, table, id, notFoundText);
+    if (!access.memberOf(intOf(row, "societe_id"))) notFound(notFoundText);
+    return row;
+}
+
 QString companyScope(Request &req, Access &access, QVariantList &binds)
 {
     QString where = access.companyFilter(QStringLiteral("societe_id"), binds);

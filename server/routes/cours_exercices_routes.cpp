@@ -1,3 +1,4 @@
+#include "routes/exercise_lines.h"
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
@@ -7,37 +8,12 @@ namespace {
 
 const TableDef &coursLinesTable()
 {
-    static const TableDef table{"cours_exercices",
-                                "cours_exercice",
-                                {
-                                    {"societeId", "societe_id", FieldType::Int, KeepIfAbsent},
-                                    {"coursId", "cours_id", FieldType::Int, Required},
-                                    {"ordre", "ordre", FieldType::Int, KeepIfAbsent | NotNull},
-                                    {"exerciceId", "exercice_id", FieldType::Int},
-                                    {"titre", "titre", FieldType::Text, Required, 300},
-                                    {"description", "description", FieldType::Text, 0, 10000},
-                                    {"dureeMinutes", "duree_minutes", FieldType::Real},
-                                    {"pauseMinutes", "pause_minutes", FieldType::Real},
-                                    {"repetitions", "repetitions", FieldType::Int},
-                                    {"series", "series", FieldType::Int},
-                                    {"videoUrl", "video_url", FieldType::Text, 0, 2000},
-                                }};
+    static const TableDef table =
+        exerciseLinesTable("cours_exercices", "cours_exercice", "coursId", "cours_id");
     return table;
 }
 
 const QString kNotFound = QStringLiteral("Élément non trouvé");
-
-void checkValues(Database &db, const Values &values, qint64 societeId)
-{
-    if (const auto id = values.id("exerciceId")) {
-        const auto ex = db.one(QStringLiteral("SELECT societe_id FROM exercices WHERE id = ?"), {*id});
-        if (!ex || (!ex->value(0).isNull() && ex->value(0).toLongLong() != societeId))
-            badRequest(QStringLiteral("Exercice inconnu dans cette société"));
-    }
-    for (const char *key : {"dureeMinutes", "pauseMinutes"})
-        if (const QVariant v = values.get(key); !v.isNull() && v.toDouble() < 0)
-            badRequest(QStringLiteral("Champ %1 : durée positive attendue").arg(keyLabel(key)));
-}
 
 } // namespace
 
@@ -76,7 +52,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
         const qint64 societeId = intOf(*cours, "societe_id");
         access.require(societeId, Perm::ManageCourses);
         values.set(T, "societeId", societeId);
-        checkValues(db, values, societeId);
+        checkExerciseLine(db, values, societeId);
         return createRecorded(req, db, T, values);
     });
 
@@ -91,7 +67,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
         if (values.get("coursId").toLongLong() != intOf(row, "cours_id"))
             badRequest(QStringLiteral("Champ « coursId » : une ligne ne change pas de cours"));
         values.set(T, "societeId", societeId);
-        checkValues(db, values, societeId);
+        checkExerciseLine(db, values, societeId);
         const Json before = rowToJson(T, row);
         return updateRecorded(req, db, T, id, before, values);
     });
@@ -99,8 +75,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/courssexercices/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         return deleteRecorded(req, db, T, id);
     });

@@ -57,8 +57,7 @@ void checkValues(Database &db, const Values &values)
 
 QSqlRecord loadVisible(Database &db, Access &access, qint64 id)
 {
-    const QSqlRecord row = requireRow(db, coursTable(), id, kNotFound);
-    if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+    const QSqlRecord row = requireCompanyRow(db, access, coursTable(), id, kNotFound);
     return row;
 }
 

@@ -253,8 +253,7 @@ void registerExercicesRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, C, id, kCategoryNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kCategoryNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         Values values = readValues(C, req.jsonObject(), BodyMode::Patch);
         if (values.has("societeId") && values.get("societeId").toLongLong() != intOf(row, "societe_id"))
@@ -266,8 +265,7 @@ void registerExercicesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, C, id, kCategoryNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kCategoryNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         return deleteRecorded(req, db, C, id);
     });

@@ -1,3 +1,4 @@
+#include "routes/exercise_lines.h"
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
@@ -25,21 +26,7 @@ namespace {
 
 const TableDef &planLinesTable()
 {
-    static const TableDef table{"plan_exercices",
-                                "plan_exercice",
-                                {
-                                    {"societeId", "societe_id", FieldType::Int, KeepIfAbsent},
-                                    {"planId", "plan_id", FieldType::Int, Required},
-                                    {"ordre", "ordre", FieldType::Int, KeepIfAbsent | NotNull},
-                                    {"exerciceId", "exercice_id", FieldType::Int},
-                                    {"titre", "titre", FieldType::Text, Required, 300},
-                                    {"description", "description", FieldType::Text, 0, 10000},
-                                    {"dureeMinutes", "duree_minutes", FieldType::Real},
-                                    {"pauseMinutes", "pause_minutes", FieldType::Real},
-                                    {"repetitions", "repetitions", FieldType::Int},
-                                    {"series", "series", FieldType::Int},
-                                    {"videoUrl", "video_url", FieldType::Text, 0, 2000},
-                                }};
+    static const TableDef table = exerciseLinesTable("plan_exercices", "plan_exercice", "planId", "plan_id");
     return table;
 }
 
@@ -128,18 +115,6 @@ void checkMemberQuota(Database &db, const Actor &actor)
 Json assignmentJson(const QSqlRecord &row)
 {
     return rowToJson(assignmentsTable(), row);
-}
-
-void checkLineValues(Database &db, const Values &values, qint64 societeId)
-{
-    if (const auto id = values.id("exerciceId")) {
-        const auto ex = db.one(QStringLiteral("SELECT societe_id FROM exercices WHERE id = ?"), {*id});
-        if (!ex || (!ex->value(0).isNull() && ex->value(0).toLongLong() != societeId))
-            badRequest(QStringLiteral("Exercice inconnu dans cette société"));
-    }
-    for (const char *key : {"dureeMinutes", "pauseMinutes"})
-        if (const QVariant v = values.get(key); !v.isNull() && v.toDouble() < 0)
-            badRequest(QStringLiteral("Champ %1 : durée positive attendue").arg(keyLabel(key)));
 }
 
 } // namespace
@@ -308,7 +283,7 @@ void registerPlansRoutes(Router &router, App &app)
         if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
         if (!canWrite(access, *plan)) forbidden();
         values.set(L, "societeId", intOf(*plan, "societe_id"));
-        checkLineValues(db, values, intOf(*plan, "societe_id"));
+        checkExerciseLine(db, values, intOf(*plan, "societe_id"));
         return createRecorded(req, db, L, values);
     });
 
@@ -328,7 +303,7 @@ void registerPlansRoutes(Router &router, App &app)
         if (values.get("planId").toLongLong() != intOf(plan, "id"))
             badRequest(QStringLiteral("Champ « planId » : une ligne ne change pas de plan"));
         values.set(L, "societeId", intOf(plan, "societe_id"));
-        checkLineValues(db, values, intOf(plan, "societe_id"));
+        checkExerciseLine(db, values, intOf(plan, "societe_id"));
         const Json before = rowToJson(L, row);
         return updateRecorded(req, db, L, id, before, values);
     });

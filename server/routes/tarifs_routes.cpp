@@ -73,8 +73,7 @@ void registerTarifsRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkValues(db, values);
@@ -87,8 +86,7 @@ void registerTarifsRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         return deleteRecorded(req, db, T, id);
     });

@@ -48,8 +48,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
-        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, T, req.param(0), kNotFound);
         return ok(typeJson(db, row));
     });
 
@@ -66,8 +65,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         const qint64 societeId = values.get("societeId").toLongLong();
@@ -82,8 +80,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(intOf(row, "societe_id"))) notFound(kNotFound);
+        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         return deleteRecorded(req, db, T, id);
     });
