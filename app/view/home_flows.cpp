@@ -25,6 +25,19 @@ QCoro::Task<std::optional<UserDto>> ownRecord()
 
 } // namespace
 
+QCoro::Task<std::optional<SocieteDto>> pickSociete(QWidget *parent, QString title,
+                                                   std::vector<SocieteDto> list,
+                                                   std::function<QString(const SocieteDto &)> label)
+{
+    QPointer<QWidget> self(parent);
+    QList<Choice> choices;
+    for (int i = 0; i < int(list.size()); ++i)
+        choices.append({i, label(list[i])});
+    const auto chosen = co_await chooseFromList(parent, std::move(title), choices);
+    if (!self || !chosen || !chosen->isValid()) co_return std::nullopt;
+    co_return list.at(chosen->toInt());
+}
+
 QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from)
 {
     QPointer<Screen> self(from);
@@ -36,14 +49,11 @@ QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from)
     }
     if (mine.size() == 1) co_return mine.front();
 
-    QList<Choice> choices;
-    for (int i = 0; i < int(mine.size()); ++i) {
-        const QString id = mine[i].id ? QString::number(*mine[i].id) : QStringLiteral("null");
-        choices.append({i, mine[i].nom + QStringLiteral(" (id:") + id + u')'});
-    }
-    const auto chosen = co_await chooseFromList(self, QStringLiteral("Choisir une société"), choices);
-    if (!self || !chosen) co_return std::nullopt;
-    co_return mine.at(chosen->toInt());
+    co_return co_await pickSociete(self, QStringLiteral("Choisir une société"), mine,
+                                   [](const SocieteDto &s) {
+                                       return s.nom + QStringLiteral(" (id:") +
+                                              (s.id ? QString::number(*s.id) : QStringLiteral("null")) + u')';
+                                   });
 }
 
 QCoro::Task<> openOwnSociete(Screen *from, SocieteFormFactory form)

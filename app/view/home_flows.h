@@ -7,7 +7,14 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 class Screen;
+
+// Offers the companies in the dialog `title`, each written `label(company)`;
+// gives the one chosen, or nothing when the dialog is closed.
+QCoro::Task<std::optional<SocieteDto>> pickSociete(QWidget *parent, QString title,
+                                                   std::vector<SocieteDto> list,
+                                                   std::function<QString(const SocieteDto &)> label);
 
 // The "my own ..." flows of the home menus. Each is given the screen it opens,
 // so that it only decides which company and which record that screen gets.

@@ -10,20 +10,20 @@
 #include "services/users_service.h"
 #include "view/connection_info_screen.h"
 #include "view/generic_menu.h"
+#include "view/home_flows.h"
 #include "view/role_dashboard.h"
 #include "view/screens.h"
 #include "view/update_dialog.h"
 #include "widgets/avatar.h"
-#include "widgets/choice_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/navigation_stack.h"
 
 #include <QAction>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QToolButton>
-#include <QCoro/QCoroTimer>
 #include <chrono>
 
 Q_LOGGING_CATEGORY(lcHome, "kelumo.home")
@@ -32,11 +32,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void log(const QString &line) { qCDebug(lcHome).noquote() << QStringLiteral("[HomeScreen] ") + line; }
+void log(const QString &line)
+{
+    qCDebug(lcHome).noquote() << QStringLiteral("[HomeScreen] ") + line;
+}
 
 int countClients(const std::vector<UserDto> &users)
 {
-    return int(std::count_if(users.begin(), users.end(), [](const UserDto &u) { return u.typeuser == roles::Client; }));
+    return int(std::count_if(users.begin(), users.end(),
+                             [](const UserDto &u) { return u.typeuser == roles::Client; }));
 }
 
 // Runs one statistics load under its busy flag; a second request while it runs is ignored.
@@ -81,25 +85,34 @@ QCoro::Task<std::optional<QByteArray>> logoWithin(int societeId, std::chrono::mi
 
 } // namespace
 
-Screen *createHomeScreen() { return new HomeScreen(); }
+Screen *createHomeScreen()
+{
+    return new HomeScreen();
+}
 
-QDate HomeScreen::today() { return QDate::currentDate(); }
+QDate HomeScreen::today()
+{
+    return QDate::currentDate();
+}
 
 HomeScreen::HomeScreen(QWidget *parent) : Screen(QStringLiteral("Accueil"), parent)
 {
     setObjectName(QStringLiteral("home"));
     const QColor iconColor = palette().color(QPalette::WindowText);
-    switchAction_ = new QAction(icons::themed(QStringLiteral("swap"), iconColor), QStringLiteral("Changer de société"));
+    switchAction_ =
+        new QAction(icons::themed(QStringLiteral("swap"), iconColor), QStringLiteral("Changer de société"));
     switchAction_->setObjectName(QStringLiteral("home.switchSociete"));
     switchAction_->setToolTip(QStringLiteral("Changer de société"));
     connect(switchAction_, &QAction::triggered, this, [this] { chooseSociete(); });
-    infoAction_ = new QAction(icons::themed(QStringLiteral("info"), iconColor), QStringLiteral("Infos de connexion"));
+    infoAction_ =
+        new QAction(icons::themed(QStringLiteral("info"), iconColor), QStringLiteral("Infos de connexion"));
     infoAction_->setObjectName(QStringLiteral("home.connectionInfo"));
     infoAction_->setToolTip(QStringLiteral("Infos de connexion"));
     connect(infoAction_, &QAction::triggered, this, [this] {
         if (navigator()) navigator()->push(new ConnectionInfoScreen());
     });
-    auto *logoutAction = new QAction(icons::themed(QStringLiteral("logout"), iconColor), QStringLiteral("Déconnexion"));
+    auto *logoutAction =
+        new QAction(icons::themed(QStringLiteral("logout"), iconColor), QStringLiteral("Déconnexion"));
     logoutAction->setObjectName(QStringLiteral("home.logout"));
     logoutAction->setToolTip(QStringLiteral("Déconnexion"));
     connect(logoutAction, &QAction::triggered, this, [this] { logout(); });
@@ -128,7 +141,8 @@ void HomeScreen::showBody()
     const QString role = claims_ ? claims_->typeuser.value_or(QString()) : QString();
     if (role == roles::SuperAdmin || role == roles::Admin || role == roles::Coach || role == roles::Client)
         setBody(new RoleDashboard(this, role));
-    else setBody(new GenericMenu(this));
+    else
+        setBody(new GenericMenu(this));
     switchAction_->setVisible(claims_.has_value());
     infoAction_->setVisible(hasRole(roles::Admin) || hasRole(roles::SuperAdmin));
 }
@@ -176,18 +190,26 @@ void HomeScreen::startStatsByExactRole()
 {
     if (!claims_ || !claims_->typeuser) return;
     const QString &role = *claims_->typeuser;
-    if (role == roles::SuperAdmin) loadSuperAdminStats();
-    else if (role == roles::Admin) loadAdminStats();
-    else if (role == roles::Coach) loadCoachStats(claims_->id);
-    else if (role == roles::Client) loadClientStats(claims_->id);
+    if (role == roles::SuperAdmin)
+        loadSuperAdminStats();
+    else if (role == roles::Admin)
+        loadAdminStats();
+    else if (role == roles::Coach)
+        loadCoachStats(claims_->id);
+    else if (role == roles::Client)
+        loadClientStats(claims_->id);
 }
 
 void HomeScreen::startStatsByRole()
 {
-    if (hasRole(roles::SuperAdmin)) loadSuperAdminStats();
-    else if (hasRole(roles::Admin)) loadAdminStats();
-    else if (hasRole(roles::Coach)) loadCoachStats(claims_->id);
-    else if (hasRole(roles::Client)) loadClientStats(claims_->id);
+    if (hasRole(roles::SuperAdmin))
+        loadSuperAdminStats();
+    else if (hasRole(roles::Admin))
+        loadAdminStats();
+    else if (hasRole(roles::Coach))
+        loadCoachStats(claims_->id);
+    else if (hasRole(roles::Client))
+        loadClientStats(claims_->id);
 }
 
 QCoro::Task<> HomeScreen::loadSocieteMeta()
@@ -203,7 +225,9 @@ QCoro::Task<> HomeScreen::loadSocieteMeta()
             try {
                 logo = co_await logoWithin(*current->id, 7s);
                 if (logo)
-                    log(QStringLiteral("logo received in %1ms (total %2ms)").arg(clock.elapsed()).arg(metaClock_.elapsed()));
+                    log(QStringLiteral("logo received in %1ms (total %2ms)")
+                            .arg(clock.elapsed())
+                            .arg(metaClock_.elapsed()));
             } catch (const std::exception &e) {
                 log(QStringLiteral("getLogo failed: ") + QString::fromUtf8(e.what()));
             }
@@ -327,7 +351,8 @@ QCoro::Task<> HomeScreen::loadClientStats(int userId)
         const auto available = co_await CoursService().available();
         const auto invoices = co_await InvoicesService().list(30, userId);
         int decomptes = 0;
-        if (company && company->id) decomptes = int((co_await DecomptesService().list(userId, *company->id)).size());
+        if (company && company->id)
+            decomptes = int((co_await DecomptesService().list(userId, *company->id)).size());
         if (!self) co_return;
         client_.available = int(available.size());
         client_.invoices = int(invoices.size());
@@ -344,8 +369,10 @@ QCoro::Task<> HomeScreen::chooseSociete()
     std::vector<SocieteDto> list;
     try {
         SocietesService service;
-        if (hasRole(roles::SuperAdmin)) list = co_await service.list();
-        else list = co_await service.mineList();
+        if (hasRole(roles::SuperAdmin))
+            list = co_await service.list();
+        else
+            list = co_await service.mineList();
     } catch (const std::exception &e) {
         log(QStringLiteral("company list failed: ") + QString::fromUtf8(e.what()));
         co_return;
@@ -354,14 +381,12 @@ QCoro::Task<> HomeScreen::chooseSociete()
     auto &theme = ThemeController::instance();
     theme.updateSocietes(list);
     const std::optional<int> currentId = theme.current() ? theme.current()->id : std::nullopt;
-    QList<Choice> choices;
-    for (int i = 0; i < int(list.size()); ++i) {
-        const bool isCurrent = currentId && list[i].id == currentId;
-        choices.append({i, list[i].nom + (isCurrent ? QStringLiteral("  ✓") : QString())});
-    }
-    const auto chosen = co_await chooseFromList(this, QStringLiteral("Changer de société"), choices);
-    if (!self || !chosen || !chosen->isValid()) co_return;
-    const SocieteDto company = list.at(chosen->toInt());
+    const auto chosen = co_await pickSociete(
+        this, QStringLiteral("Changer de société"), list, [currentId](const SocieteDto &s) {
+            return s.nom + (currentId && s.id == currentId ? QStringLiteral("  ✓") : QString());
+        });
+    if (!self || !chosen) co_return;
+    const SocieteDto company = *chosen;
     if (company.id == currentId) co_return;
     co_await theme.selectSociete(company);
     if (!self) co_return;
