@@ -74,3 +74,28 @@ template <typename T> QString readBack(const QByteArray &body)
         return u'!' + e.message();
     }
 }
+
+// The columns of an operations table: the operation's name, the status and body
+// the fake server answers, then the requests it must see and the outcome.
+inline void operationColumns()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("expected");
+}
+
+// Runs the current row of an operations table through `perform(op, service)`.
+template <typename Service, typename Perform> void checkOperationRow(TestEnv &env, Perform perform)
+{
+    QFETCH(QString, op);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, seen);
+    QFETCH(QString, expected);
+    env.server->enqueue(FakeResponse::json(status, body));
+    verifyOutcome(outcome(perform(op, Service())), expected);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(seenText(*env.server), seen);
+}

@@ -176,11 +176,7 @@ private slots:
 
     void operations_data()
     {
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("seen");
-        QTest::addColumn<QString>("expected");
+        operationColumns();
 
         const QString sent =
             QStringLiteral(R"({"nom":"Pilates","nbreCours":1,"dateCours":"2025-03-05","societeId":3,)"
@@ -288,16 +284,9 @@ private slots:
     }
     void operations()
     {
-        QFETCH(QString, op);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, seen);
-        QFETCH(QString, expected);
         TestEnv env;
         env.signIn(2, roles::Coach);
-        env.server->enqueue(FakeResponse::json(status, body));
-        verifyOutcome(outcome(perform(op, CoursService())), expected);
-        QCOMPARE(seenText(*env.server), seen);
+        checkOperationRow<CoursService>(env, perform);
     }
 
     void countingNothingAsksNothing()

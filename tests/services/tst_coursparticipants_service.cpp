@@ -101,11 +101,7 @@ private slots:
 
     void operations_data()
     {
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("seen");
-        QTest::addColumn<QString>("expected");
+        operationColumns();
         const QString back = QString::fromUtf8(One);
 
         QTest::newRow("list all") << "list" << 200 << QByteArray("[" + One + "]") << "GET /courssparticipants"
@@ -166,15 +162,8 @@ private slots:
     }
     void operations()
     {
-        QFETCH(QString, op);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, seen);
-        QFETCH(QString, expected);
         TestEnv env;
-        env.server->enqueue(FakeResponse::json(status, body));
-        verifyOutcome(outcome(perform(op, CoursParticipantsService())), expected);
-        QCOMPARE(seenText(*env.server), seen);
+        checkOperationRow<CoursParticipantsService>(env, perform);
     }
 };
 

@@ -78,11 +78,7 @@ private slots:
 
     void operations_data()
     {
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("seen");
-        QTest::addColumn<QString>("expected");
+        operationColumns();
         const QString sent = QStringLiteral(R"({"nom":"Dojo","societeId":4,"capacite":20})");
 
         QTest::newRow("list") << "list" << 200 << QByteArray("[" + Room + "]") << "GET /salles"
@@ -126,15 +122,8 @@ private slots:
     }
     void operations()
     {
-        QFETCH(QString, op);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, seen);
-        QFETCH(QString, expected);
         TestEnv env;
-        env.server->enqueue(FakeResponse::json(status, body));
-        verifyOutcome(outcome(perform(op, SallesService())), expected);
-        QCOMPARE(seenText(*env.server), seen);
+        checkOperationRow<SallesService>(env, perform);
     }
 };
 

@@ -128,11 +128,7 @@ private slots:
 
     void operations_data()
     {
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("seen");
-        QTest::addColumn<QString>("expected");
+        operationColumns();
         const QString back = QString::fromUtf8(One);
         const QString sent = QStringLiteral(R"({"nom":"Zen Club"})");
 
@@ -173,16 +169,9 @@ private slots:
     }
     void operations()
     {
-        QFETCH(QString, op);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, seen);
-        QFETCH(QString, expected);
         TestEnv env;
         env.signIn(1, roles::Admin);
-        env.server->enqueue(FakeResponse::json(status, body));
-        verifyOutcome(outcome(perform(op, SocietesService())), expected);
-        QCOMPARE(seenText(*env.server), seen);
+        checkOperationRow<SocietesService>(env, perform);
     }
 
     void logoDownload_data()

@@ -76,11 +76,7 @@ private slots:
 
     void operations_data()
     {
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("seen");
-        QTest::addColumn<QString>("expected");
+        operationColumns();
         const QByteArray one = R"({"id":6,"nom":"Yoga","societeId":4})";
         const QString sent = QString::fromUtf8(one);
 
@@ -115,15 +111,8 @@ private slots:
     }
     void operations()
     {
-        QFETCH(QString, op);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, seen);
-        QFETCH(QString, expected);
         TestEnv env;
-        env.server->enqueue(FakeResponse::json(status, body));
-        verifyOutcome(outcome(perform(op, TypeCoursService())), expected);
-        QCOMPARE(seenText(*env.server), seen);
+        checkOperationRow<TypeCoursService>(env, perform);
     }
 };
 
