@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds the whole project into build/ (or $KELUMO_BUILD_DIR).
+#   KELUMO_BUILD_TYPE  CMake build type (RelWithDebInfo)
+#   KELUMO_SANITIZE    ON builds with AddressSanitizer + UndefinedBehaviorSanitizer (OFF)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELUMO_BUILD_DIR:-$root/build}
 type=${KELUMO_BUILD_TYPE:-RelWithDebInfo}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELUMO_BUILD_SERVER=ON >/dev/null
+sanitize=${KELUMO_SANITIZE:-OFF}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELUMO_SANITIZE="$sanitize" \
+  -DKELUMO_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"
+if command -v ccache >/dev/null; then ccache --show-stats 2>/dev/null | grep -E "Hits|Misses" | head -3 || true; fi

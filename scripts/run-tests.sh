@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
 # client tests headless, server tests on SQLite and on a real PostgreSQL.
+# The test build is a Debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, so that every run is also a memory-safety run;
+# it lives in build-tests/ beside the optimised build/ of the demo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+export KELUMO_BUILD_DIR=${KELUMO_BUILD_DIR:-$root/build-tests}
+KELUMO_BUILD_TYPE=${KELUMO_BUILD_TYPE:-Debug} KELUMO_SANITIZE=${KELUMO_SANITIZE:-ON} "$root/scripts/build.sh"
+# Leaks in Qt's and the system's own libraries are not ours to chase; every
+# other finding fails the test that made it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if [ -z "${KELUMO_TEST_PG:-}" ]; then
   KELUMO_TEST_PG=$("$root/scripts/start-test-postgres.sh") || { echo "PostgreSQL could not start" >&2; exit 1; }
   export KELUMO_TEST_PG
 fi
 export QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_TRACE=1
-cd "${KELUMO_BUILD_DIR:-$root/build}"
+cd "$KELUMO_BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"

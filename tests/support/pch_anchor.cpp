@@ -1,0 +1,1 @@
+// Gives the widget tests' precompiled header a target of its own.
