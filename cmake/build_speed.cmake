@@ -4,11 +4,13 @@
 find_program(KELUMO_CCACHE ccache)
 if(KELUMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # With precompiled headers ccache needs to be told that the header's
-  # defines and time stamps are part of what it hashes already.
+  # defines and time stamps are part of what it hashes already. Paths stay
+  # absolute in its keys: a precompiled header made in another checkout
+  # crashes the compiler that loads it.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${KELUMO_CCACHE})
+      ${KELUMO_CCACHE})
   message(STATUS "ccache: ${KELUMO_CCACHE}")
 endif()
 

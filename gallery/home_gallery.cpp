@@ -6,6 +6,8 @@
 #include "services/theme_controller.h"
 #include "view/connection_info_screen.h"
 #include "view/home_menus.h"
+#include "view/cours/typecours_form_screen.h"
+#include "view/cours/typecours_list_screen.h"
 #include "view/home_screen.h"
 #include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
@@ -83,6 +85,18 @@ FakeResponse studio(const RecordedRequest &r)
         return FakeResponse::json(200, list(std::min(23, limit > 0 ? limit : 23), [](int i) {
                                       return QByteArray(R"({"id":)") + QByteArray::number(i + 1) +
                                              R"(,"societeId":1,"clientId":101})";
+                                  }));
+    }
+    if (path == "/typecours") {
+        static const char *names[] = {"Yoga", "Pilates", "Boxe anglaise", "Cardio training", "Stretching",
+                                      "Aquagym", "Zumba", "Cross training", "Méditation"};
+        return FakeResponse::json(200, list(9, [](int i) {
+                                      return QStringLiteral(R"({"id":%1,"nom":"%2","societeId":%3,"societeNom":"%4"})")
+                                          .arg(i + 1)
+                                          .arg(QString::fromUtf8(names[i]))
+                                          .arg(i < 7 ? 1 : 2)
+                                          .arg(i < 7 ? QStringLiteral("Studio Rose") : QStringLiteral("Studio Océan"))
+                                          .toUtf8();
                                   }));
     }
     if (path == "/decomptes")
@@ -175,6 +189,19 @@ QList<GalleryEntry> homeGalleryEntries()
         return overHome(QStringLiteral("SuperAdmin"), [] {
             const ModuleMenu m = modulesForRole(QStringLiteral("SuperAdmin")).back();
             return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
+    out << entry(QStringLiteral("typecours-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); });
+    out << entry(QStringLiteral("typecours-coach"),
+                 [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); });
+    out << entry(QStringLiteral("typecours-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            TypeCoursDto type;
+            type.id = 2;
+            type.nom = QStringLiteral("Pilates");
+            type.societeId = 1;
+            return new TypeCoursFormScreen(type);
         });
     });
     out << entry(QStringLiteral("settings"),

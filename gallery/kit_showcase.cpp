@@ -1,4 +1,5 @@
 #include "kit_showcase.h"
+#include "services/list_model.h"
 
 #include "widgets/avatar.h"
 #include "widgets/chip.h"
@@ -135,52 +136,51 @@ QByteArray samplePhoto()
     return bytes;
 }
 
-DataTable<Member> *membersTable(QWidget *parent)
+using MemberModel = ListModel<Member>;
+
+MemberModel *membersModel(QObject *parent)
 {
-    auto *table = new DataTable<Member>(QStringLiteral("members.table"), parent);
-    using Table = DataTable<Member>;
-    table->setColumns(
+    auto *model = new MemberModel(parent);
+    model->setColumns(
         {
             {.title = QStringLiteral("Email"),
              .text = [](const Member &m) { return m.email; },
-             .sortKey = [](const Member &m) { return m.email; }},
+             .sortKey = [](const Member &m) { return sortText(m.email); }},
             {.title = QStringLiteral("Nom"),
              .text = [](const Member &m) { return displayName(m); },
-             .sortKey = [](const Member &m) { return displayName(m); }},
+             .sortKey = [](const Member &m) { return sortText(displayName(m)); }},
             {.title = QStringLiteral("Rôle"),
              .text = [](const Member &m) { return m.role; },
-             .sortKey = [](const Member &m) { return m.role; },
+             .sortKey = [](const Member &m) { return sortText(m.role); },
              .width = 150},
             {.title = QStringLiteral("Crédits"),
-             .text = [](const Member &m) { return QString::number(m.credits); },
+             .text = [](const Member &m) { return m.credits; },
              .sortKey = [](const Member &m) { return m.credits; },
-             .alignment = Table::Numeric,
+             .alignment = MemberModel::Numeric,
              .width = 120},
             {.title = QStringLiteral("Facturation"),
-             .text = {},
+             .text = [](const Member &m) { return m.invoiced ? QStringLiteral("Facturé") : QString(); },
              .width = 150,
-             .widget = [](const Member &m) -> QWidget * {
-                 if (!m.invoiced) return nullptr;
-                 auto *chip = new Chip(QStringLiteral("Facturé"), QStringLiteral("invoiced"));
-                 chip->setIconName(QStringLiteral("receipt"));
-                 return chip;
-             }},
+             .kind = CellKind::Chip},
         },
         {
-            {.name = QStringLiteral("edit"),
-             .icon = QStringLiteral("edit"),
-             .tooltip = QStringLiteral("Modifier le membre")},
+            {.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .text = QStringLiteral("Modifier le membre")},
             {.name = QStringLiteral("unlink"),
              .icon = QStringLiteral("link-off"),
-             .tooltip = QStringLiteral("Retirer de la société"),
-             .destructive = true},
-            {.name = QStringLiteral("buy"),
-             .icon = QStringLiteral("shopping-cart"),
-             .tooltip = QStringLiteral("Achat de crédits")},
+             .text = QStringLiteral("Retirer de la société"),
+             .destructive = true,
+             .onDeleteKey = true},
+            {.name = QStringLiteral("buy"), .icon = QStringLiteral("shopping-cart"), .text = QStringLiteral("Achat de crédits")},
             {.name = QStringLiteral("history"),
              .icon = QStringLiteral("receipt"),
-             .tooltip = QStringLiteral("Historique des décomptes")},
+             .text = QStringLiteral("Historique des décomptes")},
         });
+    return model;
+}
+
+DataTable *membersTable(QWidget *parent, MemberModel *model)
+{
+    auto *table = new DataTable(model, QStringLiteral("members.table"), parent);
     table->setEmptyText(QStringLiteral("Aucun membre"));
     return table;
 }
@@ -204,9 +204,10 @@ Screen *kitTableScreen()
     search->addFilterWidget(role);
     v->addWidget(search);
 
-    auto *table = membersTable(body);
-    table->setRows(sampleMembers());
-    table->sortBy(table->columnOf(QStringLiteral("Nom")), Qt::AscendingOrder);
+    auto *model = membersModel(body);
+    auto *table = membersTable(body, model);
+    model->setRows(sampleMembers());
+    model->sortBy(model->columnOf(QStringLiteral("Nom")), Qt::AscendingOrder);
     v->addWidget(table, 1);
     screen->setBody(body);
 
@@ -435,20 +436,24 @@ Screen *kitStatesScreen()
     grid->setContentsMargins(24, 20, 24, 24);
     grid->setSpacing(20);
 
-    auto *empty = membersTable(body);
+    auto *emptyModel = membersModel(body);
+    auto *empty = membersTable(body, emptyModel);
     empty->setObjectName(QStringLiteral("states.empty"));
-    empty->setRows({});
-    auto *failed = membersTable(body);
+    emptyModel->setRows({});
+    auto *failedModel = membersModel(body);
+    auto *failed = membersTable(body, failedModel);
     failed->setObjectName(QStringLiteral("states.error"));
-    failed->showError(QStringLiteral("Erreur: Exception: Erreur 500"));
-    auto *loading = membersTable(body);
+    failedModel->markFailed(QStringLiteral("Erreur: Erreur 500"));
+    auto *loadingModel = membersModel(body);
+    auto *loading = membersTable(body, loadingModel);
     loading->setObjectName(QStringLiteral("states.loading"));
-    loading->setLoading(true);
-    auto *filtered = membersTable(body);
+    loadingModel->markLoading();
+    auto *filteredModel = membersModel(body);
+    auto *filtered = membersTable(body, filteredModel);
     filtered->setObjectName(QStringLiteral("states.filtered"));
-    filtered->setRows(sampleMembers());
-    filtered->setFilter([](const Member &m) { return m.role == QStringLiteral("Coach"); });
-    filtered->sortBy(filtered->columnOf(QStringLiteral("Email")), Qt::DescendingOrder);
+    filteredModel->setRows(sampleMembers());
+    filteredModel->setFilter([](const Member &m) { return m.role == QStringLiteral("Coach"); });
+    filteredModel->sortBy(filteredModel->columnOf(QStringLiteral("Email")), Qt::DescendingOrder);
 
     grid->addWidget(empty, 0, 0);
     grid->addWidget(failed, 0, 1);

@@ -1,7 +1,6 @@
 #include "view/generic_menu.h"
 
-#include "services/auth_service.h"
-#include "view/home_screen.h"
+#include "services/session.h"
 #include "widgets/icons.h"
 
 #include <QPushButton>
@@ -9,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-GenericMenu::GenericMenu(HomeScreen *home)
+GenericMenu::GenericMenu(const Session &session)
 {
     setObjectName(QStringLiteral("genericMenu"));
     column_ = new QWidget();
@@ -19,7 +18,7 @@ GenericMenu::GenericMenu(HomeScreen *home)
     v->addStretch(1);
 
     std::vector<std::pair<QString, QString>> items; // label, icon
-    if (home->hasRole(roles::Client))
+    if (session.hasRoleIgnoringCase(Role::Client))
         items = {{QStringLiteral("Mon profil"), QStringLiteral("person")},
                  {QStringLiteral("Mon calendrier"), QStringLiteral("calendar")},
                  {QStringLiteral("Mes parcours"), QStringLiteral("route")},

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-class HomeScreen;
+class Session;
 class QPushButton;
 
 // The home body when the role is unknown: a column of large buttons.
@@ -11,7 +11,7 @@ class GenericMenu : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GenericMenu(HomeScreen *home);
+    explicit GenericMenu(const Session &session);
 
     // Text size of the buttons for a window width.
     static int fontSizeFor(int width);

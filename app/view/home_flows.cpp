@@ -2,6 +2,7 @@
 
 #include "services/auth_service.h"
 #include "services/errors.h"
+#include "services/when_all.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/screen.h"
@@ -41,8 +42,14 @@ QCoro::Task<std::optional<SocieteDto>> pickSociete(QWidget *parent, QString titl
 QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from)
 {
     QPointer<Screen> self(from);
-    const std::vector<SocieteDto> mine = co_await SocietesService().mineList();
+    std::vector<SocieteDto> mine = co_await SocietesService().mineList();
     if (!self) co_return std::nullopt;
+    co_return co_await chooseAmongOwn(from, std::move(mine));
+}
+
+QCoro::Task<std::optional<SocieteDto>> chooseAmongOwn(Screen *from, std::vector<SocieteDto> mine)
+{
+    QPointer<Screen> self(from);
     if (mine.empty()) {
         self->notify(QStringLiteral("Aucune société associée"));
         co_return std::nullopt;
@@ -72,12 +79,17 @@ QCoro::Task<> openOwnDecomptes(Screen *from, DecomptesHistoryFactory history)
 {
     QPointer<Screen> self(from);
     try {
-        const std::optional<UserDto> me = co_await ownRecord();
-        if (!me || !self) co_return;
-        const std::optional<SocieteDto> societe = co_await chooseOwnSociete(from);
+        const auto claims = co_await AuthService().getCurrentUserClaims();
+        if (!claims || !self) co_return;
+        // The user's record and his companies do not wait for each other.
+        UsersService users;
+        SocietesService societes;
+        auto [me, mine] = co_await whenAll(users.getById(claims->id), societes.mineList());
+        if (!self) co_return;
+        const std::optional<SocieteDto> societe = co_await chooseAmongOwn(from, std::move(mine));
         if (!self || !societe) co_return;
         if (!societe->id) throw ServiceError(QStringLiteral("Société sans identifiant"));
-        if (self->navigator()) self->navigator()->push(history(*societe->id, *me));
+        if (self->navigator()) self->navigator()->push(history(*societe->id, me));
     } catch (const std::exception &e) {
         if (self) self->notify(errorNotice(e));
     }

@@ -23,6 +23,8 @@ QCoro::Task<std::optional<SocieteDto>> pickSociete(QWidget *parent, QString titl
 // one is taken at once; several are offered in "Choisir une société". Raises
 // when the list cannot be read. Gives nothing once `from` has closed.
 QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from);
+// The same choice among companies already read.
+QCoro::Task<std::optional<SocieteDto>> chooseAmongOwn(Screen *from, std::vector<SocieteDto> mine);
 
 // "Ma societe": the form of the chosen company. A failing company list ends
 // the flow silently.

@@ -1,5 +1,6 @@
 #include "view/home_menus.h"
 
+#include "view/cours/typecours_list_screen.h"
 #include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
 #include "widgets/navigation_stack.h"
@@ -9,11 +10,17 @@ namespace {
 // Entries whose screen is not part of this build yet stay visible but disabled.
 MenuEntry soon(const char *label, const char *icon) { return {QString::fromUtf8(label), QLatin1String(icon), {}}; }
 
+// An entry that pushes a new screen made by `make` over the sub-menu.
+template <typename Make> MenuEntry opens(const char *label, const char *icon, Make make)
+{
+    return {QString::fromUtf8(label), QLatin1String(icon), [make](Screen *from) {
+                if (from->navigator()) from->navigator()->push(make());
+            }};
+}
+
 MenuEntry settingsEntry()
 {
-    return {QStringLiteral("Paramètres & Mises à jour"), QStringLiteral("settings"), [](Screen *from) {
-                if (from->navigator()) from->navigator()->push(createSettingsScreen());
-            }};
+    return opens("Paramètres & Mises à jour", "settings", [] { return createSettingsScreen(); });
 }
 
 ModuleMenu centre(bool withCoachs)
@@ -30,7 +37,7 @@ ModuleMenu planning(bool withTypes)
     ModuleMenu m{QStringLiteral("Cours & planning"), QStringLiteral("Cours, calendrier et types de cours"), QStringLiteral("event"), {}};
     m.entries.push_back(soon("Cours", "event"));
     m.entries.push_back(soon("Calendrier", "calendar"));
-    if (withTypes) m.entries.push_back(soon("Types de cours", "category"));
+    if (withTypes) m.entries.push_back(opens("Types de cours", "category", [] { return new TypeCoursListScreen(); }));
     return m;
 }
 

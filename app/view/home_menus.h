@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-class HomeScreen;
+class Screen;
 
 // One module tile of a dashboard and the entries of its sub-menu.
 struct ModuleMenu

@@ -1,14 +1,15 @@
 #include "view/role_dashboard.h"
 
 #include "view/home_menus.h"
-#include "view/home_screen.h"
+#include "services/home_stats.h"
+#include "widgets/screen.h"
 #include "view/menu_accents.h"
 #include "widgets/flow_layout.h"
 #include "widgets/module_tile.h"
 #include "widgets/statistic_card.h"
 
 #include <QLabel>
-#include <QResizeEvent>
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,21 +21,21 @@ struct RoleTexts
     std::vector<std::pair<QString, QString>> cards; // label, icon
 };
 
-RoleTexts textsFor(const QString &role)
+RoleTexts textsFor(Role role)
 {
-    if (role == QLatin1String("SuperAdmin"))
+    if (role == Role::SuperAdmin)
         return {QStringLiteral("Espace SuperAdmin"), QStringLiteral("Société active: "),
                 QStringLiteral("Pilotage global de la plateforme"),
                 {{QStringLiteral("Membres"), QStringLiteral("groups")},
                  {QStringLiteral("Coachs"), QStringLiteral("sports")},
                  {QStringLiteral("Sociétés"), QStringLiteral("business")},
                  {QStringLiteral("Cours du jour"), QStringLiteral("event")}}};
-    if (role == QLatin1String("Admin"))
+    if (role == Role::Admin)
         return {QStringLiteral("Espace Admin"), QStringLiteral("Centre: "), QStringLiteral("Administration de votre centre"),
                 {{QStringLiteral("Membres"), QStringLiteral("groups")},
                  {QStringLiteral("Coachs"), QStringLiteral("sports")},
                  {QStringLiteral("Cours du jour"), QStringLiteral("event")}}};
-    if (role == QLatin1String("Coach"))
+    if (role == Role::Coach)
         return {QStringLiteral("Espace Coach"), QStringLiteral("Centre: "), QStringLiteral("Gestion sportive de votre centre"),
                 {{QStringLiteral("Membres"), QStringLiteral("groups")},
                  {QStringLiteral("Cours du jour"), QStringLiteral("event")},
@@ -47,7 +48,7 @@ RoleTexts textsFor(const QString &role)
 
 } // namespace
 
-RoleDashboard::RoleDashboard(HomeScreen *home, const QString &role) : home_(home), role_(role)
+RoleDashboard::RoleDashboard(Screen *from, HomeDashboard *data, Role role) : data_(data), role_(role)
 {
     setObjectName(QStringLiteral("dashboard"));
     const RoleTexts texts = textsFor(role);
@@ -94,10 +95,10 @@ RoleDashboard::RoleDashboard(HomeScreen *home, const QString &role) : home_(home
     auto *tiles = new FlowLayout(tilesBox, 16, 16);
     tiles->setContentsMargins(0, 0, 0, 0);
     index = 0;
-    for (const ModuleMenu &module : modulesForRole(role)) {
+    for (const ModuleMenu &module : modulesForRole(roleText(role))) {
         auto *tile = new ModuleTile(module.icon, module.title, module.subtitle, accents::forTile(module.title),
                                     QStringLiteral("dashboard.tile%1").arg(index++), tilesBox);
-        connect(tile, &ModuleTile::clicked, this, [this, module] { openModule(home_, module); });
+        connect(tile, &ModuleTile::clicked, this, [from, module] { openModule(from, module); });
         tiles->addWidget(tile);
         tiles_.push_back(tile);
     }
@@ -110,14 +111,16 @@ RoleDashboard::RoleDashboard(HomeScreen *home, const QString &role) : home_(home
     h->addStretch(1);
     h->addWidget(content_);
     h->addStretch(1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(outer);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(outer);
+    // The width available is the viewport's: it narrows when the scroll bar shows.
+    scroll_->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(scroll_);
 
-    connect(home, &HomeScreen::statsChanged, this, &RoleDashboard::refresh);
+    connect(data, &HomeDashboard::changed, this, &RoleDashboard::refresh);
     refresh();
 }
 
@@ -129,40 +132,38 @@ int RoleDashboard::tileWidth(int windowWidth, int contentWidth)
     return std::max(0, std::min(wanted, contentWidth));
 }
 
-void RoleDashboard::resizeEvent(QResizeEvent *event)
+bool RoleDashboard::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    const int available = event->size().width() - 24; // room for the scroll bar
-    const int content = contentWidth(available) - 32;
-    content_->setFixedWidth(std::max(content, 200));
-    const int windowWidth = window() ? window()->width() : event->size().width();
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) fitToWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RoleDashboard::fitToWidth()
+{
+    const int content = std::max(contentWidth(scroll_->viewport()->width()), 200);
+    content_->setFixedWidth(content);
+    const int windowWidth = window() ? window()->width() : width();
     for (ModuleTile *tile : tiles_) tile->setTileSize({tileWidth(windowWidth, content), 110});
 }
 
 void RoleDashboard::refresh()
 {
-    const HomeStats *stats = nullptr;
+    const HomeStats &stats = data_->stats(role_);
     std::vector<int> values;
-    std::optional<QString> name;
-    if (role_ == QLatin1String("SuperAdmin")) {
-        stats = &home_->superAdminStats();
-        values = {stats->members, stats->coaches, stats->societes, stats->coursToday};
-        name = home_->titleCompanyName();
-    } else if (role_ == QLatin1String("Admin")) {
-        stats = &home_->adminStats();
-        values = {stats->members, stats->coaches, stats->coursToday};
-    } else if (role_ == QLatin1String("Coach")) {
-        stats = &home_->coachStats();
-        values = {stats->members, stats->coursToday, stats->invoices};
-    } else {
-        stats = &home_->clientStats();
-        values = {stats->available, stats->invoices, stats->decomptes};
+    std::optional<QString> name = stats.companyName;
+    switch (role_) {
+    case Role::SuperAdmin:
+        values = {stats.members, stats.coaches, stats.societes, stats.coursToday};
+        name = data_->titleCompanyName();
+        break;
+    case Role::Admin: values = {stats.members, stats.coaches, stats.coursToday}; break;
+    case Role::Coach: values = {stats.members, stats.coursToday, stats.invoices}; break;
+    default: values = {stats.available, stats.invoices, stats.decomptes}; break;
     }
-    if (role_ != QLatin1String("SuperAdmin")) name = stats->companyName;
     const RoleTexts texts = textsFor(role_);
     subtitle_->setText(name && !name->isEmpty() ? texts.prefix + *name : texts.fallback);
     for (size_t i = 0; i < cards_.size() && i < values.size(); ++i) {
         cards_[i]->setValue(values[i]);
-        cards_[i]->setLoading(stats->busy);
+        cards_[i]->setLoading(stats.busy);
     }
 }

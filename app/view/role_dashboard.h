@@ -1,33 +1,39 @@
 #pragma once
 
+#include "services/session.h"
+
 #include <QWidget>
 #include <vector>
 
-class HomeScreen;
+class HomeDashboard;
 class ModuleTile;
 class QLabel;
+class QScrollArea;
+class Screen;
 class StatisticCard;
 
 // The home body of one of the four roles: a header card with the role's
-// figures, then its module tiles.
+// figures, then its module tiles, which open their sub-menus over `from`.
 class RoleDashboard : public QWidget
 {
     Q_OBJECT
 public:
-    RoleDashboard(HomeScreen *home, const QString &role);
+    RoleDashboard(Screen *from, HomeDashboard *data, Role role);
 
     // Width of the content for the width available, and of a tile for the window width.
     static int contentWidth(int available);
     static int tileWidth(int windowWidth, int contentWidth);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
+    void fitToWidth();
 
-    HomeScreen *home_;
-    QString role_;
+    HomeDashboard *data_;
+    Role role_;
+    QScrollArea *scroll_;
     QWidget *content_;
     QLabel *title_;
     QLabel *subtitle_;

@@ -1,193 +1,99 @@
 #include "widgets/data_table.h"
 
+#include "services/list_model.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_state.h"
 #include "widgets/icons.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
-#include <QCollator>
-#include <QDateTime>
-#include <QEvent>
-#include <QHBoxLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-enum class KeyKind { Empty, Number, Time, Text };
+constexpr int CellPadding = 12;
+constexpr int ActionSlot = 34;
+constexpr int ActionIcon = 20;
+constexpr int ActionsLead = 8;
+const QColor DestructiveColor(0xBA, 0x1A, 0x1A);
 
-bool isIntegral(int type)
+// The buttons of an actions cell, left to right, in the cell's rectangle.
+struct PaintedAction
 {
-    switch (type) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QDateTime asDateTime(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().startOfDay();
-    case QMetaType::QTime:
-        return v.toTime().isValid() ? QDateTime(QDate(1970, 1, 1), v.toTime()) : QDateTime();
-    default:
-        return v.toDateTime();
-    }
-}
-
-KeyKind kindOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull()) return KeyKind::Empty;
-    const int type = v.typeId();
-    if (isIntegral(type)) return KeyKind::Number;
-    if (type == QMetaType::Double || type == QMetaType::Float)
-        return std::isnan(v.toDouble()) ? KeyKind::Empty : KeyKind::Number;
-    if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime)
-        return asDateTime(v).isValid() ? KeyKind::Time : KeyKind::Empty;
-    return KeyKind::Text;
-}
-
-const QCollator &frenchCollator()
-{
-    // Case-insensitive: letters compare first, accents and case only break ties.
-    static const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::French, QLocale::France)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
-
-template <typename T> int threeWay(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-} // namespace
-
-int compareSortKeys(const QVariant &a, const QVariant &b)
-{
-    const KeyKind ka = kindOf(a), kb = kindOf(b);
-    if (ka != kb) return threeWay(int(ka), int(kb));
-    switch (ka) {
-    case KeyKind::Empty:
-        return 0;
-    case KeyKind::Number:
-        if (isIntegral(a.typeId()) && isIntegral(b.typeId())) return threeWay(a.toLongLong(), b.toLongLong());
-        return threeWay(a.toDouble(), b.toDouble());
-    case KeyKind::Time:
-        return threeWay(asDateTime(a), asDateTime(b));
-    case KeyKind::Text:
-        return frenchCollator().compare(a.toString(), b.toString());
-    }
-    return 0;
-}
-
-// Serves the table's records to the view, in the table's order.
-class DataTableModel : public QAbstractTableModel
-{
-public:
-    explicit DataTableModel(DataTableWidget *table) : QAbstractTableModel(table), t_(table) {}
-
-    int rowCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() ? 0 : int(t_->order_.size());
-    }
-    int columnCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() ? 0 : t_->columnCount();
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(t_->order_.size())) return {};
-        if (role == Qt::BackgroundRole)
-            return t_->isRowTinted(index.row()) ? QVariant(t_->tint_) : QVariant();
-        const int dc = t_->dataColumn(index.column());
-        if (dc < 0) return {};
-        const int row = t_->order_[size_t(index.row())];
-        const auto &spec = t_->columns_[size_t(dc)];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return spec.hasWidget ? QVariant() : t_->display(row, dc);
-        case Qt::DecorationRole:
-            return spec.hasIcon ? QVariant(t_->icon(row, dc)) : QVariant();
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(spec.alignment);
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal) return {};
-        if (role == Qt::DisplayRole) return t_->columnTitle(section);
-        if (role == Qt::TextAlignmentRole) {
-            const int dc = t_->dataColumn(section);
-            const Qt::Alignment a = dc < 0 ? Qt::AlignLeft : t_->columns_[size_t(dc)].alignment;
-            return QVariant::fromValue((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-        }
-        return {};
-    }
-
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    DataTableWidget *t_;
+    QString name, icon, text;
+    bool enabled, destructive;
+    QRect rect;
 };
 
-// Paints the tint and keeps the cell text clear of the edges, the same way in
-// every style: style sheets ignore the model's background once they style items.
+std::vector<PaintedAction> layoutActions(const QModelIndex &index, const QRect &cell)
+{
+    std::vector<PaintedAction> out;
+    int x = cell.left() + ActionsLead;
+    for (const QVariant &v : index.data(ListModelBase::ActionsRole).toList()) {
+        const QVariantMap m = v.toMap();
+        out.push_back({m.value(QStringLiteral("name")).toString(), m.value(QStringLiteral("icon")).toString(),
+                       m.value(QStringLiteral("text")).toString(), m.value(QStringLiteral("enabled")).toBool(),
+                       m.value(QStringLiteral("destructive")).toBool(),
+                       QRect(x, cell.center().y() - ActionSlot / 2 + 1, ActionSlot, ActionSlot)});
+        x += ActionSlot;
+    }
+    return out;
+}
+
+// Paints every cell: the tint, the text clear of the edges, check marks,
+// chips, swatches and the actions column's buttons.
 class TableDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int Padding = 12;
+    explicit TableDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+    QColor tint;
+    QColor accent;
+    QPoint hover{-1, -1};
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QVariant tint = index.data(Qt::BackgroundRole);
-        if (tint.canConvert<QColor>() && tint.value<QColor>().isValid())
-            painter->fillRect(option.rect, tint.value<QColor>());
+        const QVariant rowTint = index.data(ListModelBase::RowTintRole);
+        if (rowTint.isValid()) painter->fillRect(option.rect, rowTint.value<QColor>());
+        else if (index.row() % 2 == 0) painter->fillRect(option.rect, tint);
+        if (option.state & QStyle::State_Selected) {
+            QColor selection = accent;
+            selection.setAlphaF(0.16);
+            painter->fillRect(option.rect, selection);
+        }
+        if (index.data(ListModelBase::ActionsRole).isValid()) {
+            paintActions(painter, option, index);
+            return;
+        }
+        switch (CellKind(index.data(ListModelBase::CellKindRole).toInt())) {
+        case CellKind::Check: paintCheck(painter, option, index); return;
+        case CellKind::Chip: paintChip(painter, option, index); return;
+        case CellKind::Swatch: paintSwatch(painter, option, index); return;
+        case CellKind::Text: break;
+        }
         QStyleOptionViewItem o = option;
-        o.rect = option.rect.adjusted(Padding, 0, -Padding, 0);
-        o.backgroundBrush = Qt::NoBrush;
-        o.state &= ~QStyle::State_HasFocus;
+        o.rect = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
+        o.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
         QStyledItemDelegate::paint(painter, o, index);
     }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * Padding, 0);
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * CellPadding, 0);
     }
 
 protected:
@@ -196,54 +102,143 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->backgroundBrush = Qt::NoBrush;
     }
+
+private:
+    QPixmap iconPixmap(const QString &name, const QColor &color) const
+    {
+        const QString key = name + color.name(QColor::HexArgb);
+        auto it = pixmaps_.find(key);
+        if (it == pixmaps_.end()) it = pixmaps_.insert(key, icons::themed(name, color, ActionIcon).pixmap(ActionIcon));
+        return *it;
+    }
+
+    void paintActions(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor muted = option.palette.color(QPalette::Disabled, QPalette::WindowText);
+        for (const PaintedAction &a : layoutActions(index, option.rect)) {
+            QColor color = a.destructive ? DestructiveColor : accent;
+            if (!a.enabled) color = muted;
+            if (a.enabled && a.rect.contains(hover)) {
+                QColor halo = color;
+                halo.setAlphaF(0.12);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(halo);
+                painter->drawEllipse(a.rect.adjusted(3, 3, -3, -3));
+            }
+            const QRect iconRect(a.rect.center().x() - ActionIcon / 2 + 1, a.rect.center().y() - ActionIcon / 2 + 1,
+                                 ActionIcon, ActionIcon);
+            painter->drawPixmap(iconRect, iconPixmap(a.icon, color));
+        }
+        painter->restore();
+    }
+
+    QRect contentRect(const QStyleOptionViewItem &option, const QModelIndex &index, QSize size) const
+    {
+        const QRect inner = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
+        const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        return QStyle::alignedRect(Qt::LeftToRight, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, size,
+                                   inner);
+    }
+
+    void paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        if (!index.data(ListModelBase::CheckRole).toBool()) return;
+        painter->drawPixmap(contentRect(option, index, {ActionIcon, ActionIcon}),
+                            iconPixmap(QStringLiteral("check"), accent));
+    }
+
+    void paintChip(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QString text = index.data().toString();
+        if (text.isEmpty()) return;
+        QColor color = index.data(ListModelBase::CellColorRole).value<QColor>();
+        if (!color.isValid()) color = accent;
+        QFont font = option.font;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        font.setWeight(QFont::DemiBold);
+        const QFontMetrics fm(font);
+        const QSize size(std::min(fm.horizontalAdvance(text) + 20, option.rect.width() - 2 * CellPadding),
+                         fm.height() + 8);
+        const QRect chip = contentRect(option, index, size);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor fill = color;
+        fill.setAlphaF(0.16);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
+        painter->setPen(color.darker(130));
+        painter->setFont(font);
+        painter->drawText(chip.adjusted(10, 0, -10, 0), Qt::AlignCenter,
+                          fm.elidedText(text, Qt::ElideRight, chip.width() - 20));
+        painter->restore();
+    }
+
+    void paintSwatch(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QColor color = index.data(ListModelBase::CellColorRole).value<QColor>();
+        const QRect inner = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
+        const QRect disc(inner.left(), inner.center().y() - 8, 16, 16);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->setBrush(color.isValid() ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter->drawEllipse(disc);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(inner.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                        inner.width() - 24));
+        painter->restore();
+    }
+
+    mutable QHash<QString, QPixmap> pixmaps_;
 };
 
+} // namespace
+
 // The header paints the sort arrow itself, in the theme's primary colour,
-// in the room the style sheet keeps on the right of every section.
+// in the room the style sheet keeps beside every section's label.
 class SortHeader : public QHeaderView
 {
 public:
-    explicit SortHeader(DataTableWidget *table) : QHeaderView(Qt::Horizontal), table_(table) {}
+    explicit SortHeader(ListModelBase *model) : QHeaderView(Qt::Horizontal), model_(model) {}
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (logicalIndex != table_->sortColumn()) return;
-        // Next to the label: after it for left-aligned columns, before it for numbers.
+        if (logicalIndex != model_->sortColumn()) return;
         const int size = 16;
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
-        const int textWidth = QFontMetrics(bold).horizontalAdvance(
-            model()->headerData(logicalIndex, Qt::Horizontal).toString());
+        const int textWidth = QFontMetrics(bold).horizontalAdvance(model_->columnTitle(logicalIndex));
         const bool right =
-            model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            model_->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
             Qt::AlignRight;
-        int x = right ? rect.right() - TextPadding - textWidth - 6 - size
-                      : rect.left() + TextPadding + textWidth + 6;
+        int x = right ? rect.right() - TextPadding - textWidth - 6 - size : rect.left() + TextPadding + textWidth + 6;
         x = std::clamp(x, rect.left() + 2, rect.right() - size - 2);
-        const QString name = table_->sortOrder() == Qt::AscendingOrder ? QStringLiteral("arrow-upward")
+        const QString name = model_->sortOrder() == Qt::AscendingOrder ? QStringLiteral("arrow-upward")
                                                                        : QStringLiteral("arrow-downward");
         painter->save();
         painter->setClipRect(rect);
-        painter->drawPixmap(
-            QRect(x, rect.center().y() - size / 2 + 1, size, size),
-            icons::themed(name, palette().color(QPalette::Highlight), size).pixmap(size, size));
+        painter->drawPixmap(QRect(x, rect.center().y() - size / 2 + 1, size, size),
+                            icons::themed(name, palette().color(QPalette::Highlight), size).pixmap(size, size));
         painter->restore();
     }
+
+private:
     // The cells' text starts this far from the cell's edge (delegate padding
     // plus the style's own margin); the style sheet pads the header alike.
     static constexpr int TextPadding = 15;
-
-private:
-    DataTableWidget *table_;
+    ListModelBase *model_;
 };
 
-DataTableWidget::DataTableWidget(const QString &objectName, QWidget *parent) : QWidget(parent)
+DataTable::DataTable(ListModelBase *model, const QString &objectName, QWidget *parent)
+    : QWidget(parent), model_(model)
 {
     setObjectName(objectName);
-    model_ = new DataTableModel(this);
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame(this);
@@ -254,9 +249,10 @@ DataTableWidget::DataTableWidget(const QString &objectName, QWidget *parent) : Q
 
     view_ = new QTableView(card);
     view_->setObjectName(objectName + QStringLiteral(".view"));
-    header_ = new SortHeader(this);
+    view_->setAccessibleName(objectName);
+    header_ = new SortHeader(model);
     view_->setHorizontalHeader(header_);
-    view_->setModel(model_);
+    view_->setModel(model);
     view_->setItemDelegate(new TableDelegate(view_));
     header_->setSectionsClickable(true);
     header_->setSortIndicatorShown(false);
@@ -271,23 +267,26 @@ DataTableWidget::DataTableWidget(const QString &objectName, QWidget *parent) : Q
     view_->setWordWrap(false);
     view_->setTextElideMode(Qt::ElideRight);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setFocusPolicy(Qt::StrongFocus);
     view_->setMouseTracking(true);
     view_->setCornerButtonEnabled(false);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->viewport()->setCursor(Qt::PointingHandCursor);
     view_->installEventFilter(this);
-    connect(header_, &QHeaderView::sectionClicked, this, &DataTableWidget::clickHeader);
-    connect(view_, &QTableView::clicked, this, &DataTableWidget::onCellClicked);
+    view_->viewport()->installEventFilter(this);
+    connect(header_, &QHeaderView::sectionClicked, model, &ListModelBase::clickHeader);
+    connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths);
+    connect(model, &ListModelBase::stateChanged, this, &DataTable::showState);
+    connect(model, &ListModelBase::sortChanged, header_->viewport(), [this] { header_->viewport()->update(); });
 
     empty_ = new EmptyState(QStringLiteral("Aucune donnée"), QStringLiteral("inbox"),
                             objectName + QStringLiteral(".empty"));
     error_ = new ErrorState({}, objectName + QStringLiteral(".error"));
     error_->setRetryVisible(true);
-    connect(error_, &ErrorState::retryRequested, this, &DataTableWidget::refreshRequested);
+    connect(error_, &ErrorState::retryRequested, this, &DataTable::refreshRequested);
     loadingPage_ = new QWidget();
     auto *loadingLayout = new QVBoxLayout(loadingPage_);
     busy_ = new BusyIndicator(loadingPage_, 36);
@@ -301,248 +300,64 @@ DataTableWidget::DataTableWidget(const QString &objectName, QWidget *parent) : Q
     pages_->addWidget(loadingPage_);
     inner->addWidget(pages_);
 
-    refresh_ = new QAction(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::WindowText)),
-                           QStringLiteral("Actualiser"), this);
+    refresh_ = new QAction(QStringLiteral("Actualiser"), this);
     refresh_->setObjectName(objectName + QStringLiteral(".refresh"));
     refresh_->setToolTip(QStringLiteral("Actualiser (F5)"));
     refresh_->setShortcut(QKeySequence(Qt::Key_F5));
     refresh_->setShortcutContext(Qt::WindowShortcut);
     addAction(refresh_);
-    connect(refresh_, &QAction::triggered, this, &DataTableWidget::refreshRequested);
+    connect(refresh_, &QAction::triggered, this, &DataTable::refreshRequested);
+    copy_ = new QAction(QStringLiteral("Copier"), this);
+    copy_->setObjectName(objectName + QStringLiteral(".copy"));
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(copy_);
+    connect(copy_, &QAction::triggered, this, &DataTable::copySelection);
 
-    changeEvent(nullptr);
-    updateState();
-}
-
-DataTableWidget::~DataTableWidget()
-{
-    // The view asks the model about columns while it is taken down; it must go
-    // while the columns, and the records of the typed part, still answer.
-    actionCells_.clear();
-    delete pages_;
-    view_ = nullptr;
-}
-
-int DataTableWidget::columnCount() const
-{
-    return int(columns_.size()) + (actions_.empty() ? 0 : 1);
-}
-
-int DataTableWidget::columnOf(const QString &title) const
-{
-    for (int c = 0; c < columnCount(); ++c)
-        if (columnTitle(c) == title) return c;
-    return -1;
-}
-
-QString DataTableWidget::columnTitle(int column) const
-{
-    const int dc = dataColumn(column);
-    if (dc < 0) return column == 0 && !actions_.empty() ? QStringLiteral("Actions") : QString();
-    return dc < int(columns_.size()) ? columns_[size_t(dc)].title : QString();
-}
-
-void DataTableWidget::clickHeader(int column)
-{
-    if (column == sortColumn_)
-        sortBy(column, sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
-    else
-        sortBy(column, Qt::AscendingOrder);
-}
-
-void DataTableWidget::sortBy(int column, Qt::SortOrder order)
-{
-    const int dc = dataColumn(column);
-    if (dc < 0 || dc >= int(columns_.size()) || !columns_[size_t(dc)].sortable) return;
-    sortColumn_ = column;
-    sortOrder_ = order;
-    rowsChanged();
-    emit sortChanged(sortColumn_, sortOrder_);
-}
-
-void DataTableWidget::clearSort()
-{
-    if (sortColumn_ < 0) return;
-    sortColumn_ = -1;
-    sortOrder_ = Qt::AscendingOrder;
-    rowsChanged();
-    emit sortChanged(sortColumn_, sortOrder_);
-}
-
-void DataTableWidget::setDescendingMode(Descending mode)
-{
-    descending_ = mode;
-    rowsChanged();
-}
-
-void DataTableWidget::setEmptyText(const QString &text)
-{
-    empty_->setText(text);
-}
-
-void DataTableWidget::setLoading(bool loading)
-{
-    loading_ = loading;
-    if (loading) errorShown_ = false;
-    busy_->setRunning(loading);
-    updateState();
-}
-
-void DataTableWidget::showError(const QString &text)
-{
-    error_->setText(text);
-    errorShown_ = true;
-    loading_ = false;
-    busy_->setRunning(false);
-    updateState();
-}
-
-DataTableWidget::State DataTableWidget::state() const
-{
-    if (loading_) return State::Loading;
-    if (errorShown_) return State::Error;
-    return order_.empty() ? State::Empty : State::Rows;
-}
-
-int DataTableWidget::sourceRow(int displayRow) const
-{
-    return displayRow >= 0 && displayRow < int(order_.size()) ? order_[size_t(displayRow)] : -1;
-}
-
-QString DataTableWidget::cellText(int displayRow, int column) const
-{
-    return model_->data(model_->index(displayRow, column), Qt::DisplayRole).toString();
-}
-
-QToolButton *DataTableWidget::actionButton(int displayRow, const QString &name) const
-{
-    if (displayRow < 0 || displayRow >= int(actionCells_.size()) || !actionCells_[size_t(displayRow)])
-        return nullptr;
-    return actionCells_[size_t(displayRow)]->findChild<QToolButton *>(name);
-}
-
-void DataTableWidget::setSpecs(std::vector<ColumnSpec> columns, std::vector<ActionSpec> actions)
-{
-    columns_ = std::move(columns);
-    actions_ = std::move(actions);
-    sortColumn_ = -1;
-    sortOrder_ = Qt::AscendingOrder;
-    rowsChanged();
-}
-
-void DataTableWidget::rowsReplaced()
-{
-    loading_ = false;
-    errorShown_ = false;
-    busy_->setRunning(false);
-    rowsChanged();
-}
-
-void DataTableWidget::rowsChanged()
-{
-    // The view forgets its cell widgets on reset and deletes them later; they
-    // lose their names now so nobody finds a button of a line that is gone.
-    for (QWidget *cell : actionCells_) {
-        if (!cell) continue;
-        for (QObject *child : cell->findChildren<QObject *>())
-            child->setObjectName(QString());
-    }
-    actionCells_.clear();
-    applyOrder();
-    model_->reset();
-    // A reset also resets the header's sections: widths go back on each time.
+    updateTint();
     applyColumnWidths();
-    rebuildCellWidgets();
-    header_->viewport()->update();
-    updateState();
+    showState();
 }
 
-void DataTableWidget::applyOrder()
+DataTable::~DataTable()
 {
-    order_.clear();
-    const int n = sourceCount();
-    for (int i = 0; i < n; ++i)
-        if (accepts(i)) order_.push_back(i);
-    const int dc = dataColumn(sortColumn_);
-    if (sortColumn_ < 0 || dc < 0 || dc >= int(columns_.size())) return;
-
-    std::vector<std::pair<QVariant, int>> keyed;
-    keyed.reserve(order_.size());
-    for (int i : order_)
-        keyed.emplace_back(sortKey(i, dc), i);
-    const bool negate = sortOrder_ == Qt::DescendingOrder && descending_ == Descending::NegatedComparison;
-    std::stable_sort(keyed.begin(), keyed.end(), [negate](const auto &a, const auto &b) {
-        const int c = compareSortKeys(a.first, b.first);
-        return negate ? c > 0 : c < 0;
-    });
-    if (sortOrder_ == Qt::DescendingOrder && descending_ == Descending::ReversedAscending)
-        std::reverse(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        order_[i] = keyed[i].second;
+    // The view goes first, while the model still answers about its columns,
+    // and without this table watching it die.
+    view_->removeEventFilter(this);
+    view_->viewport()->removeEventFilter(this);
+    view_ = nullptr;
+    delete pages_;
 }
 
-void DataTableWidget::rebuildCellWidgets()
+void DataTable::setEmptyText(const QString &text) { empty_->setText(text); }
+
+QString DataTable::emptyText() const { return empty_->text(); }
+
+void DataTable::showState()
 {
-    const QColor normal = palette().color(QPalette::Highlight);
-    const QColor destructive(0xBA, 0x1A, 0x1A);
-    for (int r = 0; r < int(order_.size()); ++r) {
-        const int source = order_[size_t(r)];
-        if (!actions_.empty()) {
-            auto *cell = new QWidget();
-            cell->setObjectName(QStringLiteral("actionsCell"));
-            auto *row = new QHBoxLayout(cell);
-            row->setContentsMargins(8, 0, 8, 0);
-            row->setSpacing(2);
-            for (int a = 0; a < int(actions_.size()); ++a) {
-                if (!actionVisible(source, a)) continue;
-                const ActionSpec &spec = actions_[size_t(a)];
-                auto *button = new QToolButton(cell);
-                button->setObjectName(spec.name);
-                button->setToolTip(spec.tooltip);
-                button->setAccessibleName(spec.tooltip);
-                button->setProperty("role", "rowAction");
-                button->setAutoRaise(true);
-                button->setCursor(Qt::PointingHandCursor);
-                button->setIconSize({20, 20});
-                button->setIcon(icons::themed(spec.icon, spec.destructive ? destructive : normal, 20));
-                button->setEnabled(actionEnabled(source, a));
-                const QString name = spec.name;
-                connect(button, &QToolButton::clicked, this,
-                        [this, name, source] { emit actionTriggered(name, source); });
-                row->addWidget(button);
-            }
-            row->addStretch(1);
-            view_->setIndexWidget(model_->index(r, 0), cell);
-            actionCells_.push_back(cell);
-        }
-        for (int dc = 0; dc < int(columns_.size()); ++dc) {
-            if (!columns_[size_t(dc)].hasWidget) continue;
-            if (QWidget *w = cellWidget(source, dc)) {
-                auto *holder = new QWidget();
-                auto *box = new QHBoxLayout(holder);
-                box->setContentsMargins(12, 0, 12, 0);
-                box->addWidget(w, 0, columns_[size_t(dc)].alignment);
-                holder->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-                view_->setIndexWidget(model_->index(r, dc + (actions_.empty() ? 0 : 1)), holder);
-            }
-        }
+    using State = ListModelBase::State;
+    const State state = model_->state();
+    busy_->setRunning(state == State::Loading);
+    switch (state) {
+    case State::Loading: pages_->setCurrentWidget(loadingPage_); break;
+    case State::Error:
+        error_->setText(model_->errorText());
+        pages_->setCurrentWidget(error_);
+        break;
+    case State::Empty: pages_->setCurrentWidget(empty_); break;
+    case State::Rows: pages_->setCurrentWidget(view_); break;
     }
 }
 
-void DataTableWidget::applyColumnWidths()
+void DataTable::applyColumnWidths()
 {
-    const int count = columnCount();
-    for (int c = 0; c < count; ++c) {
-        const int dc = dataColumn(c);
-        if (dc < 0) {
-            const int byButtons = int(actions_.size()) * 34 + 20;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (model_->hasActions() && c == 0) {
+            const int byButtons = int(model_->actions().size()) * ActionSlot + 2 * ActionsLead;
             const int byTitle = header_->fontMetrics().horizontalAdvance(QStringLiteral("Actions")) + 48;
             header_->setSectionResizeMode(c, QHeaderView::Fixed);
             header_->resizeSection(c, std::max(byButtons, byTitle));
-            continue;
-        }
-        const int width = columns_[size_t(dc)].width;
-        if (width > 0) {
+        } else if (const int width = model_->columnWidth(c); width > 0) {
             header_->setSectionResizeMode(c, QHeaderView::Interactive);
             header_->resizeSection(c, width);
         } else {
@@ -551,59 +366,184 @@ void DataTableWidget::applyColumnWidths()
     }
 }
 
-void DataTableWidget::updateState()
+QRect DataTable::actionRect(int visibleRow, const QString &name) const
 {
-    switch (state()) {
-    case State::Loading:
-        pages_->setCurrentWidget(loadingPage_);
-        break;
-    case State::Error:
-        pages_->setCurrentWidget(error_);
-        break;
-    case State::Empty:
-        pages_->setCurrentWidget(empty_);
-        break;
-    case State::Rows:
-        pages_->setCurrentWidget(view_);
-        break;
+    if (!model_->hasActions()) return {};
+    const QModelIndex index = model_->index(visibleRow, 0);
+    for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
+        if (a.name == name) return a.rect;
+    return {};
+}
+
+std::vector<int> DataTable::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : view_->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() && view_->currentIndex().isValid()) rows.push_back(view_->currentIndex().row());
+    return rows;
+}
+
+void DataTable::copySelection()
+{
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) return;
+    QGuiApplication::clipboard()->setText(model_->toTsv(rows));
+}
+
+void DataTable::trigger(const QString &name, int visibleRow)
+{
+    if (!model_->actionEnabled(visibleRow, name)) return;
+    emit actionTriggered(name, model_->sourceRow(visibleRow));
+}
+
+void DataTable::triggerAt(const QPoint &pos)
+{
+    const QModelIndex index = view_->indexAt(pos);
+    if (!index.isValid()) return;
+    if (model_->hasActions() && index.column() == 0) {
+        for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
+            if (a.rect.contains(pos)) trigger(a.name, index.row());
+        return;
     }
+    if (rowsOpen_) emit rowActivated(model_->sourceRow(index.row()));
 }
 
-void DataTableWidget::onCellClicked(const QModelIndex &index)
+QMenu *DataTable::rowMenu(int visibleRow)
 {
-    if (!index.isValid() || dataColumn(index.column()) < 0) return;
-    const int source = sourceRow(index.row());
-    if (source >= 0) emit rowActivated(source);
-}
-
-void DataTableWidget::changeEvent(QEvent *event)
-{
-    if (event) QWidget::changeEvent(event);
-    if (event && event->type() != QEvent::PaletteChange && event->type() != QEvent::StyleChange) return;
-    // The tint: a whisper of the primary colour over the rows' background.
-    const QColor base = palette().color(QPalette::Base);
-    const QColor accent = palette().color(QPalette::Highlight);
-    const double amount = 0.06;
-    tint_ = QColor::fromRgbF(base.redF() * (1 - amount) + accent.redF() * amount,
-                             base.greenF() * (1 - amount) + accent.greenF() * amount,
-                             base.blueF() * (1 - amount) + accent.blueF() * amount);
-    if (event) {
-        refresh_->setIcon(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::WindowText)));
-        if (view_) view_->viewport()->update();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(objectName() + QStringLiteral(".menu"));
+    const int source = model_->sourceRow(visibleRow);
+    if (source < 0) return menu;
+    if (rowsOpen_) {
+        QAction *open = menu->addAction(QStringLiteral("Ouvrir"));
+        open->setObjectName(QStringLiteral("open"));
+        connect(open, &QAction::triggered, this, [this, source] { emit rowActivated(source); });
+        menu->addSeparator();
     }
+    for (const auto &info : model_->actions()) {
+        if (!model_->actionOffered(visibleRow, info.name)) continue;
+        QAction *action = menu->addAction(info.text);
+        action->setObjectName(info.name);
+        action->setEnabled(model_->actionEnabled(visibleRow, info.name));
+        if (info.onDeleteKey) action->setShortcut(QKeySequence::Delete);
+        const QString name = info.name;
+        connect(action, &QAction::triggered, this, [this, name, source] { emit actionTriggered(name, source); });
+    }
+    if (!model_->actions().empty()) menu->addSeparator();
+    QAction *copy = menu->addAction(QStringLiteral("Copier"));
+    copy->setObjectName(QStringLiteral("copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, &DataTable::copySelection);
+    return menu;
 }
 
-bool DataTableWidget::eventFilter(QObject *watched, QEvent *event)
+void DataTable::openMenu(int visibleRow, const QPoint &globalPos)
 {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const int source = sourceRow(view_->currentIndex().row());
-            if (source >= 0) {
-                emit rowActivated(source);
+    if (visibleRow < 0) return;
+    QMenu *menu = rowMenu(visibleRow);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+bool DataTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!view_) return QWidget::eventFilter(watched, event);
+    auto *delegate = static_cast<TableDelegate *>(view_->itemDelegate());
+    if (watched == view_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+                triggerAt(mouse->position().toPoint());
+            break;
+        }
+        case QEvent::MouseMove: {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QModelIndex index = view_->indexAt(pos);
+            bool overAction = false;
+            if (index.isValid() && model_->hasActions() && index.column() == 0)
+                for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
+                    overAction |= a.enabled && a.rect.contains(pos);
+            view_->viewport()->setCursor(overAction || (rowsOpen_ && index.isValid() && index.column() > 0)
+                                             ? Qt::PointingHandCursor
+                                             : Qt::ArrowCursor);
+            delegate->hover = pos;
+            if (model_->hasActions()) view_->viewport()->update();
+            break;
+        }
+        case QEvent::Leave:
+            delegate->hover = {-1, -1};
+            view_->viewport()->update();
+            break;
+        case QEvent::ToolTip: {
+            const auto *help = static_cast<QHelpEvent *>(event);
+            const QModelIndex index = view_->indexAt(help->pos());
+            if (index.isValid() && model_->hasActions() && index.column() == 0) {
+                for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
+                    if (a.rect.contains(help->pos())) {
+                        QToolTip::showText(help->globalPos(), a.text, view_->viewport(), a.rect);
+                        return true;
+                    }
+                QToolTip::hideText();
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+    } else if (watched == view_) {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            int row = view_->currentIndex().row();
+            QPoint at = view_->viewport()->mapToGlobal(view_->visualRect(view_->currentIndex()).center());
+            if (menuEvent->reason() != QContextMenuEvent::Keyboard) {
+                const QModelIndex index = view_->indexAt(view_->viewport()->mapFromGlobal(menuEvent->globalPos()));
+                row = index.row();
+                at = menuEvent->globalPos();
+                if (index.isValid() && !view_->selectionModel()->isRowSelected(row, {}))
+                    view_->selectRow(row);
+            }
+            openMenu(row, at);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const int row = view_->currentIndex().row();
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && row >= 0) {
+                if (rowsOpen_) emit rowActivated(model_->sourceRow(row));
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete && row >= 0) {
+                const QString name = model_->deleteKeyAction(row);
+                if (!name.isEmpty()) trigger(name, row);
                 return true;
             }
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DataTable::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        updateTint();
+        if (view_) view_->viewport()->update();
+    }
+}
+
+void DataTable::updateTint()
+{
+    if (!view_) return;
+    auto *delegate = static_cast<TableDelegate *>(view_->itemDelegate());
+    // A whisper of the primary colour over the rows' background.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor accent = palette().color(QPalette::Highlight);
+    const double amount = 0.06;
+    delegate->tint = QColor::fromRgbF(base.redF() * (1 - amount) + accent.redF() * amount,
+                                      base.greenF() * (1 - amount) + accent.greenF() * amount,
+                                      base.blueF() * (1 - amount) + accent.blueF() * amount);
+    delegate->accent = accent;
+    refresh_->setIcon(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::WindowText)));
 }

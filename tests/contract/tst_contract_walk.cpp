@@ -775,6 +775,36 @@ private slots:
         QCOMPARE(refusalOf(AuditLogsService().page(1)),
                  QStringLiteral("Exception: Impossible de charger le journal (403)"));
     }
+
+    void courseTypeScreenRoundTrip()
+    {
+        // What the course type list and form send: the administrator's list of
+        // his company, a creation, a rename, a removal; everything for the
+        // super-administrator.
+        QVERIFY(signInAs(AdminEmail));
+        TypeCoursDto draft;
+        draft.nom = QStringLiteral("Stretching « doux »");
+        draft.societeId = lumiereId_;
+        AWAIT_OK(created, TypeCoursService().create(draft));
+        QVERIFY(created.id);
+        QCOMPARE(created.nom, draft.nom);
+        created.nom = QStringLiteral("Stretching");
+        AWAIT_OK(renamed, TypeCoursService().update(*created.id, created));
+        QCOMPARE(renamed.nom, QStringLiteral("Stretching"));
+        AWAIT_OK(mine, TypeCoursService().list(lumiereId_));
+        QVERIFY(findFirst(mine, [&](const TypeCoursDto &t) { return t.id == created.id; }));
+        for (const TypeCoursDto &t : mine)
+            QCOMPARE(t.societeId, lumiereId_);
+
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(all, TypeCoursService().list());
+        QVERIFY(findFirst(all, [&](const TypeCoursDto &t) { return t.id == created.id; }));
+
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(removed, TypeCoursService().remove(*created.id));
+        Q_UNUSED(removed);
+        QCOMPARE(refusalOf(TypeCoursService().remove(*created.id)), QStringLiteral("Exception: Type de cours non trouvé"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestContractWalk)

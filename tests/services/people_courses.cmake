@@ -8,3 +8,4 @@ kelumo_test(tst_coursparticipants_service services/tst_coursparticipants_service
 kelumo_test(tst_calendar_service services/tst_calendar_service.cpp)
 kelumo_test(tst_people_courses_robustness services/tst_people_courses_robustness.cpp)
 kelumo_test(tst_societes_service services/tst_societes_service.cpp)
+kelumo_test(tst_list_model services/tst_list_model.cpp)

@@ -1,3 +1,4 @@
+#include "services/home_stats.h"
 #include "services/theme_controller.h"
 #include "test_env.h"
 #include "view/home_screen.h"
@@ -5,12 +6,16 @@
 #include "view/role_dashboard.h"
 #include "widgets/module_tile.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/notices.h"
 #include "widgets/statistic_card.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -63,9 +68,15 @@ struct HomeFixture
     NavigationStack stack;
     HomeScreen *home = nullptr;
 
-    explicit HomeFixture(const QString &role,
+    Role role = Role::None;
+    // The role's statistics went busy, then idle again.
+    bool sawBusy = false, loaded = false;
+
+    explicit HomeFixture(const QString &roleText,
                          std::function<FakeResponse(const RecordedRequest &)> server = studioServer)
+        : role(Session(JwtClaims{5, {}, roleText, {}}).role())
     {
+        const QString &role = roleText;
         if (!role.isEmpty()) env.signIn(5, role);
         env.server->setHandler(std::move(server));
         stack.setLoginFactory([] { return new LoginScreen(); });
@@ -75,8 +86,13 @@ struct HomeFixture
     void open()
     {
         home = new HomeScreen();
+        QObject::connect(home->dashboard(), &HomeDashboard::changed, home, [this] {
+            if (stats().busy) sawBusy = true;
+            else if (sawBusy) loaded = true;
+        });
         stack.show(home);
     }
+    const HomeStats &stats() const { return home->dashboard()->stats(role); }
     QStringList cardValues() const
     {
         QStringList out;
@@ -96,14 +112,9 @@ struct HomeFixture
     }
     QAction *action(const char *name) const { return home->findChild<QAction *>(name); }
     QToolButton *button(const char *name) const { return home->findChild<QToolButton *>(name); }
-    // Statistics start once the claims and companies are in: wait for the cards to leave "...".
-    void settle()
-    {
-        QTRY_VERIFY(!cardValues().join(u' ').contains(QStringLiteral("...")));
-        QTRY_VERIFY(!home->superAdminStats().busy && !home->adminStats().busy && !home->coachStats().busy &&
-                    !home->clientStats().busy);
-        QTest::qWait(100);
-    }
+    // Statistics start once the claims and companies are in: wait until the
+    // role's load has run to its end.
+    void settle() { QTRY_VERIFY(loaded); }
 };
 
 } // namespace
@@ -164,7 +175,7 @@ private slots:
     {
         HomeFixture f("Coach");
         f.open();
-        QTRY_VERIFY(f.home->coachStats().coursToday == 2);
+        QTRY_VERIFY(f.stats().coursToday == 2);
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QVERIFY(f.targets("/cours").join(' ').contains("coachId=5"));
         QVERIFY(f.targets("/cours").join(' ').contains(today));
@@ -180,7 +191,7 @@ private slots:
             return answer;
         });
         f.open();
-        QTRY_VERIFY(f.home->adminStats().busy);
+        QTRY_VERIFY(f.stats().busy);
         for (const QString &c : f.cardValues())
             QVERIFY2(c.endsWith("=..."), qPrintable(c));
         QTRY_COMPARE(f.cardValues().value(0), QStringLiteral("MEMBRES=3"));
@@ -207,7 +218,7 @@ private slots:
             return studioServer(r);
         });
         f.open();
-        QTRY_COMPARE(f.home->clientStats().available, 6);
+        QTRY_COMPARE(f.stats().available, 6);
         f.settle();
         QCOMPARE(f.cardValues(), (QStringList{"COURS DISPONIBLES=6", "MES FACTURES=30", "MES DECOMPTES=0"}));
         QVERIFY(f.targets("/decomptes").isEmpty());
@@ -235,7 +246,8 @@ private slots:
         f.env.fakes.secure->values.insert("auth_token", token);
         f.open();
         QTRY_VERIFY(f.stack.findChild<QWidget *>("genericMenu"));
-        QTest::qWait(150);
+        // The title bar is settled once the company header load has run.
+        QTRY_VERIFY(!ThemeController::instance().isLoading());
         QVERIFY(!f.stack.findChild<RoleDashboard *>());
         QCOMPARE(f.button("home.connectionInfo")->isVisible(), infoShown);
         QCOMPARE(f.stack.findChild<QWidget *>("genericMenu")->findChildren<QPushButton *>().size(), buttons);
@@ -251,7 +263,7 @@ private slots:
     {
         HomeFixture f("Admin");
         f.open();
-        QTRY_COMPARE(f.home->adminStats().coursToday, 2);
+        QTRY_COMPARE(f.stats().coursToday, 2);
         f.settle();
 
         // Choosing the current company changes nothing and reloads nothing.
@@ -262,7 +274,8 @@ private slots:
         QCOMPARE(list->item(0)->text(), QStringLiteral("Studio Nord  ✓"));
         QCOMPARE(list->item(1)->text(), QStringLiteral("Studio Sud"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QTest::qWait(200);
+        QTRY_VERIFY(!f.stack.findChild<QListWidget *>("choiceDialog.list"));
+        QVERIFY(!f.stats().busy);
         QCOMPARE(f.targets("/users").size(), 0);
 
         // Another company becomes active, is remembered, and the figures reload.
@@ -287,12 +300,86 @@ private slots:
         QVERIFY(!f.env.fakes.secure->values.contains("auth_token"));
     }
 
+    void logoutThatCannotForgetTheTokenSaysSo()
+    {
+        HomeFixture f("Admin");
+        f.open();
+        QTRY_VERIFY(f.stack.findChild<RoleDashboard *>());
+        f.env.fakes.secure->failWrites = true;
+        f.action("home.logout")->trigger();
+        QTRY_VERIFY(f.stack.notices()->currentText().startsWith(QStringLiteral("Déconnexion impossible")));
+        QCOMPARE(f.stack.top(), f.home);
+        QVERIFY(f.env.fakes.secure->values.contains("auth_token"));
+    }
+
+    void closingDuringTheLogoDownloadIsSafe()
+    {
+        HomeFixture f("Admin", [](const RecordedRequest &r) {
+            if (r.target.endsWith("/logo")) {
+                FakeResponse slow = FakeResponse::raw(200, "image/png", "png");
+                slow.delayMs = 300;
+                return slow;
+            }
+            return studioServer(r);
+        });
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("kelumo.home.debug=true"));
+        const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            lines << m;
+        });
+        f.open();
+        QPointer<HomeScreen> home = f.home;
+        QTRY_VERIFY(f.targets("/societes/1/logo").size() == 1);
+        // The screen goes while its logo is on the way; the answer must find nothing to touch.
+        f.stack.replaceAll(new LoginScreen());
+        QTRY_VERIFY(!home);
+        QTRY_VERIFY(lines.join(u'\n').contains(QStringLiteral("[HomeScreen] logo received")));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+    void independentCountsAreAskedTogether()
+    {
+        // The counts never come back: if they were asked one after the other,
+        // only the first would ever be asked.
+        HomeFixture f("Admin", [](const RecordedRequest &r) {
+            if (r.target.startsWith("/users") || r.target.startsWith("/cours")) return FakeResponse::noAnswer();
+            return studioServer(r);
+        });
+        f.open();
+        f.settle();
+        QCOMPARE(f.targets("/users?societeId=1").size(), 1);
+        QCOMPARE(f.targets("/users?typeuser=Coach").size(), 1);
+        QCOMPARE(f.targets("/cours").size(), 1);
+        QCOMPARE(f.cardValues(), (QStringList{"MEMBRES=0", "COACHS=0", "COURS DU JOUR=0"}));
+    }
+
+    void responsiveWidths_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("share"); // content at 86 % of the width available
+        QTest::newRow("800: all the width") << 800 << false;
+        QTest::newRow("880: 86 %") << 880 << true;
+        QTest::newRow("1280: 86 %") << 1280 << true;
+    }
     void responsiveWidths()
     {
-        QCOMPARE(RoleDashboard::contentWidth(800), 800);
-        QCOMPARE(RoleDashboard::contentWidth(880), 756);
-        QCOMPARE(RoleDashboard::tileWidth(880, 756), 756); // asks 824, narrowed to the content
-        QCOMPARE(RoleDashboard::tileWidth(1280, 1000), 560);
+        QFETCH(int, windowWidth);
+        QFETCH(bool, share);
+        HomeFixture f("Admin");
+        f.stack.resize(windowWidth, 720);
+        f.open();
+        QWidget *content = nullptr;
+        QTRY_VERIFY((content = f.stack.findChild<QWidget *>("dashboard.content")));
+        auto *scroll = f.stack.findChild<RoleDashboard *>()->findChild<QScrollArea *>();
+        const int available = scroll->viewport()->width();
+        QTRY_COMPARE(content->width(), share ? int(available * 0.86) : available);
+        // Tiles ask 560 px on wide windows, the window width minus 56 otherwise,
+        // and never exceed the content.
+        const int wanted = windowWidth >= 900 ? 560 : windowWidth - 56;
+        for (ModuleTile *tile : f.stack.findChildren<ModuleTile *>())
+            QCOMPARE(tile->width(), std::min(wanted, content->width()));
     }
 };
 

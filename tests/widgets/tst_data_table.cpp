@@ -1,93 +1,84 @@
+#include "services/list_model.h"
 #include "widgets/data_table.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_state.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <QToolButton>
-#include <cmath>
-#include <optional>
 
 namespace {
 
 struct Item
 {
     QString name;
-    std::optional<int> qty;
-    int id;
+    int qty = 0;
+    int id = 0;
 };
 
-// Four columns after "Actions": Nom and Qté sort, Note does not.
-class ItemTable : public DataTable<Item>
+struct ItemModel : ListModel<Item>
 {
-public:
-    ItemTable() : DataTable<Item>(QStringLiteral("items.table"))
+    ItemModel()
     {
-        setColumns(
-            {
-                {.title = QStringLiteral("Nom"),
-                 .text = [](const Item &i) { return i.name; },
-                 .sortKey = [](const Item &i) { return i.name; }},
-                {.title = QStringLiteral("Qté"),
-                 .text = [](const Item &i) { return i.qty ? QString::number(*i.qty) : QStringLiteral("-"); },
-                 .sortKey = [](const Item &i) { return i.qty ? QVariant(*i.qty) : QVariant(); },
-                 .alignment = Numeric},
-                {.title = QStringLiteral("Note"), .text = [](const Item &) { return QStringLiteral("…"); }},
-            },
-            {
-                {.name = QStringLiteral("edit"),
-                 .icon = QStringLiteral("edit"),
-                 .tooltip = QStringLiteral("Modifier")},
-                {.name = QStringLiteral("delete"),
-                 .icon = QStringLiteral("delete"),
-                 .tooltip = QStringLiteral("Supprimer"),
-                 .destructive = true,
-                 .enabled = [](const Item &i) { return i.id > 0; }},
-                {.name = QStringLiteral("odd"),
-                 .icon = QStringLiteral("bolt"),
-                 .tooltip = QStringLiteral("Impair"),
-                 .visible = [](const Item &i) { return i.id % 2 == 1; }},
-            });
-        resize(900, 500);
-    }
-
-    QStringList names() const
-    {
-        QStringList out;
-        for (int r = 0; r < visibleRowCount(); ++r)
-            out << row(sourceRow(r)).name;
-        return out;
+        setColumns({{.title = QStringLiteral("Nom"),
+                     .text = [](const Item &i) { return i.name; },
+                     .sortKey = [](const Item &i) { return sortText(i.name); }},
+                    {.title = QStringLiteral("Qté"),
+                     .text = [](const Item &i) { return i.qty; },
+                     .sortKey = [](const Item &i) { return i.qty; },
+                     .alignment = Numeric}},
+                   {{.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .text = QStringLiteral("Modifier")},
+                    {.name = QStringLiteral("delete"),
+                     .icon = QStringLiteral("delete"),
+                     .text = QStringLiteral("Supprimer"),
+                     .destructive = true,
+                     .onDeleteKey = true,
+                     .enabled = [](const Item &i) { return i.id > 0; }},
+                    {.name = QStringLiteral("odd"),
+                     .icon = QStringLiteral("bolt"),
+                     .text = QStringLiteral("Impair"),
+                     .visible = [](const Item &i) { return i.id % 2 == 1; }}});
+        setSearch([](const Item &i, const QString &needle) { return sortText(i.name).contains(needle); });
+        setRows({{"zoé", 3, 1}, {"Bob", 3, 0}, {"alice", 10, 3}, {"emma", 2, 4}});
     }
 };
 
-std::vector<Item> sample()
+// A table shown in a window, with the record of each signal it sends.
+struct Shown
 {
-    return {{QStringLiteral("zoé"), 3, 1},
-            {QStringLiteral("Émile"), std::nullopt, 2},
-            {QStringLiteral("alice"), 10, 3},
-            {QStringLiteral("Bob"), 3, 0},
-            {QStringLiteral("emma"), 2, 4}};
-}
+    ItemModel model;
+    DataTable table{&model, QStringLiteral("items.table")};
+    QSignalSpy opened{&table, &DataTable::rowActivated};
+    QSignalSpy actions{&table, &DataTable::actionTriggered};
 
-void clickHeaderOf(ItemTable &table, const QString &title)
-{
-    QHeaderView *header = table.view()->horizontalHeader();
-    const int c = table.columnOf(title);
-    QVERIFY2(c >= 0, qPrintable(title));
-    QTest::mouseClick(
-        header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
-}
-
-QPoint cellCenter(ItemTable &table, int row, int column)
-{
-    return table.view()->visualRect(table.view()->model()->index(row, column)).center();
-}
+    Shown()
+    {
+        table.resize(800, 400);
+        table.show();
+        QApplication::setActiveWindow(&table);
+        QVERIFY(QTest::qWaitForWindowActive(&table));
+    }
+    QWidget *viewport() const { return table.view()->viewport(); }
+    void click(const QPoint &at) { QTest::mouseClick(viewport(), Qt::LeftButton, {}, at); }
+    QString lastAction() const { return actions.isEmpty() ? QString() : actions.last().value(0).toString(); }
+    QString lastActionRecord() const
+    {
+        return actions.isEmpty() ? QString() : model.row(actions.last().value(1).toInt()).name;
+    }
+    void focusRow(int row)
+    {
+        table.view()->setFocus();
+        table.view()->setCurrentIndex(model.index(row, 1));
+    }
+};
 
 } // namespace
 
@@ -95,234 +86,122 @@ class TestDataTable : public QObject
 {
     Q_OBJECT
 private slots:
-    void sortKeysCompare_data()
+    void paintedButtonsActOnTheirRecord()
     {
-        QTest::addColumn<QVariant>("a");
-        QTest::addColumn<QVariant>("b");
-        QTest::addColumn<int>("sign");
-        QTest::newRow("numbers by value, not as text") << QVariant(2) << QVariant(10) << -1;
-        QTest::newRow("int and double") << QVariant(3) << QVariant(2.5) << 1;
-        QTest::newRow("equal int and double") << QVariant(3) << QVariant(3.0) << 0;
-        QTest::newRow("false before true") << QVariant(false) << QVariant(true) << -1;
-        QTest::newRow("numbers before texts") << QVariant(5) << QVariant(QStringLiteral("abc")) << -1;
-        QTest::newRow("a digit text is still text") << QVariant(QStringLiteral("10")) << QVariant(9) << 1;
-        QTest::newRow("case ignored")
-            << QVariant(QStringLiteral("alice")) << QVariant(QStringLiteral("Bob")) << -1;
-        QTest::newRow("same letters, other case")
-            << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("ABC")) << 0;
-        QTest::newRow("accent sorts with its letter")
-            << QVariant(QStringLiteral("Émile")) << QVariant(QStringLiteral("Zoé")) << -1;
-        QTest::newRow("accent does not outrank later letters")
-            << QVariant(QStringLiteral("émilie")) << QVariant(QStringLiteral("emma")) << -1;
-        QTest::newRow("cedilla") << QVariant(QStringLiteral("garçon")) << QVariant(QStringLiteral("garde"))
-                                 << -1;
-        QTest::newRow("empty before empty text") << QVariant() << QVariant(QString()) << -1;
-        QTest::newRow("empty before zero") << QVariant() << QVariant(0) << -1;
-        QTest::newRow("two empties") << QVariant() << QVariant() << 0;
-        QTest::newRow("NaN counts as empty") << QVariant(std::nan("")) << QVariant(-5) << -1;
-        QTest::newRow("dates") << QVariant(QDate(2025, 1, 2)) << QVariant(QDate(2024, 12, 31)) << 1;
-        QTest::newRow("date against date-time")
-            << QVariant(QDate(2025, 1, 2)) << QVariant(QDateTime(QDate(2025, 1, 2), QTime(8, 0))) << -1;
-    }
-    void sortKeysCompare()
-    {
-        QFETCH(QVariant, a);
-        QFETCH(QVariant, b);
-        QFETCH(int, sign);
-        const int forward = compareSortKeys(a, b);
-        const int backward = compareSortKeys(b, a);
-        QCOMPARE((forward > 0) - (forward < 0), sign);
-        QCOMPARE((backward > 0) - (backward < 0), -sign);
+        Shown s;
+        // Nothing is a widget per row.
+        QCOMPARE(s.table.view()->indexWidget(s.model.index(0, 0)), nullptr);
+        s.model.clickHeader(s.model.columnOf(QStringLiteral("Nom")));
+        // Sorted: alice, Bob, emma, zoé.
+        s.click(s.table.actionRect(3, QStringLiteral("edit")).center());
+        QCOMPARE(s.lastAction(), QStringLiteral("edit"));
+        QCOMPARE(s.lastActionRecord(), QStringLiteral("zoé"));
+        // Bob (id 0): delete is painted but does nothing; emma (even id) has no "odd" button.
+        QVERIFY(!s.table.actionRect(1, QStringLiteral("delete")).isEmpty());
+        s.click(s.table.actionRect(1, QStringLiteral("delete")).center());
+        QCOMPARE(s.actions.count(), 1);
+        QVERIFY(s.table.actionRect(2, QStringLiteral("odd")).isEmpty());
+        s.click(s.table.actionRect(0, QStringLiteral("odd")).center());
+        QCOMPARE(s.lastActionRecord(), QStringLiteral("alice"));
+        // A click on the actions cell between buttons opens nothing.
+        QCOMPARE(s.opened.count(), 0);
     }
 
-    void headerClicksSortAscendingThenToggle()
+    void headerClickSortsAndRowsOpen()
     {
-        ItemTable table;
-        table.setRows(sample());
-        table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
-        QSignalSpy sorted(&table, &DataTableWidget::sortChanged);
-        const QStringList loaded{"zoé", "Émile", "alice", "Bob", "emma"};
-        QCOMPARE(table.names(), loaded);
-        QCOMPARE(table.sortColumn(), -1);
-
-        clickHeaderOf(table, QStringLiteral("Nom"));
-        const QStringList ascending{"alice", "Bob", "Émile", "emma", "zoé"};
-        QCOMPARE(table.names(), ascending);
-        QCOMPARE(table.sortOrder(), Qt::AscendingOrder);
-        clickHeaderOf(table, QStringLiteral("Nom"));
-        const QStringList descending{"zoé", "emma", "Émile", "Bob", "alice"};
-        QCOMPARE(table.names(), descending);
-        clickHeaderOf(table, QStringLiteral("Nom"));
-        QCOMPARE(table.names(), ascending);
-        QCOMPARE(sorted.count(), 3);
-
-        // Neither a column without key nor the actions column sorts.
-        clickHeaderOf(table, QStringLiteral("Note"));
-        clickHeaderOf(table, QStringLiteral("Actions"));
-        QCOMPARE(table.names(), ascending);
-        QCOMPARE(sorted.count(), 3);
-
-        // Another column starts ascending; empty quantities come first.
-        clickHeaderOf(table, QStringLiteral("Nom"));
-        clickHeaderOf(table, QStringLiteral("Qté"));
-        QCOMPARE(table.sortOrder(), Qt::AscendingOrder);
-        QCOMPARE(table.names(), (QStringList{"Émile", "emma", "zoé", "Bob", "alice"}));
-        QCOMPARE(table.cellText(0, table.columnOf(QStringLiteral("Qté"))), QStringLiteral("-"));
+        Shown s;
+        QHeaderView *header = s.table.view()->horizontalHeader();
+        const int c = s.model.columnOf(QStringLiteral("Qté"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + 10, header->height() / 2));
+        QCOMPARE(s.model.sortColumn(), c);
+        QCOMPARE(s.model.rowAt(0).name, QStringLiteral("emma"));
+        s.click(s.table.view()->visualRect(s.model.index(3, 1)).center());
+        QCOMPARE(s.opened.count(), 1);
+        QCOMPARE(s.model.row(s.opened[0][0].toInt()).name, QStringLiteral("alice"));
+        // Screens whose rows do not open.
+        s.table.setRowsOpen(false);
+        s.click(s.table.view()->visualRect(s.model.index(0, 1)).center());
+        QCOMPARE(s.opened.count(), 1);
     }
 
-    void equalKeysFollowTheDescendingMode_data()
+    void keyboardReachesEveryAction()
     {
-        QTest::addColumn<bool>("reversed");
-        QTest::addColumn<QStringList>("descending");
-        // zoé and Bob both have 3: loaded order zoé, Bob.
-        QTest::newRow("negated comparison keeps loaded order")
-            << false << QStringList{"alice", "zoé", "Bob", "emma", "Émile"};
-        QTest::newRow("reversed ascending flips ties")
-            << true << QStringList{"alice", "Bob", "zoé", "emma", "Émile"};
-    }
-    void equalKeysFollowTheDescendingMode()
-    {
-        QFETCH(bool, reversed);
-        QFETCH(QStringList, descending);
-        ItemTable table;
-        table.setDescendingMode(reversed ? DataTableWidget::Descending::ReversedAscending
-                                         : DataTableWidget::Descending::NegatedComparison);
-        table.setRows(sample());
-        const int qty = table.columnOf(QStringLiteral("Qté"));
-        table.clickHeader(qty);
-        const QStringList ascending{"Émile", "emma", "zoé", "Bob", "alice"};
-        QCOMPARE(table.names(), ascending);
-        table.clickHeader(qty);
-        QCOMPARE(table.names(), descending);
-        // Toggling back gives the same ascending order every time.
-        table.clickHeader(qty);
-        QCOMPARE(table.names(), ascending);
-    }
+        Shown s;
+        s.focusRow(0); // zoé
+        QTest::keyClick(s.table.view(), Qt::Key_Return);
+        QCOMPARE(s.opened.count(), 1);
+        QTest::keyClick(s.table.view(), Qt::Key_Delete);
+        QCOMPARE(s.lastAction(), QStringLiteral("delete"));
+        QCOMPARE(s.lastActionRecord(), QStringLiteral("zoé"));
+        // Bob cannot be removed: Delete does nothing there.
+        s.focusRow(1);
+        QTest::keyClick(s.table.view(), Qt::Key_Delete);
+        QCOMPARE(s.actions.count(), 1);
 
-    void sortSurvivesNewRowsAndFilters()
-    {
-        ItemTable table;
-        table.setRows(sample());
-        table.clickHeader(table.columnOf(QStringLiteral("Nom")));
-        table.clickHeader(table.columnOf(QStringLiteral("Nom")));
-        table.setFilter([](const Item &i) { return i.name.contains(u'e', Qt::CaseInsensitive); });
-        QCOMPARE(table.names(), (QStringList{"emma", "Émile", "alice"}));
-        std::vector<Item> reloaded = sample();
-        reloaded.push_back({QStringLiteral("Eve"), 1, 9});
-        table.setRows(reloaded);
-        QCOMPARE(table.names(), (QStringList{"Eve", "emma", "Émile", "alice"}));
-        table.clearSort();
-        QCOMPARE(table.names(), (QStringList{"Émile", "alice", "emma", "Eve"}));
-    }
+        // The row's menu offers what its buttons offer, in the same states.
+        std::unique_ptr<QMenu> menu(s.table.rowMenu(1));
+        QStringList entries;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator()) entries << a->text() + (a->isEnabled() ? "" : " (off)");
+        QCOMPARE(entries, (QStringList{"Ouvrir", "Modifier", "Supprimer (off)", "Copier"}));
+        menu->findChild<QAction *>(QStringLiteral("edit"))->trigger();
+        QCOMPARE(s.lastAction(), QStringLiteral("edit"));
+        QCOMPARE(s.lastActionRecord(), QStringLiteral("Bob"));
 
-    void firstShownRowIsTinted()
-    {
-        ItemTable table;
-        table.setRows(sample());
-        table.clickHeader(table.columnOf(QStringLiteral("Nom")));
-        QAbstractItemModel *model = table.view()->model();
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QVariant tint = model->index(r, 1).data(Qt::BackgroundRole);
-            QCOMPARE(tint.isValid(), r % 2 == 0);
-            if (tint.isValid()) QVERIFY(tint.value<QColor>() != table.palette().color(QPalette::Base));
-        }
-    }
-
-    void actionButtonsReportTheirRecord()
-    {
-        ItemTable table;
-        table.setRows(sample());
-        table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
-        table.clickHeader(table.columnOf(QStringLiteral("Nom"))); // alice, Bob, Émile, emma, zoé
-        QSignalSpy triggered(&table, &DataTableWidget::actionTriggered);
-
-        QToolButton *edit = table.actionButton(2, QStringLiteral("edit"));
-        QVERIFY(edit);
-        QCOMPARE(edit->toolTip(), QStringLiteral("Modifier"));
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QCOMPARE(triggered.count(), 1);
-        QCOMPARE(triggered[0][0].toString(), QStringLiteral("edit"));
-        QCOMPARE(table.row(triggered[0][1].toInt()).name, QStringLiteral("Émile"));
-
-        // Bob has id 0: his delete is disabled; even ids have no "odd" button.
-        QVERIFY(!table.actionButton(1, QStringLiteral("delete"))->isEnabled());
-        QVERIFY(table.actionButton(0, QStringLiteral("delete"))->isEnabled());
-        QVERIFY(table.actionButton(0, QStringLiteral("odd")));
-        QVERIFY(!table.actionButton(2, QStringLiteral("odd")));
-        QTest::mouseClick(table.actionButton(1, QStringLiteral("delete")), Qt::LeftButton);
-        QCOMPARE(triggered.count(), 1);
-
-        // After a new sort the buttons follow their records.
-        table.clickHeader(table.columnOf(QStringLiteral("Nom")));
-        QTest::mouseClick(table.actionButton(0, QStringLiteral("delete")), Qt::LeftButton);
-        QCOMPARE(triggered.count(), 2);
-        QCOMPARE(table.row(triggered[1][1].toInt()).name, QStringLiteral("zoé"));
-    }
-
-    void clickingADataCellOpensTheRow()
-    {
-        ItemTable table;
-        table.setRows(sample());
-        table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
-        table.clickHeader(table.columnOf(QStringLiteral("Nom")));
-        QSignalSpy opened(&table, &DataTableWidget::rowActivated);
-        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, cellCenter(table, 1, 3));
-        QCOMPARE(opened.count(), 1);
-        QCOMPARE(table.row(opened[0][0].toInt()).name, QStringLiteral("Bob"));
-        // The empty part of the actions cell opens nothing.
-        const QRect actions = table.view()->visualRect(table.view()->model()->index(1, 0));
-        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {},
-                          QPoint(actions.right() - 2, actions.center().y()));
-        QCOMPARE(opened.count(), 1);
-        // Enter on the current line opens it too.
-        table.view()->setFocus();
-        table.view()->setCurrentIndex(table.view()->model()->index(4, 1));
-        QTest::keyClick(table.view(), Qt::Key_Return);
-        QCOMPARE(opened.count(), 2);
-        QCOMPARE(table.row(opened[1][0].toInt()).name, QStringLiteral("zoé"));
+        // The Menu key (a context menu asked from the keyboard) opens it on the current row.
+        QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint());
+        QApplication::sendEvent(s.table.view(), &fromKeyboard);
+        QMenu *popup = nullptr;
+        QTRY_VERIFY((popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(popup->objectName(), QStringLiteral("items.table.menu"));
+        popup->close();
     }
 
     void refreshByKeyActionAndRetry()
     {
-        ItemTable table;
-        table.setRows(sample());
-        table.show();
-        QApplication::setActiveWindow(&table);
-        QVERIFY(QTest::qWaitForWindowActive(&table));
-        QSignalSpy refresh(&table, &DataTableWidget::refreshRequested);
-        QTest::keyClick(table.view(), Qt::Key_F5);
+        Shown s;
+        QSignalSpy refresh(&s.table, &DataTable::refreshRequested);
+        QTest::keyClick(s.table.view(), Qt::Key_F5);
         QCOMPARE(refresh.count(), 1);
-        table.refreshAction()->trigger();
+        s.table.refreshAction()->trigger();
         QCOMPARE(refresh.count(), 2);
-        table.showError(QStringLiteral("Erreur: Exception: Erreur 500"));
-        QTest::mouseClick(table.errorState()->actionButton(), Qt::LeftButton);
+        s.model.markFailed(QStringLiteral("Erreur: Erreur 500"));
+        QTest::mouseClick(s.table.errorState()->actionButton(), Qt::LeftButton);
         QCOMPARE(refresh.count(), 3);
+    }
+
+    void copyGivesSpreadsheetRows()
+    {
+        Shown s;
+        s.table.view()->selectRow(0);
+        s.table.view()->selectionModel()->select(s.model.index(2, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(s.table.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("zoé\t3\nalice\t10\n"));
     }
 
     void statesReplaceTheRows()
     {
-        ItemTable table;
-        table.setEmptyText(QStringLiteral("Aucun article"));
-        QCOMPARE(table.state(), DataTableWidget::State::Empty);
-        QCOMPARE(table.emptyState()->text(), QStringLiteral("Aucun article"));
-        table.setLoading(true);
-        QCOMPARE(table.state(), DataTableWidget::State::Loading);
-        table.setRows(sample());
-        QCOMPARE(table.state(), DataTableWidget::State::Rows);
-        table.setFilter([](const Item &) { return false; });
-        QCOMPARE(table.state(), DataTableWidget::State::Empty);
-        table.showError(QStringLiteral("Erreur: réseau"));
-        QCOMPARE(table.state(), DataTableWidget::State::Error);
-        QCOMPARE(table.errorState()->text(), QStringLiteral("Erreur: réseau"));
-        // A filter change is no new answer: the error stays until rows arrive.
-        table.setFilter({});
-        QCOMPARE(table.state(), DataTableWidget::State::Error);
-        table.setRows(sample());
-        QCOMPARE(table.state(), DataTableWidget::State::Rows);
-        QCOMPARE(table.visibleRowCount(), 5);
+        Shown s;
+        auto *pages = s.table.view()->parentWidget();
+        const auto shown = [&] { return static_cast<QStackedWidget *>(pages)->currentWidget(); };
+        QCOMPARE(shown(), s.table.view());
+        QVERIFY(s.table.isRowTinted(0) && !s.table.isRowTinted(1));
+        s.table.setEmptyText(QStringLiteral("Aucun article"));
+        s.model.setSearchText(QStringLiteral("zzz"));
+        QCOMPARE(shown(), s.table.emptyState());
+        QCOMPARE(s.table.emptyState()->text(), QStringLiteral("Aucun article"));
+        s.model.markLoading();
+        QVERIFY(shown() != s.table.view() && shown() != s.table.emptyState());
+        s.model.markFailed(QStringLiteral("Erreur: réseau"));
+        QCOMPARE(shown(), s.table.errorState());
+        QCOMPARE(s.table.errorState()->text(), QStringLiteral("Erreur: réseau"));
+        // A search change is no new answer: the error stays until rows arrive.
+        s.model.setSearchText(QString());
+        QCOMPARE(shown(), s.table.errorState());
+        s.model.setRows(s.model.rows());
+        QCOMPARE(shown(), s.table.view());
     }
 };
 

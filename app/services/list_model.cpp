@@ -1,0 +1,390 @@
+#include "services/list_model.h"
+
+#include "services/errors.h"
+
+#include <QDateTime>
+#include <QStringBuilder>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum class KeyKind { Empty, Number, Time, Text };
+
+bool isIntegral(int type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QDateTime asDateTime(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().startOfDay();
+    case QMetaType::QTime: return v.toTime().isValid() ? QDateTime(QDate(1970, 1, 1), v.toTime()) : QDateTime();
+    default: return v.toDateTime();
+    }
+}
+
+KeyKind kindOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return KeyKind::Empty;
+    const int type = v.typeId();
+    if (isIntegral(type)) return KeyKind::Number;
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return std::isnan(v.toDouble()) ? KeyKind::Empty : KeyKind::Number;
+    if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime)
+        return asDateTime(v).isValid() ? KeyKind::Time : KeyKind::Empty;
+    return KeyKind::Text;
+}
+
+template <typename T> int threeWay(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// A field of a CSV line: quoted when it holds the separator, a quote or a line
+// break. A text a spreadsheet would run as a formula (=, +, -, @ and not a
+// number) gets a leading apostrophe, so that a member called "=HYPERLINK(...)"
+// stays a name.
+QString csvField(QString text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front())) {
+        bool number = false;
+        QString(text).replace(u',', u'.').toDouble(&number);
+        if (!number) text.prepend(u'\'');
+    }
+    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
+        return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return text;
+}
+
+// A cell of a tab-separated line: tabs and line breaks would split it.
+QString tsvField(QString text)
+{
+    return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
+} // namespace
+
+int compareSortKeys(const QVariant &a, const QVariant &b)
+{
+    const KeyKind ka = kindOf(a), kb = kindOf(b);
+    if (ka != kb) return threeWay(int(ka), int(kb));
+    switch (ka) {
+    case KeyKind::Empty: return 0;
+    case KeyKind::Number:
+        if (isIntegral(a.typeId()) && isIntegral(b.typeId())) return threeWay(a.toLongLong(), b.toLongLong());
+        return threeWay(a.toDouble(), b.toDouble());
+    case KeyKind::Time: return threeWay(asDateTime(a), asDateTime(b));
+    case KeyKind::Text: return a.toString().compare(b.toString());
+    }
+    return 0;
+}
+
+ListModelBase::ListModelBase(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ListModelBase::markLoading()
+{
+    ++loads_;
+    setState(State::Loading);
+}
+
+void ListModelBase::markFailed(const QString &text)
+{
+    errorText_ = text;
+    setState(State::Error);
+}
+
+QString ListModelBase::columnTitle(int column) const
+{
+    if (hasActions() && column == 0) return QStringLiteral("Actions");
+    const int dc = dataColumn(column);
+    return dc >= 0 && dc < int(columns_.size()) ? columns_[size_t(dc)].title : QString();
+}
+
+int ListModelBase::columnOf(const QString &title) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnTitle(c) == title) return c;
+    return -1;
+}
+
+int ListModelBase::columnWidth(int column) const
+{
+    const int dc = dataColumn(column);
+    return dc >= 0 && dc < int(columns_.size()) ? columns_[size_t(dc)].width : 0;
+}
+
+void ListModelBase::setSearchText(const QString &text)
+{
+    search_ = text;
+    const QString needle = text.trimmed().toLower();
+    if (needle == needle_) return;
+    needle_ = needle;
+    refilter();
+}
+
+void ListModelBase::refilter()
+{
+    beginResetModel();
+    applyOrder();
+    endResetModel();
+    if (state_ == State::Rows || state_ == State::Empty) setState(order_.empty() ? State::Empty : State::Rows);
+}
+
+bool ListModelBase::isSortable(int column) const
+{
+    const int dc = dataColumn(column);
+    return dc >= 0 && dc < int(columns_.size()) && columns_[size_t(dc)].sortable;
+}
+
+void ListModelBase::clickHeader(int column)
+{
+    if (column == sortColumn_)
+        sortBy(column, sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+        sortBy(column, Qt::AscendingOrder);
+}
+
+void ListModelBase::sortBy(int column, Qt::SortOrder order)
+{
+    if (!isSortable(column)) return;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    refilter();
+    emit sortChanged(sortColumn_, sortOrder_);
+}
+
+void ListModelBase::clearSort()
+{
+    if (sortColumn_ < 0) return;
+    sortColumn_ = -1;
+    sortOrder_ = Qt::AscendingOrder;
+    refilter();
+    emit sortChanged(sortColumn_, sortOrder_);
+}
+
+void ListModelBase::setDescendingMode(Descending mode)
+{
+    descending_ = mode;
+    if (sortColumn_ >= 0) refilter();
+}
+
+int ListModelBase::sourceRow(int visibleRow) const
+{
+    return visibleRow >= 0 && visibleRow < int(order_.size()) ? order_[size_t(visibleRow)] : -1;
+}
+
+int ListModelBase::actionIndex(const QString &name) const
+{
+    for (int a = 0; a < int(actions_.size()); ++a)
+        if (actions_[size_t(a)].name == name) return a;
+    return -1;
+}
+
+bool ListModelBase::actionOffered(int visibleRow, const QString &name) const
+{
+    const int source = sourceRow(visibleRow);
+    const int a = actionIndex(name);
+    return source >= 0 && a >= 0 && actionVisible(source, a);
+}
+
+bool ListModelBase::actionEnabled(int visibleRow, const QString &name) const
+{
+    const int source = sourceRow(visibleRow);
+    const int a = actionIndex(name);
+    return source >= 0 && a >= 0 && actionVisible(source, a) && actionUsable(source, a);
+}
+
+QString ListModelBase::deleteKeyAction(int visibleRow) const
+{
+    for (const ActionInfo &a : actions_)
+        if (a.onDeleteKey && actionEnabled(visibleRow, a.name)) return a.name;
+    return {};
+}
+
+QString ListModelBase::exportText(int visibleRow, int column) const
+{
+    const int source = sourceRow(visibleRow);
+    const int dc = dataColumn(column);
+    if (source < 0 || dc < 0 || dc >= int(columns_.size())) return {};
+    const QVariant v = cellValue(source, dc);
+    if (columns_[size_t(dc)].kind == CellKind::Check) return v.toBool() ? QStringLiteral("Oui") : QStringLiteral("Non");
+    return v.toString();
+}
+
+QString ListModelBase::toTsv(const std::vector<int> &visibleRows) const
+{
+    QString out;
+    for (int r : visibleRows) {
+        QStringList cells;
+        for (int c = firstDataColumn(); c < columnCount(); ++c) cells << tsvField(exportText(r, c));
+        out += cells.join(u'\t') + u'\n';
+    }
+    return out;
+}
+
+QByteArray ListModelBase::toCsv() const
+{
+    QString out;
+    QStringList titles;
+    for (int c = firstDataColumn(); c < columnCount(); ++c) titles << csvField(columnTitle(c));
+    out += titles.join(u';') + QStringLiteral("\r\n");
+    for (int r = 0; r < visibleCount(); ++r) {
+        QStringList cells;
+        for (int c = firstDataColumn(); c < columnCount(); ++c) cells << csvField(exportText(r, c));
+        out += cells.join(u';') + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+int ListModelBase::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(order_.size());
+}
+
+int ListModelBase::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size()) + (hasActions() ? 1 : 0);
+}
+
+QVariant ListModelBase::data(const QModelIndex &index, int role) const
+{
+    const int source = sourceRow(index.row());
+    if (!index.isValid() || source < 0) return {};
+    if (role == RowTintRole) {
+        const auto tint = rowTint(source);
+        return tint ? QVariant(*tint) : QVariant();
+    }
+    const int dc = dataColumn(index.column());
+    if (dc < 0) {
+        switch (role) {
+        case ActionsRole: {
+            QVariantList list;
+            for (int a = 0; a < int(actions_.size()); ++a) {
+                if (!actionVisible(source, a)) continue;
+                const ActionInfo &info = actions_[size_t(a)];
+                list.append(QVariantMap{{QStringLiteral("name"), info.name},
+                                        {QStringLiteral("icon"), info.icon},
+                                        {QStringLiteral("text"), info.text},
+                                        {QStringLiteral("enabled"), actionUsable(source, a)},
+                                        {QStringLiteral("destructive"), info.destructive}});
+            }
+            return list;
+        }
+        case Qt::AccessibleTextRole: {
+            QStringList names;
+            for (int a = 0; a < int(actions_.size()); ++a)
+                if (actionVisible(source, a) && actionUsable(source, a)) names << actions_[size_t(a)].text;
+            return names.join(QStringLiteral(", "));
+        }
+        default: return {};
+        }
+    }
+    if (dc >= int(columns_.size())) return {};
+    const ColumnInfo &column = columns_[size_t(dc)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return column.kind == CellKind::Check ? QVariant() : cellValue(source, dc);
+    case Qt::AccessibleTextRole: return exportText(index.row(), index.column());
+    case CheckRole: return column.kind == CellKind::Check ? cellValue(source, dc).toBool() : QVariant();
+    case CellColorRole: return cellColor(source, dc);
+    case CellKindRole: return int(column.kind);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column.alignment);
+    default: return {};
+    }
+}
+
+QVariant ListModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return columnTitle(section);
+    if (role == Qt::TextAlignmentRole) {
+        const int dc = dataColumn(section);
+        const Qt::Alignment a = dc < 0 || dc >= int(columns_.size()) ? Qt::AlignLeft : columns_[size_t(dc)].alignment;
+        return QVariant::fromValue((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+void ListModelBase::setSpecs(std::vector<ColumnInfo> columns, std::vector<ActionInfo> actions)
+{
+    beginResetModel();
+    columns_ = std::move(columns);
+    actions_ = std::move(actions);
+    sortColumn_ = -1;
+    sortOrder_ = Qt::AscendingOrder;
+    applyOrder();
+    endResetModel();
+}
+
+void ListModelBase::recordsReplaced(int count)
+{
+    sourceCount_ = count;
+    if (!sortKept_) {
+        sortColumn_ = -1;
+        sortOrder_ = Qt::AscendingOrder;
+    }
+    beginResetModel();
+    applyOrder();
+    endResetModel();
+    errorText_.clear();
+    setState(order_.empty() ? State::Empty : State::Rows);
+    if (!sortKept_) emit sortChanged(sortColumn_, sortOrder_);
+    emit loaded();
+}
+
+int ListModelBase::beginLoad()
+{
+    markLoading();
+    return loads_;
+}
+
+void ListModelBase::loadFailed(const std::exception &e)
+{
+    markFailed(errorPrefix_ + noticeText(e));
+}
+
+void ListModelBase::applyOrder()
+{
+    order_.clear();
+    order_.reserve(size_t(sourceCount_));
+    for (int i = 0; i < sourceCount_; ++i)
+        if (accepts(i, needle_)) order_.push_back(i);
+    const int dc = dataColumn(sortColumn_);
+    if (sortColumn_ < 0 || dc < 0 || dc >= int(columns_.size())) return;
+
+    std::vector<std::pair<QVariant, int>> keyed;
+    keyed.reserve(order_.size());
+    for (int i : order_) keyed.emplace_back(sortKey(i, dc), i);
+    const bool negate = sortOrder_ == Qt::DescendingOrder && descending_ == Descending::NegatedComparison;
+    std::stable_sort(keyed.begin(), keyed.end(), [negate](const auto &a, const auto &b) {
+        const int c = compareSortKeys(a.first, b.first);
+        return negate ? c > 0 : c < 0;
+    });
+    if (sortOrder_ == Qt::DescendingOrder && descending_ == Descending::ReversedAscending)
+        std::reverse(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
+}
+
+void ListModelBase::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state_);
+}

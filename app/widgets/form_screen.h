@@ -1,0 +1,75 @@
+#pragma once
+
+#include "widgets/screen.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <vector>
+
+class ChoiceList;
+class ColorField;
+class QAction;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class ToggleSwitch;
+
+// The frame of a form screen: labelled fields with their rules and the
+// messages under them, and "Enregistrer", disabled while a save runs. A
+// failed save shows the error's text (without "Exception: ") as a notice and
+// keeps what was typed.
+class FormScreen : public Screen
+{
+    Q_OBJECT
+public:
+    // Gives the message a value earns, or an empty text when it is fine.
+    using Rule = std::function<QString(const QString &)>;
+    // The value must not be empty once trimmed.
+    static Rule required(const QString &message);
+
+    QAction *saveAction() const { return save_; }
+    bool isSaving() const { return saving_; }
+    // The message shown under the field `key`, empty when it passed.
+    QString fieldError(const QString &key) const;
+    // Checks every field's rule and shows the messages; the first field that
+    // fails gets the focus.
+    bool validate();
+
+    // Validates, then runs the save handler with the save action disabled.
+    QCoro::Task<> save();
+
+protected:
+    FormScreen(const QString &title, const QString &name, QWidget *parent = nullptr);
+
+    // Fields, named name + "." + key, each with its label as buddy and
+    // accessible name.
+    QLineEdit *addTextField(const QString &key, const QString &label, Rule rule = {}, const QString &icon = {});
+    ChoiceList *addChoice(const QString &key, const QString &label);
+    ToggleSwitch *addSwitch(const QString &key, const QString &label);
+    ColorField *addColorField(const QString &key, const QString &label);
+    void addSection(const QString &title);
+    // Hides or shows a field with its label and message.
+    void setFieldVisible(QWidget *field, bool visible);
+
+    // What "Enregistrer" does once the form is valid. It raises to fail.
+    void setSaveHandler(std::function<QCoro::Task<>()> handler) { handler_ = std::move(handler); }
+
+private:
+    struct Field
+    {
+        QString key;
+        QWidget *widget;
+        QLabel *label;
+        QLabel *error;
+        std::function<QString()> check;
+    };
+    QWidget *addRow(const QString &key, const QString &label, QWidget *field, std::function<QString()> check);
+    void setSaving(bool saving);
+
+    QString name_;
+    QFormLayout *form_;
+    std::vector<Field> fields_;
+    QAction *save_;
+    bool saving_ = false;
+    std::function<QCoro::Task<>()> handler_;
+};
