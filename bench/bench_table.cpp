@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <functional>

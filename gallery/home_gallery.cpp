@@ -148,11 +148,14 @@ QWidget *overHome(const QString &role, const std::function<Screen *()> &screen)
     return app;
 }
 
-GalleryEntry entry(const QString &name, std::function<QWidget *()> factory)
+GalleryEntry entry(const QString &name, std::function<QWidget *()> factory, int settleMs = 900)
 {
     // The home screen loads its claims, companies and four statistics first.
-    return {name, std::move(factory), 900};
+    return {name, std::move(factory), settleMs};
 }
+
+// A screen over the home screen loads after it.
+constexpr int ScreenSettleMs = 1600;
 
 } // namespace
 
@@ -192,9 +195,11 @@ QList<GalleryEntry> homeGalleryEntries()
         });
     });
     out << entry(QStringLiteral("typecours-admin"),
-                 [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); });
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); },
+                 ScreenSettleMs);
     out << entry(QStringLiteral("typecours-coach"),
-                 [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); });
+                 [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); },
+                 ScreenSettleMs);
     out << entry(QStringLiteral("typecours-form"), [] {
         return overHome(QStringLiteral("Admin"), [] {
             TypeCoursDto type;
@@ -203,7 +208,7 @@ QList<GalleryEntry> homeGalleryEntries()
             type.societeId = 1;
             return new TypeCoursFormScreen(type);
         });
-    });
+    }, ScreenSettleMs);
     out << entry(QStringLiteral("settings"),
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),

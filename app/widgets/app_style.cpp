@@ -86,8 +86,6 @@ QComboBox QAbstractItemView {
 }
 QToolButton[role="fieldButton"] { background: white; border: 1px solid @outlineVariant; border-radius: 10px; padding: 8px; }
 QToolButton[role="fieldButton"]:hover { background: @primaryContainer; }
-QToolButton[role="rowAction"] { padding: 5px; border-radius: 8px; }
-QToolButton[role="rowAction"]:hover { background: @primaryContainer; }
 QPushButton[role="pickerField"] {
   background: white; color: #1b1b1f; border: 1px solid @outlineVariant; border-radius: 10px;
   padding: 8px 12px; text-align: left;
@@ -101,13 +99,13 @@ QPushButton[role="timeCell"]:checked { background: @primary; color: @onPrimary; 
 QTimeEdit[role="timeDisplay"] { font-size: 26pt; font-weight: 600; padding: 6px; }
 QLabel[role="pickerHeadline"] { font-size: 14pt; font-weight: 600; color: @primary; }
 QFrame[role="tableCard"] { background: @cardBackground; border: 1px solid @outlineVariant; border-radius: 14px; }
-DataTableWidget QTableView { background: transparent; border: none; color: @onSurface; }
-DataTableWidget QHeaderView { background: transparent; border: none; }
-DataTableWidget QHeaderView::section {
+DataTable QTableView { background: transparent; border: none; color: @onSurface; }
+DataTable QHeaderView { background: transparent; border: none; }
+DataTable QHeaderView::section {
   background: transparent; color: @onSurfaceVariant; font-weight: 600; border: none;
   border-bottom: 1px solid @outlineVariant; padding: 0 15px;
 }
-DataTableWidget QHeaderView::section:hover { color: @onSurface; }
+DataTable QHeaderView::section:hover { color: @onSurface; }
 QFrame[role="statCard"] { background: @cardBackground; border: 1px solid @outlineVariant; border-radius: 16px; }
 QLabel[role="statValue"] { font-size: 20pt; font-weight: 700; }
 QLabel[role="stateText"] { color: @onSurfaceVariant; font-size: 11.5pt; }

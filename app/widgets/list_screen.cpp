@@ -46,7 +46,7 @@ ListScreenBase::ListScreenBase(const QString &title, const QString &name, QWidge
     column->addSpacing(2);
     setBody(body);
 
-    export_ = new QAction(icons::themed(QStringLiteral("content-copy"), palette().color(QPalette::WindowText)),
+    export_ = new QAction(icons::themed(QStringLiteral("file-download"), palette().color(QPalette::WindowText)),
                           QStringLiteral("Exporter (CSV)"), this);
     export_->setObjectName(name + QStringLiteral(".export"));
     export_->setToolTip(QStringLiteral("Exporter (CSV)"));
