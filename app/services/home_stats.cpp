@@ -67,37 +67,40 @@ QCoro::Task<HomeStats> superAdminStats()
     co_return stats;
 }
 
-QCoro::Task<HomeStats> adminStats()
+QCoro::Task<int> coachCount(UsersService &users, int societeId)
 {
-    const auto company = staffCompany(co_await SocietesService().mineList());
-    if (!company) co_return HomeStats{};
-    UsersService users;
-    CoursService cours;
-    auto [people, coaches, today] = co_await whenAll(users.listBySociete(*company->id),
-                                                     users.listCoachesBySociete(*company->id),
-                                                     cours.list(coursOfToday(company->id)));
-    HomeStats stats;
-    stats.members = countClients(people);
-    stats.coaches = int(coaches.size());
-    stats.coursToday = int(today.size());
-    stats.companyName = company->nom;
-    co_return stats;
+    co_return int((co_await users.listCoachesBySociete(societeId)).size());
 }
 
-QCoro::Task<HomeStats> coachStats(int coachId)
+QCoro::Task<int> invoiceCount(InvoicesService &invoices, int societeId)
+{
+    co_return int((co_await invoices.list(20, std::nullopt, societeId)).size());
+}
+
+// The coaches for an administrator, the last invoices for a coach.
+QCoro::Task<int> thirdCount(std::optional<int> coachId, UsersService &users, InvoicesService &invoices, int societeId)
+{
+    if (coachId) return invoiceCount(invoices, societeId);
+    return coachCount(users, societeId);
+}
+
+// An administrator's figures, or a coach's (`coachId`): the members of the
+// company, its courses of the day (the coach's own), then the coaches for an
+// administrator, the company's last invoices for a coach.
+QCoro::Task<HomeStats> staffStats(std::optional<int> coachId)
 {
     const auto company = staffCompany(co_await SocietesService().mineList());
     if (!company) co_return HomeStats{};
+    const int id = *company->id;
     UsersService users;
     CoursService cours;
     InvoicesService invoices;
-    auto [people, today, issued] =
-        co_await whenAll(users.listBySociete(*company->id), cours.list(coursOfToday(company->id, coachId)),
-                         invoices.list(20, std::nullopt, company->id));
+    auto [people, today, third] = co_await whenAll(users.listBySociete(id), cours.list(coursOfToday(id, coachId)),
+                                                   thirdCount(coachId, users, invoices, id));
     HomeStats stats;
     stats.members = countClients(people);
     stats.coursToday = int(today.size());
-    stats.invoices = int(issued.size());
+    (coachId ? stats.invoices : stats.coaches) = third;
     stats.companyName = company->nom;
     co_return stats;
 }
@@ -171,8 +174,8 @@ QCoro::Task<> HomeDashboard::run(Role role, int userId)
     try {
         switch (role) {
         case Role::SuperAdmin: fetched = co_await superAdminStats(); break;
-        case Role::Admin: fetched = co_await adminStats(); break;
-        case Role::Coach: fetched = co_await coachStats(userId); break;
+        case Role::Admin: fetched = co_await staffStats(std::nullopt); break;
+        case Role::Coach: fetched = co_await staffStats(userId); break;
         case Role::Client: fetched = co_await clientStats(userId); break;
         case Role::None: break;
         }
