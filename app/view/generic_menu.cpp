@@ -2,6 +2,7 @@
 
 #include "services/auth_service.h"
 #include "view/home_screen.h"
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QPushButton>
@@ -30,7 +31,9 @@ GenericMenu::GenericMenu(HomeScreen *home)
 
     int index = 0;
     for (const auto &[label, icon] : items) {
-        auto *button = new QPushButton(icons::themed(icon, palette().color(QPalette::WindowText)), label, column_);
+        auto *button =
+            new QPushButton(icons::themed(icon, palette().color(QPalette::WindowText)), QString(), column_);
+        setLiteralText(button, label);
         button->setObjectName(QStringLiteral("genericMenu.button%1").arg(index++));
         // The screens behind these buttons come with their modules.
         button->setEnabled(false);
