@@ -1,10 +1,10 @@
 #include "view/settings/settings_screen.h"
 
+#include "platform/platform.h"
 #include "services/app_settings.h"
 #include "services/build_config.h"
 #include "services/errors.h"
 #include "view/screens.h"
-#include "view/update_dialog.h"
 #include "widgets/accessibility.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
@@ -238,7 +238,8 @@ void SettingsScreen::showResult()
             download->setProperty("kind", "primary");
             const QString url = *r.url;
             connect(download, &QPushButton::clicked, this, [this, url] {
-                if (!openExternalUrl(url)) notify(QStringLiteral("Impossible d'ouvrir l'URL: ") + url);
+                if (!platform::openExternalUrl(url))
+                    notify(QStringLiteral("Impossible d'ouvrir l'URL: ") + url);
             });
             v->addWidget(download, 0, Qt::AlignLeft);
         }
