@@ -23,6 +23,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libargon2-dev
   # headless desktop: X server, fonts, a secret service for the keychain
   xvfb xauth fonts-dejavu-core fonts-noto-core dbus dbus-x11 gnome-keyring libsecret-tools
+  # the accessibility bus and its Python client, for scripts/a11y_probe.py
+  at-spi2-core python3-pyatspi
   # tools used by checks and benchmarks
   poppler-utils postgresql curl
 )

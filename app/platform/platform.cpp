@@ -39,6 +39,17 @@ VersionInfo &versionInfo() { return require(bindings().versionInfo, "version"); 
 Folders &folders() { return require(bindings().folders, "dossiers"); }
 UrlOpener &urlOpener() { return require(bindings().urlOpener, "ouverture de liens"); }
 
+bool openExternalUrl(const QString &url)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().isEmpty()) return false;
+    try {
+        return urlOpener().open(address);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void bind(std::unique_ptr<SecureStore> f) { bindings().secureStore = std::move(f); }
 void bind(std::unique_ptr<Preferences> f) { bindings().preferences = std::move(f); }
 void bind(std::unique_ptr<FileSelector> f) { bindings().fileSelector = std::move(f); }

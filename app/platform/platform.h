@@ -90,6 +90,10 @@ ImagePicker &imagePicker();
 VersionInfo &versionInfo();
 Folders &folders();
 UrlOpener &urlOpener();
+// Opens an address in its external application (a web page in the browser)
+// through the bound URL opener. False when the text is no address with a
+// scheme, when no opener is bound, or when it cannot open it.
+bool openExternalUrl(const QString &url);
 
 void bind(std::unique_ptr<SecureStore> f);
 void bind(std::unique_ptr<Preferences> f);

@@ -4,7 +4,6 @@ namespace {
 NavigationHost *g_host = nullptr;
 }
 
-NavigationHost *AppNavigator::key() { return g_host; }
 void AppNavigator::attach(NavigationHost *host) { g_host = host; }
 
 void AppNavigator::detach(NavigationHost *host)

@@ -17,10 +17,7 @@ public:
 class AppNavigator
 {
 public:
-    // The navigation stack of the window, or none while no window exists.
-    static NavigationHost *key();
-    static bool hasContext() { return key() != nullptr; }
-
+    // The window's navigation stack attaches itself while it exists.
     static void attach(NavigationHost *host);
     // Forgets the host if it is the attached one.
     static void detach(NavigationHost *host);

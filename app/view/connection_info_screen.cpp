@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "view/screens.h"
+#include "widgets/accessibility.h"
 #include "widgets/navigation_stack.h"
 
 #include <QFrame>
@@ -49,8 +50,8 @@ ConnectionInfoScreen::ConnectionInfoScreen(QWidget *parent)
     token_ = valueLabel("connectionInfo.token");
     token_->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    // "&&": a single ampersand would be taken for a keyboard mnemonic and vanish.
-    auto *settings = new QPushButton(QStringLiteral("Mises à jour && Paramètres"));
+    auto *settings = new QPushButton();
+    setLiteralText(settings, QStringLiteral("Mises à jour & Paramètres"));
     settings->setObjectName(QStringLiteral("connectionInfo.settings"));
     connect(settings, &QPushButton::clicked, this, [this] {
         if (navigator()) navigator()->push(createSettingsScreen());

@@ -1,6 +1,7 @@
 #include "view/generic_menu.h"
 
 #include "services/session.h"
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QPushButton>
@@ -29,7 +30,9 @@ GenericMenu::GenericMenu(const Session &session)
 
     int index = 0;
     for (const auto &[label, icon] : items) {
-        auto *button = new QPushButton(icons::themed(icon, palette().color(QPalette::WindowText)), label, column_);
+        auto *button =
+            new QPushButton(icons::themed(icon, palette().color(QPalette::WindowText)), QString(), column_);
+        setLiteralText(button, label);
         button->setObjectName(QStringLiteral("genericMenu.button%1").arg(index++));
         // The screens behind these buttons come with their modules.
         button->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "services/errors.h"
 #include "view/screens.h"
+#include "widgets/accessibility.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
 #include "widgets/navigation_stack.h"
@@ -19,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setProperty("role", "fieldLabel");
-    return l;
-}
 
 QLabel *fieldError(const QString &name, QWidget *parent)
 {
@@ -105,7 +99,7 @@ QWidget *LoginScreen::buildCard()
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     email_->setMinimumHeight(44);
     emailError_ = fieldError(QStringLiteral("login.emailError"), card);
-    v->addWidget(fieldLabel(QStringLiteral("ADRESSE EMAIL"), card));
+    v->addWidget(fieldLabel(QStringLiteral("ADRESSE EMAIL"), email_, card));
     v->addWidget(email_);
     v->addWidget(emailError_);
     v->addSpacing(12);
@@ -117,10 +111,11 @@ QWidget *LoginScreen::buildCard()
     password_->setMinimumHeight(44);
     togglePassword_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
     togglePassword_->setObjectName(QStringLiteral("login.togglePassword"));
+    nameFieldButtons(password_);
     connect(togglePassword_, &QAction::triggered, this, [this] { setPasswordHidden(!passwordHidden_); });
     connect(password_, &QLineEdit::returnPressed, this, [this] { submit(); });
     passwordError_ = fieldError(QStringLiteral("login.passwordError"), card);
-    v->addWidget(fieldLabel(QStringLiteral("MOT DE PASSE"), card));
+    v->addWidget(fieldLabel(QStringLiteral("MOT DE PASSE"), password_, card));
     v->addWidget(password_);
     v->addWidget(passwordError_);
     setPasswordHidden(true);
@@ -130,7 +125,7 @@ QWidget *LoginScreen::buildCard()
     remember_ = new ToggleSwitch(card);
     remember_->setObjectName(QStringLiteral("login.remember"));
     auto *rememberLabel = new QLabel(QStringLiteral("Se souvenir de moi"), card);
-    rememberLabel->setBuddy(remember_);
+    labelInput(rememberLabel, remember_);
     auto *forgot = new QPushButton(QStringLiteral("Oublie ?"), card);
     forgot->setObjectName(QStringLiteral("login.forgot"));
     forgot->setProperty("kind", "text");
@@ -143,8 +138,10 @@ QWidget *LoginScreen::buildCard()
     v->addLayout(row);
     v->addSpacing(18);
 
-    submit_ = new QPushButton(QStringLiteral("Se connecter"), card);
+    submit_ = new QPushButton(card);
     submit_->setObjectName(QStringLiteral("login.submit"));
+    // While busy the button shows a spinner instead of its label: it keeps its name.
+    setLiteralText(submit_, QStringLiteral("Se connecter"));
     submit_->setProperty("kind", "primary");
     submit_->setLayoutDirection(Qt::RightToLeft); // arrow after the label
     submit_->setIconSize({20, 20});
@@ -213,7 +210,10 @@ void LoginScreen::setBusy(bool busy)
 {
     busy_ = busy;
     submit_->setEnabled(!busy);
-    submit_->setText(busy ? QString() : QStringLiteral("Se connecter"));
+    if (busy)
+        submit_->setText(QString());
+    else
+        setLiteralText(submit_, QStringLiteral("Se connecter"));
     submit_->setIcon(busy ? QIcon()
                           : icons::themed(QStringLiteral("arrow-forward"),
                                           submit_->palette().color(QPalette::HighlightedText), 20));

@@ -1,6 +1,7 @@
 #include "view/super_sub_menu_screen.h"
 
 #include "view/menu_accents.h"
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,8 @@ SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon
     hh->setContentsMargins(20, 18, 20, 18);
     hh->setSpacing(16);
     hh->addWidget(iconBadge(icon, headerAccent, 52, header));
-    auto *heading = new QLabel(title, header);
+    auto *heading = new QLabel(header);
+    setLiteralText(heading, title);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 700;"));
     hh->addWidget(heading, 1);
     v->addWidget(header);
@@ -72,8 +74,9 @@ SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(14);
         row->addWidget(iconBadge(entry.icon, entry.action ? accent : QColor(Qt::gray), 40, card));
-        auto *label = new QLabel(entry.label, card);
+        auto *label = new QLabel(card);
         label->setObjectName(QStringLiteral("subMenu.label"));
+        setLiteralText(label, entry.label);
         const QColor muted = palette().color(QPalette::PlaceholderText);
         label->setStyleSheet(
             entry.action ? QStringLiteral("font-size: 12pt; font-weight: 600;")

@@ -12,17 +12,6 @@
 #include <QVBoxLayout>
 #include <QCoro/QCoroSignal>
 
-bool openExternalUrl(const QString &url)
-{
-    const QUrl address(url, QUrl::StrictMode);
-    if (!address.isValid() || address.scheme().isEmpty()) return false;
-    try {
-        return platform::urlOpener().open(address);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 QCoro::Task<> showUpdateDialog(Screen *screen, AppUpdateInfo info)
 {
     QPointer<Screen> owner(screen);
@@ -71,6 +60,6 @@ QCoro::Task<> showUpdateDialog(Screen *screen, AppUpdateInfo info)
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog) dialog->deleteLater();
-    if (result == QDialog::Accepted && info.url && !openExternalUrl(*info.url) && owner)
+    if (result == QDialog::Accepted && info.url && !platform::openExternalUrl(*info.url) && owner)
         owner->notify(QStringLiteral("Impossible d'ouvrir le lien : ") + *info.url);
 }

@@ -1,5 +1,6 @@
 #include "widgets/chip.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QPainter>
@@ -15,7 +16,7 @@ constexpr int Gap = 6;
 Chip::Chip(const QString &text, const QString &objectName, QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(objectName);
-    setText(text);
+    setLiteralText(this, text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
@@ -54,7 +55,7 @@ bool Chip::prefersLightText(const QColor &c)
 
 QSize Chip::sizeHint() const
 {
-    int width = 2 * Padding + fontMetrics().horizontalAdvance(text());
+    int width = 2 * Padding + fontMetrics().size(Qt::TextShowMnemonic, text()).width();
     const bool leading = !iconName_.isEmpty() || (interactive_ && isChecked());
     if (leading) width += IconSize + Gap;
     // A filter chip keeps its width when ticked, so a row of chips does not jump.
@@ -124,5 +125,7 @@ void Chip::paintEvent(QPaintEvent *)
     QFont f = font();
     f.setWeight(checked || !interactive_ ? QFont::DemiBold : QFont::Normal);
     p.setFont(f);
-    p.drawText(QRect(x, 0, width() - x - Padding / 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // The text is in Qt's mnemonic notation ("&&" for "&"), as on any button.
+    p.drawText(QRect(x, 0, width() - x - Padding / 2, height()),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text());
 }

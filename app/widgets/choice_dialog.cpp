@@ -1,5 +1,6 @@
 #include "widgets/choice_dialog.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 #include "widgets/kit_dialog.h"
 
@@ -22,6 +23,7 @@ QCoro::Task<std::optional<QVariant>> chooseFromList(QWidget *parent, QString tit
 
     auto *list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("choiceDialog.list"));
+    setInputLabel(list, title);
     list->setProperty("role", "choiceList");
     list->setUniformItemSizes(true);
     list->setCursor(Qt::PointingHandCursor);
@@ -34,10 +36,14 @@ QCoro::Task<std::optional<QVariant>> chooseFromList(QWidget *parent, QString tit
         auto *filter = new QLineEdit(dialog);
         filter->setObjectName(QStringLiteral("choiceDialog.filter"));
         filter->setPlaceholderText(QStringLiteral("Rechercher"));
+        setInputLabel(filter, filter->placeholderText());
         filter->setClearButtonEnabled(true);
-        filter->addAction(
+        QAction *magnifier = filter->addAction(
             icons::themed(QStringLiteral("search"), dialog->palette().color(QPalette::PlaceholderText), 20),
             QLineEdit::LeadingPosition);
+        magnifier->setToolTip(QStringLiteral("Rechercher"));
+        QObject::connect(magnifier, &QAction::triggered, filter, [filter] { filter->setFocus(); });
+        nameFieldButtons(filter);
         QObject::connect(filter, &QLineEdit::textChanged, list, [list](const QString &text) {
             const QString needle = text.trimmed();
             for (int i = 0; i < list->count(); ++i)

@@ -1,6 +1,7 @@
 #include "widgets/color_field.h"
 
 #include "services/colors.h"
+#include "widgets/accessibility.h"
 #include "widgets/color_palette_dialog.h"
 #include "widgets/color_picker_dialog.h"
 #include "widgets/icons.h"
@@ -60,6 +61,8 @@ ColorField::ColorField(const QString &objectName, QWidget *parent)
     edit_->setMinimumHeight(40);
     swatch_ = edit_->addAction(QIcon(), QLineEdit::LeadingPosition);
     swatch_->setObjectName(objectName + QStringLiteral(".swatch"));
+    // The swatch opens the picker too: it says so like the picker button.
+    swatch_->setToolTip(QStringLiteral("Nuancier"));
     connect(swatch_, &QAction::triggered, this, [this] { openPicker(); });
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString &t) {
         refreshSwatch();
@@ -68,6 +71,7 @@ ColorField::ColorField(const QString &objectName, QWidget *parent)
     button_ = new QToolButton(this);
     button_->setObjectName(objectName + QStringLiteral(".picker"));
     button_->setToolTip(QStringLiteral("Nuancier"));
+    nameAfterToolTip(button_);
     button_->setProperty("role", "fieldButton");
     button_->setCursor(Qt::PointingHandCursor);
     button_->setIconSize({22, 22});
@@ -75,6 +79,9 @@ ColorField::ColorField(const QString &objectName, QWidget *parent)
     connect(button_, &QToolButton::clicked, this, [this] { openPicker(); });
     row->addWidget(edit_, 1);
     row->addWidget(button_);
+    nameFieldButtons(edit_);
+    // A label given to the field (fieldLabel) names and focuses its text.
+    setFocusProxy(edit_);
     refreshSwatch();
 }
 
@@ -108,6 +115,7 @@ void ColorField::setDialogTitle(const QString &title)
 void ColorField::setPickerToolTip(const QString &tip)
 {
     button_->setToolTip(tip);
+    swatch_->setToolTip(tip);
 }
 void ColorField::setPlaceholderText(const QString &text)
 {

@@ -1,5 +1,6 @@
 #include "widgets/color_palette_dialog.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
 #include "widgets/kit_dialog.h"
@@ -39,6 +40,7 @@ public:
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
         setToolTip(color.name(QColor::HexRgb).toUpper());
+        nameAfterToolTip(this);
     }
 
 protected:

@@ -1,6 +1,7 @@
 #include "widgets/color_picker_dialog.h"
 
 #include "services/colors.h"
+#include "widgets/accessibility.h"
 #include "widgets/color_palette_dialog.h"
 #include "widgets/kit_dialog.h"
 
@@ -239,6 +240,7 @@ public:
         setFixedSize(26, 26);
         setCursor(Qt::PointingHandCursor);
         setToolTip(hexColorText(color));
+        nameAfterToolTip(this);
     }
 
 protected:
@@ -272,6 +274,7 @@ QCoro::Task<std::optional<QColor>> pickColor(QWidget *parent, QColor initial, QS
     hex->setObjectName(QStringLiteral("colorPicker.hex"));
     hex->setMaxLength(9);
     hex->setToolTip(QStringLiteral("Code hexadécimal, par exemple #1E88E5"));
+    setInputLabel(hex, QStringLiteral("Code hexadécimal"));
     row->addWidget(preview);
     row->addWidget(hex, 1);
     dialog->body()->addLayout(row);

@@ -1,5 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
+#include "widgets/accessibility.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,14 +17,18 @@ QCoro::Task<bool> confirm(QWidget *parent, QString title, QString text, QString 
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setWindowTitle(title);
     auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
+    auto *heading = new QLabel(dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    auto *message = new QLabel(text, dialog);
+    setLiteralText(heading, title);
+    auto *message = new QLabel(dialog);
+    setLiteralText(message, text);
     message->setWordWrap(true);
     auto *buttons = new QDialogButtonBox(dialog);
-    auto *cancel = buttons->addButton(cancelLabel, QDialogButtonBox::RejectRole);
+    auto *cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    setLiteralText(cancel, cancelLabel);
     cancel->setObjectName(QStringLiteral("confirmDialog.cancel"));
-    auto *ok = buttons->addButton(confirmLabel, QDialogButtonBox::AcceptRole);
+    auto *ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    setLiteralText(ok, confirmLabel);
     ok->setObjectName(QStringLiteral("confirmDialog.confirm"));
     ok->setProperty("kind", "primary");
     ok->setDefault(true);

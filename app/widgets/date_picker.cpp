@@ -1,5 +1,6 @@
 #include "widgets/date_picker.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 #include "widgets/kit_dialog.h"
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +37,16 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     calendar->setMinimumSize(340, 280);
+    // Qt's month arrows come without a word for them.
+    const std::pair<const char *, QString> arrows[] = {
+        {"qt_calendar_prevmonth", QStringLiteral("Mois précédent")},
+        {"qt_calendar_nextmonth", QStringLiteral("Mois suivant")}};
+    for (const auto &[name, tip] : arrows) {
+        if (auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name))) {
+            arrow->setToolTip(tip);
+            nameAfterToolTip(arrow);
+        }
+    }
     // Weekends in the text colour: red days read as holidays here.
     QTextCharFormat weekend;
     weekend.setForeground(dialog->palette().color(QPalette::WindowText));

@@ -1,5 +1,6 @@
 #include "widgets/empty_state.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QEvent>
@@ -25,8 +26,9 @@ EmptyState::EmptyState(const QString &text, const QString &icon, const QString &
     icon_->setAlignment(Qt::AlignCenter);
     icon_->setFixedSize(DiscSize, DiscSize);
     layout->addWidget(icon_, 0, Qt::AlignHCenter);
-    text_ = new QLabel(text, this);
+    text_ = new QLabel(this);
     text_->setObjectName(objectName + QStringLiteral(".text"));
+    setLiteralText(text_, text);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
     text_->setProperty("role", "stateText");
@@ -47,7 +49,7 @@ EmptyState::EmptyState(const QString &text, const QString &icon, const QString &
 
 void EmptyState::setText(const QString &text)
 {
-    text_->setText(text);
+    setLiteralText(text_, text);
 }
 QString EmptyState::text() const
 {
@@ -62,7 +64,7 @@ void EmptyState::setIcon(const QString &icon)
 
 void EmptyState::setActionText(const QString &label)
 {
-    action_->setText(label);
+    setLiteralText(action_, label);
     action_->setVisible(!label.isEmpty());
 }
 

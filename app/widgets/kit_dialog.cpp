@@ -1,5 +1,7 @@
 #include "widgets/kit_dialog.h"
 
+#include "widgets/accessibility.h"
+
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QPointer>
@@ -14,8 +16,9 @@ KitDialog::KitDialog(QWidget *parent, const QString &objectName, const QString &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
-    auto *heading = new QLabel(title, this);
+    auto *heading = new QLabel(this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
+    setLiteralText(heading, title);
     layout->addWidget(heading);
     body_ = new QVBoxLayout();
     body_->setSpacing(10);
@@ -29,7 +32,8 @@ KitDialog::KitDialog(QWidget *parent, const QString &objectName, const QString &
 QPushButton *KitDialog::addButton(const QString &label, QDialogButtonBox::ButtonRole role,
                                   const QString &name, bool primary)
 {
-    QPushButton *button = buttons_->addButton(label, role);
+    QPushButton *button = buttons_->addButton(QString(), role);
+    setLiteralText(button, label);
     button->setObjectName(objectName() + u'.' + name);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumWidth(96);

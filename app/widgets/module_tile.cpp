@@ -1,5 +1,6 @@
 #include "widgets/module_tile.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QLinearGradient>
@@ -8,10 +9,10 @@
 
 ModuleTile::ModuleTile(const QString &icon, const QString &title, const QString &subtitle,
                        const QColor &accent, const QString &objectName, QWidget *parent)
-    : QAbstractButton(parent), icon_(icon), subtitle_(subtitle), accent_(accent)
+    : QAbstractButton(parent), icon_(icon), title_(title), subtitle_(subtitle), accent_(accent)
 {
     setObjectName(objectName);
-    setText(title);
+    setLiteralText(this, title);
     setToolTip(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -101,7 +102,7 @@ void ModuleTile::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     p.setPen(titleColor);
     p.drawText(QRect(textLeft, y, textRight - textLeft, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(text(), Qt::ElideRight, textRight - textLeft));
+               tm.elidedText(title_, Qt::ElideRight, textRight - textLeft));
     if (hasSubtitle) {
         y += tm.height() + 4;
         p.setFont(subFont);

@@ -13,7 +13,7 @@ public:
     ModuleTile(const QString &icon, const QString &title, const QString &subtitle, const QColor &accent,
                const QString &objectName = QStringLiteral("moduleTile"), QWidget *parent = nullptr);
 
-    QString title() const { return text(); }
+    QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
     void setSubtitle(const QString &subtitle);
     QColor accent() const { return accent_; }
@@ -31,6 +31,7 @@ protected:
 
 private:
     QString icon_;
+    QString title_;
     QString subtitle_;
     QColor accent_;
     QSize size_ = DefaultSize;

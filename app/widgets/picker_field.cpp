@@ -1,5 +1,6 @@
 #include "widgets/picker_field.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QEvent>
@@ -14,12 +15,16 @@ PickerField::PickerField(const QString &placeholder, const QString &objectName, 
     setCursor(Qt::PointingHandCursor);
     setIconSize({20, 20});
     setMinimumHeight(40);
+    setInputLabel(this, placeholder);
 }
 
 void PickerField::showValue(const QString &text)
 {
     const bool empty = text.isEmpty();
-    setText(empty ? placeholder_ : text);
+    // Shown literally, but the name stays the field's label: the value is
+    // what the field holds, not what it is.
+    setText(literalMnemonicText(empty ? placeholder_ : text));
+    setAccessibleDescription(text);
     // Re-polishing sets the palette again: only when the look really changes,
     // or a palette change would call back here for ever.
     if (property("empty").toBool() != empty || !property("empty").isValid()) {

@@ -4,6 +4,8 @@
 
 // What the kit's picker fields share: a field-like button with an icon in the
 // accent colour, showing its value as text or, while empty, its placeholder.
+// A screen reader hears the placeholder as the field's name (a label given
+// with fieldLabel replaces it) and the value as its description.
 class PickerField : public QPushButton
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "widgets/screen.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 #include "widgets/navigation_stack.h"
 
@@ -20,12 +21,14 @@ Screen::Screen(const QString &title, QWidget *parent) : QWidget(parent)
     back_ = new QToolButton(titleBar_);
     back_->setObjectName(QStringLiteral("screen.back"));
     back_->setToolTip(QStringLiteral("Retour"));
+    nameAfterToolTip(back_);
     back_->setAutoRaise(true);
     back_->setIconSize({22, 22});
     back_->hide();
     connect(back_, &QToolButton::clicked, this, [this] { finish(); });
-    title_ = new QLabel(title, titleBar_);
+    title_ = new QLabel(titleBar_);
     title_->setObjectName(QStringLiteral("screenTitle"));
+    setLiteralText(title_, title);
     detail_ = new QLabel(titleBar_);
     detail_->setObjectName(QStringLiteral("screenTitleDetail"));
     detail_->hide();
@@ -55,8 +58,14 @@ Screen::Screen(const QString &title, QWidget *parent) : QWidget(parent)
     setTitleBarVisible(!title.isEmpty());
 }
 
-void Screen::setTitle(const QString &title) { title_->setText(title); }
-QString Screen::title() const { return title_->text(); }
+void Screen::setTitle(const QString &title)
+{
+    setLiteralText(title_, title);
+}
+QString Screen::title() const
+{
+    return title_->accessibleName();
+}
 void Screen::setTitleLeading(QWidget *widget)
 {
     while (QLayoutItem *item = leading_->takeAt(0)) {
@@ -68,11 +77,14 @@ void Screen::setTitleLeading(QWidget *widget)
 
 void Screen::setTitleDetail(const QString &detail)
 {
-    detail_->setText(detail);
+    setLiteralText(detail_, detail);
     detail_->setVisible(!detail.isEmpty());
 }
 
-QString Screen::titleDetail() const { return detail_->text(); }
+QString Screen::titleDetail() const
+{
+    return detail_->accessibleName();
+}
 
 void Screen::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
 
@@ -85,6 +97,7 @@ QToolButton *Screen::addTitleAction(QAction *action)
     button->setAutoRaise(true);
     button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     button->setIconSize({22, 22});
+    nameAfterToolTip(button);
     // A tool button does not follow its action's visibility by itself.
     button->setVisible(action->isVisible());
     connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });

@@ -1,5 +1,6 @@
 #include "widgets/search_card.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QAction>
@@ -25,11 +26,16 @@ SearchCard::SearchCard(const QString &placeholder, const QString &objectName, QW
     field_->setObjectName(objectName + QStringLiteral(".field"));
     field_->setPlaceholderText(placeholder);
     field_->setToolTip(placeholder);
-    field_->setAccessibleName(placeholder);
+    setInputLabel(field_, placeholder);
     field_->setClearButtonEnabled(true);
     field_->setMinimumWidth(220);
-    field_->addAction(icons::themed(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 20),
-                      QLineEdit::LeadingPosition);
+    QAction *magnifier = field_->addAction(
+        icons::themed(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 20),
+        QLineEdit::LeadingPosition);
+    // Line edits make a button of every action: this one leads into the field.
+    magnifier->setToolTip(QStringLiteral("Rechercher"));
+    connect(magnifier, &QAction::triggered, field_, [this] { field_->setFocus(); });
+    nameFieldButtons(field_);
     connect(field_, &QLineEdit::textChanged, this, &SearchCard::textChanged);
     row_->addWidget(field_, 1);
 

@@ -1,5 +1,6 @@
 #include "widgets/statistic_card.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -23,7 +24,8 @@ StatisticCard::StatisticCard(const QString &icon, const QString &label, const QC
     row->addWidget(badge_, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    label_ = new QLabel(label.toUpper(), this);
+    label_ = new QLabel(this);
+    setLiteralText(label_, label.toUpper());
     label_->setObjectName(objectName + QStringLiteral(".label"));
     label_->setProperty("role", "fieldLabel");
     value_ = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "widgets/time_picker.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 #include "widgets/kit_dialog.h"
 
@@ -42,6 +43,7 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial, QStri
     QPointer<KitDialog> dialog = new KitDialog(parent, QStringLiteral("timePicker"), title);
     auto *edit = new QTimeEdit(dialog);
     edit->setObjectName(QStringLiteral("timePicker.edit"));
+    setInputLabel(edit, title);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setAlignment(Qt::AlignCenter);

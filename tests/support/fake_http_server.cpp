@@ -123,6 +123,8 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
         requests_.append(request);
         emit requestReceived();
         respond(socket, request);
+        // Closing the connection in answer drops its buffer: nothing more to read.
+        if (buffers_.find(socket) == buffers_.end()) return;
     }
 }
 

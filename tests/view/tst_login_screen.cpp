@@ -54,6 +54,13 @@ struct LoginFixture
         QTest::keyClicks(password(), p);
     }
     QString notice() const { return stack.notices()->currentText(); }
+    // Signs in with a valid form. Requests leave in order: once this sign-in
+    // has reached the server, anything sent before it would have too.
+    void signInAfterwards()
+    {
+        fill(QStringLiteral("nom@exemple.fr"), QStringLiteral("pw"));
+        QTest::mouseClick(submit(), Qt::LeftButton);
+    }
     void answerLogin(const FakeResponse &r) { env.server->on("POST", "/auth/login", r); }
     // The sign-in requests seen (the home screen then loads on its own).
     QList<RecordedRequest> logins() const
@@ -65,6 +72,7 @@ struct LoginFixture
     }
 };
 
+const QByteArray ValidSignIn = R"({"email":"nom@exemple.fr","motDePasse":"pw"})";
 const QByteArray Token = R"({"token":"aGVhZA.eyJpZCI6MSwiZW1haWwiOiJhQGIuZnIiLCJ0eXBldXNlciI6IkFkbWluIn0.c2ln"})";
 
 } // namespace
@@ -110,8 +118,10 @@ private slots:
         QTest::mouseClick(f.submit(), Qt::LeftButton);
         QCOMPARE(f.emailError(), emailError);
         QCOMPARE(f.passwordError(), passwordError);
-        QTest::qWait(50);
-        QVERIFY(f.env.server->requests().isEmpty());
+        // The refused form sent nothing: the first request is the next sign-in.
+        f.signInAfterwards();
+        QTRY_VERIFY(!f.env.server->requests().isEmpty());
+        QCOMPARE(f.env.server->requests().first().body, ValidSignIn);
     }
 
     void sendsTrimmedEmailAndPasswordAsTyped()
@@ -236,10 +246,12 @@ private slots:
         toggle->trigger();
         QCOMPARE(f.password()->echoMode(), QLineEdit::Password);
         QTest::mouseClick(f.find<QPushButton>("login.forgot"), Qt::LeftButton);
-        QTest::qWait(50);
         QCOMPARE(f.stack.top(), f.screen);
         QVERIFY(f.notice().isEmpty());
-        QVERIFY(f.env.server->requests().isEmpty());
+        // Nor did it send anything: the first request is the next sign-in.
+        f.signInAfterwards();
+        QTRY_VERIFY(!f.env.server->requests().isEmpty());
+        QCOMPARE(f.env.server->requests().first().body, ValidSignIn);
     }
 };
 

@@ -2,3 +2,4 @@
 kelumo_test(tst_data_table widgets/tst_data_table.cpp WIDGETS)
 kelumo_test(tst_color_field widgets/tst_color_field.cpp WIDGETS)
 kelumo_test(tst_kit_inputs widgets/tst_kit_inputs.cpp WIDGETS)
+kelumo_test(tst_accessibility widgets/tst_accessibility.cpp WIDGETS)

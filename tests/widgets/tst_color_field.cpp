@@ -10,14 +10,11 @@
 
 namespace {
 
-// Opens the field's picker with its button and gives the dialog once shown.
-QDialog *openPicker(ColorField &field, const QString &dialogName)
+// The field's picker dialog while it is on screen, else none.
+QDialog *shownPicker(ColorField &field, const QString &dialogName)
 {
-    QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
-    QDialog *dialog = nullptr;
-    (void)QTest::qWaitFor(
-        [&] { return (dialog = field.findChild<QDialog *>(dialogName)) && dialog->isVisible(); }, 2000);
-    return dialog;
+    auto *dialog = field.findChild<QDialog *>(dialogName);
+    return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
 void press(QDialog *dialog, const QString &name)
@@ -83,8 +80,9 @@ private slots:
         field.setText(text);
         field.show();
         QSignalSpy picked(&field, &ColorField::colorPicked);
-        QDialog *dialog = openPicker(field, QStringLiteral("colorPicker"));
-        QVERIFY(dialog);
+        QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownPicker(field, QStringLiteral("colorPicker"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Choisir une couleur"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("colorPicker.hex"))->text(), written);
         press(dialog, QStringLiteral("colorPicker.ok"));
@@ -98,8 +96,9 @@ private slots:
         ColorField field(QStringLiteral("form.color"));
         field.setText(QStringLiteral("pas une couleur"));
         field.show();
-        QDialog *dialog = openPicker(field, QStringLiteral("colorPicker"));
-        QVERIFY(dialog);
+        QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownPicker(field, QStringLiteral("colorPicker"))));
         dialog->findChild<HsvColorPicker *>()->setHue(0.5);
         press(dialog, QStringLiteral("colorPicker.cancel"));
         QTRY_VERIFY(!field.findChild<QDialog *>(QStringLiteral("colorPicker")));
@@ -124,8 +123,9 @@ private slots:
         ColorField field(QStringLiteral("form.color"));
         field.setText(QStringLiteral("#E91E63"));
         field.show();
-        QDialog *dialog = openPicker(field, QStringLiteral("colorPicker"));
-        QVERIFY(dialog);
+        QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownPicker(field, QStringLiteral("colorPicker"))));
         if (how == u"hex") {
             auto *hex = dialog->findChild<QLineEdit *>(QStringLiteral("colorPicker.hex"));
             hex->selectAll();
@@ -147,8 +147,9 @@ private slots:
         field.setWritesAlpha(true);
         field.setText(QStringLiteral("#FF009688"));
         field.show();
-        QDialog *dialog = openPicker(field, QStringLiteral("colorPalette"));
-        QVERIFY(dialog);
+        QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownPicker(field, QStringLiteral("colorPalette"))));
         // The field's colour starts highlighted.
         QVERIFY(dialog->findChild<QAbstractButton *>(QStringLiteral("colorPalette.swatch8"))->isChecked());
         press(dialog, QStringLiteral("colorPalette.swatch0"));
@@ -164,8 +165,14 @@ private slots:
         field.show();
         QVERIFY(!field.pickerButton()->isEnabled());
         field.openPicker();
-        QTest::qWait(50);
-        QVERIFY(!field.findChild<QDialog *>());
+        // Editable again, the field opens its picker: the only dialog ever made.
+        field.setReadOnly(false);
+        QTest::mouseClick(field.pickerButton(), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownPicker(field, QStringLiteral("colorPicker"))));
+        QCOMPARE(field.findChildren<QDialog *>().size(), 1);
+        press(dialog, QStringLiteral("colorPicker.cancel"));
+        QTRY_VERIFY(!shownPicker(field, QStringLiteral("colorPicker")));
     }
 };
 

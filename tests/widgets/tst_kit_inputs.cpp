@@ -26,12 +26,11 @@ QList<Choice> companies()
             {3, QStringLiteral("Fitness Étoile (id:3)")}};
 }
 
+// The child of that name while it is on screen, else none.
 template <typename T> T *shownChild(QWidget &parent, const QString &name)
 {
-    T *found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = parent.findChild<T *>(name)) && found->isVisible(); }, 2000))
-        return nullptr;
-    return found;
+    T *found = parent.findChild<T *>(name);
+    return found && found->isVisible() ? found : nullptr;
 }
 
 } // namespace
@@ -58,8 +57,8 @@ private slots:
         std::optional<std::optional<QVariant>> got;
         QCoro::connect(chooseFromList(&parent, QStringLiteral("Choisir une société"), companies()), &parent,
                        [&](std::optional<QVariant> v) { got = v; });
-        auto *list = shownChild<QListWidget>(parent, QStringLiteral("choiceDialog.list"));
-        QVERIFY(list);
+        QListWidget *list = nullptr;
+        QTRY_VERIFY((list = shownChild<QListWidget>(parent, QStringLiteral("choiceDialog.list"))));
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(2)->text(), QStringLiteral("Fitness Étoile (id:3)"));
         if (how == u"click") {
@@ -140,8 +139,8 @@ private slots:
         // A start outside the range opens on its nearest end.
         field.setDefaultDate(QDate(2030, 6, 1));
         QTest::mouseClick(&field, Qt::LeftButton);
-        auto *calendar = shownChild<QCalendarWidget>(field, QStringLiteral("datePicker.calendar"));
-        QVERIFY(calendar);
+        QCalendarWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = shownChild<QCalendarWidget>(field, QStringLiteral("datePicker.calendar"))));
         QCOMPARE(calendar->selectedDate(), QDate(2026, 1, 1));
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
         calendar->setSelectedDate(QDate(2025, 3, 5));
@@ -160,7 +159,7 @@ private slots:
         field.setTime(QTime(9, 30));
         field.show();
         QTest::mouseClick(&field, Qt::LeftButton);
-        QVERIFY(shownChild<QDialog>(field, QStringLiteral("timePicker")));
+        QTRY_VERIFY(shownChild<QDialog>(field, QStringLiteral("timePicker")));
         QVERIFY(field.findChild<QAbstractButton *>(QStringLiteral("timePicker.minute30"))->isChecked());
         QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.hour14")),
                           Qt::LeftButton);
@@ -172,7 +171,7 @@ private slots:
 
         // Cancelling keeps the time shown.
         QTest::mouseClick(&field, Qt::LeftButton);
-        QVERIFY(shownChild<QDialog>(field, QStringLiteral("timePicker")));
+        QTRY_VERIFY(shownChild<QDialog>(field, QStringLiteral("timePicker")));
         QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.hour3")), Qt::LeftButton);
         QTest::mouseClick(field.findChild<QPushButton *>(QStringLiteral("timePicker.cancel")),
                           Qt::LeftButton);

@@ -1,10 +1,11 @@
 #include "view/settings/settings_screen.h"
 
+#include "platform/platform.h"
 #include "services/app_settings.h"
 #include "services/build_config.h"
 #include "services/errors.h"
 #include "view/screens.h"
-#include "view/update_dialog.h"
+#include "widgets/accessibility.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
 
@@ -73,8 +74,6 @@ SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramè
     v->addWidget(heading);
     v->addWidget(help);
 
-    auto *label = new QLabel(QStringLiteral("URL du manifest de mise à jour"), form);
-    label->setProperty("role", "fieldLabel");
     url_ = new QLineEdit(form);
     url_->setObjectName(QStringLiteral("settings.url"));
     url_->setPlaceholderText(QStringLiteral("https://..."));
@@ -84,17 +83,19 @@ SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramè
     reset->setObjectName(QStringLiteral("settings.resetUrl"));
     reset->setToolTip(QStringLiteral("Rétablir l'URL par défaut"));
     connect(reset, &QAction::triggered, this, &SettingsScreen::resetUrl);
+    nameFieldButtons(url_);
     urlError_ = new QLabel(form);
     urlError_->setObjectName(QStringLiteral("settings.urlError"));
     urlError_->setProperty("role", "fieldError");
     urlError_->hide();
-    v->addWidget(label);
+    v->addWidget(fieldLabel(QStringLiteral("URL du manifest de mise à jour"), url_, form));
     v->addWidget(url_);
     v->addWidget(urlError_);
 
     auto *buttons = new QHBoxLayout();
-    checkButton_ = new QPushButton(QStringLiteral("Vérifier maintenant"), form);
+    checkButton_ = new QPushButton(form);
     checkButton_->setObjectName(QStringLiteral("settings.check"));
+    setLiteralText(checkButton_, QStringLiteral("Vérifier maintenant"));
     checkButton_->setProperty("kind", "primary");
     checkBusy_ = new BusyIndicator(checkButton_, 18);
     checkBusy_->setRunning(false);
@@ -184,7 +185,7 @@ QCoro::Task<> SettingsScreen::check()
     error_.reset();
     showResult();
     checkButton_->setEnabled(false);
-    checkButton_->setText(QStringLiteral("Vérification..."));
+    setLiteralText(checkButton_, QStringLiteral("Vérification..."));
     checkBusy_->setRunning(true);
     try {
         const AppUpdateInfo info = co_await AppUpdateService::checkForUpdate(url_->text().trimmed());
@@ -195,7 +196,7 @@ QCoro::Task<> SettingsScreen::check()
     if (!self) co_return;
     checking_ = false;
     checkButton_->setEnabled(true);
-    checkButton_->setText(QStringLiteral("Vérifier maintenant"));
+    setLiteralText(checkButton_, QStringLiteral("Vérifier maintenant"));
     checkBusy_->setRunning(false);
     showResult();
 }
@@ -237,7 +238,8 @@ void SettingsScreen::showResult()
             download->setProperty("kind", "primary");
             const QString url = *r.url;
             connect(download, &QPushButton::clicked, this, [this, url] {
-                if (!openExternalUrl(url)) notify(QStringLiteral("Impossible d'ouvrir l'URL: ") + url);
+                if (!platform::openExternalUrl(url))
+                    notify(QStringLiteral("Impossible d'ouvrir l'URL: ") + url);
             });
             v->addWidget(download, 0, Qt::AlignLeft);
         }
