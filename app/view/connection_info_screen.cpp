@@ -87,8 +87,10 @@ QCoro::Task<> ConnectionInfoScreen::load()
     std::optional<QString> token;
     std::optional<JwtClaims> claims;
     try {
-        token = co_await auth_.getStoredToken();
-        claims = co_await auth_.getCurrentUserClaims();
+        // A copy: the screen may be closed between the two reads.
+        const AuthService auth = auth_;
+        token = co_await auth.getStoredToken();
+        claims = co_await auth.getCurrentUserClaims();
     } catch (const std::exception &e) {
         qDebug("connection info: session unreadable: %s", e.what());
     }

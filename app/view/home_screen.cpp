@@ -235,7 +235,8 @@ QCoro::Task<> HomeScreen::logout()
 {
     QPointer self(this);
     try {
-        co_await auth_.logout();
+        const AuthService auth = auth_; // the screen may go while the store answers
+        co_await auth.logout();
     } catch (const std::exception &e) {
         // The token is still stored: the next start would sign the user in
         // again, so saying "signed out" now would be untrue.

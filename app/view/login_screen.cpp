@@ -259,8 +259,10 @@ QCoro::Task<> LoginScreen::submit()
     const QString password = password_->text();
     const bool remember = remember_->isChecked();
     try {
-        co_await auth_.login(email, password);
-        co_await auth_.saveRememberedCredentials(email, password, remember);
+        // A copy: the screen may be gone by the time the server answers.
+        const AuthService auth = auth_;
+        co_await auth.login(email, password);
+        co_await auth.saveRememberedCredentials(email, password, remember);
         if (self && navigator()) navigator()->replaceAll(createHomeScreen());
     } catch (const std::exception &e) {
         if (self) notify(noticeText(e));

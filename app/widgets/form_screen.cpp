@@ -1,6 +1,7 @@
 #include "widgets/form_screen.h"
 
 #include "services/errors.h"
+#include "widgets/accessibility.h"
 #include "widgets/choice_list.h"
 #include "widgets/color_field.h"
 #include "widgets/icons.h"
@@ -56,9 +57,9 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
 QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *field, std::function<QString()> check)
 {
     field->setObjectName(name_ + u'.' + key);
-    field->setAccessibleName(label);
-    auto *caption = new QLabel(label);
-    caption->setBuddy(field);
+    auto *caption = new QLabel();
+    setLiteralText(caption, label);
+    labelInput(caption, field);
     auto *error = new QLabel();
     error->setObjectName(name_ + u'.' + key + QStringLiteral(".error"));
     error->setProperty("role", "error");
@@ -81,9 +82,11 @@ QLineEdit *FormScreen::addTextField(const QString &key, const QString &label, Ru
     if (!icon.isEmpty())
         edit->addAction(icons::themed(icon, palette().color(QPalette::PlaceholderText), 20),
                         QLineEdit::LeadingPosition);
+    edit->setClearButtonEnabled(true);
     std::function<QString()> check;
     if (rule) check = [edit, rule] { return rule(edit->text()); };
     addRow(key, label, edit, std::move(check));
+    nameFieldButtons(edit);
     // Enter in a field saves, as in any desktop form.
     connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
     return edit;
@@ -112,7 +115,8 @@ ColorField *FormScreen::addColorField(const QString &key, const QString &label)
 
 void FormScreen::addSection(const QString &title)
 {
-    auto *heading = new QLabel(title);
+    auto *heading = new QLabel();
+    setLiteralText(heading, title);
     heading->setProperty("role", "sectionTitle");
     heading->setStyleSheet(QStringLiteral("font-weight: 700; margin-top: 12px;"));
     form_->addRow(heading);

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "services/errors.h"
+#include "widgets/accessibility.h"
 #include "widgets/choice_list.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/data_table.h"
@@ -29,10 +30,9 @@ ListScreenBase::ListScreenBase(const QString &title, const QString &name, QWidge
     societeRow_ = new QWidget(body);
     auto *row = new QHBoxLayout(societeRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Société"), societeRow_);
     societes_ = new ChoiceList(name + QStringLiteral(".societe"), societeRow_);
-    societes_->setAccessibleName(QStringLiteral("Société"));
-    label->setBuddy(societes_);
+    auto *label = new QLabel(QStringLiteral("Société"), societeRow_);
+    labelInput(label, societes_);
     row->addWidget(label);
     row->addWidget(societes_, 1);
     societeRow_->hide();
@@ -79,7 +79,7 @@ void ListScreenBase::setSearchHint(const QString &hint)
 {
     search_->field()->setPlaceholderText(hint);
     search_->field()->setToolTip(hint);
-    search_->field()->setAccessibleName(hint);
+    setInputLabel(search_->field(), hint);
 }
 
 void ListScreenBase::setEmptyText(const QString &text) { table_->setEmptyText(text); }
