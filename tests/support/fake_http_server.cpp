@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 QByteArray RecordedRequest::header(QByteArrayView name) const
 {
@@ -97,11 +98,14 @@ QString FakeHttpServer::refusingUrl()
 
 void FakeHttpServer::onReadyRead(QTcpSocket *socket)
 {
-    QByteArray &buffer = buffers_[socket];
-    buffer += socket->readAll();
+    // The bytes are worked on outside the map: answering may close the
+    // socket, and its disconnected handler drops the map entry there and then.
+    const auto entry = buffers_.find(socket);
+    if (entry == buffers_.end()) return;
+    QByteArray buffer = std::exchange(entry->second, {}) + socket->readAll();
     for (;;) {
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0) return;
+        if (headEnd < 0) break;
         const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
         RecordedRequest request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -117,13 +121,17 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
             request.headers.append({name, value});
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
         }
-        if (buffer.size() < headEnd + 4 + length) return;
+        if (buffer.size() < headEnd + 4 + length) break;
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
         requests_.append(request);
         emit requestReceived();
         respond(socket, request);
+        // The answer closed the connection: what is left has nowhere to go.
+        if (buffers_.find(socket) == buffers_.end()) return;
     }
+    // Whatever arrived while answering came after these bytes.
+    if (auto still = buffers_.find(socket); still != buffers_.end()) still->second.prepend(buffer);
 }
 
 FakeResponse FakeHttpServer::responseFor(const RecordedRequest &request)
