@@ -49,6 +49,14 @@ TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url
     }
 }
 
+// Errors of the connection itself. HTTP error statuses come with error codes
+// of their own (404 gives ContentNotFoundError, 500 InternalServerError):
+// those are answers and stay out of this range.
+bool brokeOnTheWire(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError;
+}
+
 } // namespace
 
 QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
@@ -91,7 +99,11 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
                                  .arg((request.timeout.count() + 999) / 1000));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) throw transportError(raw->error(), request.url, raw->errorString());
+    // A status line is not yet an answer: a connection reset or closed before
+    // the announced body has come leaves a status behind, and a truncated body
+    // must not pass for the real one.
+    if (!status.isValid() || brokeOnTheWire(raw->error()))
+        throw transportError(raw->error(), request.url, raw->errorString());
 
     HttpAnswer answer;
     answer.status = status.toInt();

@@ -43,7 +43,8 @@ struct HttpRequest
 QNetworkAccessManager &networkAccess();
 
 // Sends one request and waits for its whole answer. Raises TransportError when
-// no HTTP answer came (refused, reset, unknown host, TLS, time-out, garbage).
+// no whole HTTP answer came (refused, reset, unknown host, TLS, time-out,
+// garbage, or a connection broken before the end of the body).
 QCoro::Task<HttpAnswer> sendHttp(HttpRequest request);
 
 // The body as text, in the character set its Content-Type names. JSON without

@@ -126,10 +126,11 @@ private slots:
 
     void secondBaseUrlIsTriedAfterTransportFailures_data()
     {
-        QTest::addColumn<int>("firstFailure"); // 0 refused, 1 time-out, 2 closed
+        QTest::addColumn<int>("firstFailure"); // 0 refused, 1 time-out, 2 closed, 3 body cut short
         QTest::newRow("refused") << 0;
         QTest::newRow("time-out") << 1;
         QTest::newRow("connection closed") << 2;
+        QTest::newRow("body cut short after the status line") << 3;
     }
     void secondBaseUrlIsTriedAfterTransportFailures()
     {
@@ -141,6 +142,7 @@ private slots:
         QString first = FakeHttpServer::refusingUrl();
         if (firstFailure == 1) env.server->enqueue(FakeResponse::noAnswer());
         if (firstFailure == 2) env.server->on("GET", "/societes", FakeResponse::closeConnection());
+        if (firstFailure == 3) env.server->on("GET", "/societes", FakeResponse::cutShort(200, "[{\"id\":", 400));
         if (firstFailure != 0) first = env.server->baseUrl();
         buildconfig::overrideApiBaseUrls({first, second.baseUrl()});
         const ApiResponse r = run(ApiClient().get("/societes"));
@@ -164,6 +166,21 @@ private slots:
         buildconfig::overrideApiBaseUrls({FakeHttpServer::refusingUrl(), FakeHttpServer::refusingUrl()});
         const QString text = failureText(failureOf(ApiClient().get("/x")));
         QVERIFY2(text.startsWith(QStringLiteral("Connexion refusée")), qPrintable(text));
+    }
+
+    void bodyCutShortIsATransportFailure()
+    {
+        // A status line already came, yet half an answer is no answer at all.
+        TestEnv env;
+        env.server->enqueue(FakeResponse::cutShort(200, "[{\"id\":", 400));
+        const auto failure = failureOf(ApiClient().get("/salles"));
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TransportError &e) {
+            QCOMPARE(e.kind(), TransportError::Kind::Closed);
+            QVERIFY2(e.message().startsWith(QStringLiteral("Connexion fermée")), qPrintable(e.message()));
+        }
     }
 
     void unauthorizedEndsTheSession()

@@ -48,6 +48,14 @@ FakeResponse FakeResponse::closeConnection()
     return r;
 }
 
+FakeResponse FakeResponse::cutShort(int status, const QByteArray &body, qsizetype announcedLength)
+{
+    FakeResponse r = raw(status, "application/octet-stream", body);
+    r.mode = Mode::CutShort;
+    r.announcedLength = announcedLength;
+    return r;
+}
+
 FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent), server_(new QTcpServer(this))
 {
     server_->listen(QHostAddress::LocalHost, 0);
@@ -156,10 +164,15 @@ void FakeHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request)
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         for (const auto &[k, v] : response.headers) out += k + ": " + v + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        const bool cutShort = response.mode == FakeResponse::Mode::CutShort;
+        const qsizetype length = cutShort ? response.announcedLength : response.body.size();
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
         out += response.body;
         guard->write(out);
         guard->flush();
+        // Closed once the bytes written are out, so the client sees the head
+        // and part of the body before the end of the stream.
+        if (cutShort) guard->disconnectFromHost();
     };
     if (response.delayMs > 0) QTimer::singleShot(response.delayMs, this, send);
     else send();
