@@ -27,6 +27,20 @@ QNetworkAccessManager &networkAccess()
     return *nam;
 }
 
+QHttpMultiPart *formWithFile(const FilePart &file)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                       .arg(QString::fromUtf8(file.field), file.fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(file.contentType));
+    if (file.declareLength) part.setHeader(QNetworkRequest::ContentLengthHeader, file.content.size());
+    part.setBody(file.content);
+    form->append(part);
+    return form;
+}
+
 namespace {
 
 TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url, const QString &qtText)
@@ -67,10 +81,16 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
     req.setTransferTimeout(0);
 
     QNetworkReply *raw = nullptr;
-    if (request.multipart) raw = networkAccess().sendCustomRequest(req, request.method, request.multipart);
-    else if (request.body) raw = networkAccess().sendCustomRequest(req, request.method, *request.body);
-    else raw = networkAccess().sendCustomRequest(req, request.method);
-    if (request.multipart) request.multipart->setParent(raw);
+    if (request.file) {
+        // The form must outlive the upload: the reply takes it over.
+        QHttpMultiPart *form = formWithFile(*request.file);
+        raw = networkAccess().sendCustomRequest(req, request.method, form);
+        form->setParent(raw);
+    } else if (request.body) {
+        raw = networkAccess().sendCustomRequest(req, request.method, *request.body);
+    } else {
+        raw = networkAccess().sendCustomRequest(req, request.method);
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool timedOut = false;

@@ -1,10 +1,6 @@
 #include "services/users_service.h"
 
-#include "services/build_config.h"
 #include "services/errors.h"
-
-#include <QHttpMultiPart>
-#include <QUrl>
 
 namespace {
 const QString NotFound = QStringLiteral("Utilisateur non trouvé");
@@ -19,12 +15,19 @@ QString societeLink(int userId, int societeId)
     return QStringLiteral("/users/%1/societes/%2").arg(userId).arg(societeId);
 }
 
-// The avatar transfers go to the main server only: no fallback address, no
-// bound of our own, and a 401 is just another failure there.
-QUrl avatarUrl(int userId)
+QString avatarPath(int userId)
 {
-    return QUrl(buildconfig::apiBaseUrls().value(0, buildconfig::defaultApiBaseUrl()) + path(userId) +
-                QStringLiteral("/avatar"));
+    return path(userId) + QStringLiteral("/avatar");
+}
+
+// The avatar transfers go to the main server only, with no bound of our own,
+// and a 401 there is a failure of the picture, not the end of the session.
+TransferOptions avatarTransfer()
+{
+    TransferOptions options;
+    options.tryFallbacks = false;
+    options.unauthorizedEndsSession = false;
+    return options;
 }
 } // namespace
 
@@ -196,19 +199,9 @@ QCoro::Task<Json> UsersService::getPlansForUser(int userId)
     co_return j;
 }
 
-QCoro::Task<HeaderList> UsersService::avatarHeaders() const
-{
-    HeaderList headers;
-    const auto token = co_await auth().getStoredToken();
-    if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
-    co_return headers;
-}
-
 QCoro::Task<std::optional<QByteArray>> UsersService::getAvatarBytes(int userId)
 {
-    HeaderList headers = co_await avatarHeaders();
-    HttpRequest request{"GET", avatarUrl(userId), std::move(headers)};
-    const HttpAnswer answer = co_await sendHttp(std::move(request));
+    const HttpAnswer answer = co_await api().getBytes(avatarPath(userId), avatarTransfer());
     if (answer.status == 200) co_return answer.body;
     if (answer.status == 404) co_return std::nullopt;
     throw ServiceError(QStringLiteral("Erreur récupération avatar (%1)").arg(answer.status));
@@ -216,18 +209,10 @@ QCoro::Task<std::optional<QByteArray>> UsersService::getAvatarBytes(int userId)
 
 QCoro::Task<> UsersService::uploadAvatarFromBytes(int userId, QByteArray bytes)
 {
-    HeaderList headers = co_await avatarHeaders();
-    HttpRequest request{"POST", avatarUrl(userId), std::move(headers)};
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"avatar\"; filename=\"avatar.png\""));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    part.setBody(bytes);
-    multipart->append(part);
-    request.multipart = multipart;
-
-    const HttpAnswer answer = co_await sendHttp(std::move(request));
+    // The bytes go as they are, whatever their format: the server sorts it out.
+    FilePart picture{"avatar", QStringLiteral("avatar.png"), std::move(bytes)};
+    const HttpAnswer answer =
+        co_await api().postMultipart(avatarPath(userId), std::move(picture), avatarTransfer());
     if (answer.status == 204) co_return;
     throw ServiceError(
         serverMessage(decodeBody(answer)).value_or(QStringLiteral("Upload échoué (%1)").arg(answer.status)));
@@ -235,7 +220,7 @@ QCoro::Task<> UsersService::uploadAvatarFromBytes(int userId, QByteArray bytes)
 
 QCoro::Task<> UsersService::deleteAvatar(int userId)
 {
-    const ApiResponse r = co_await api().remove(path(userId) + QStringLiteral("/avatar"));
+    const ApiResponse r = co_await api().remove(avatarPath(userId));
     if (r.status == 204) co_return;
     if (r.status == 404) throw ServiceError(QStringLiteral("Utilisateur ou avatar non trouvé"));
     throw ServiceError(QStringLiteral("Suppression avatar échouée (%1)").arg(r.status));

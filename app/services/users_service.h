@@ -60,7 +60,4 @@ public:
     QCoro::Task<std::optional<QByteArray>> getAvatarBytes(int userId);
     QCoro::Task<> uploadAvatarFromBytes(int userId, QByteArray bytes);
     QCoro::Task<> deleteAvatar(int userId);
-
-private:
-    QCoro::Task<HeaderList> avatarHeaders() const;
 };

@@ -214,6 +214,179 @@ private slots:
         QCOMPARE(run(ApiClient().get("/x")).status, 401);
     }
 
+    // Byte downloads and file uploads: the same token rule as JSON requests,
+    // but never a JSON Content-Type (a picture is not JSON).
+    void transfersCarryOnlyTheToken_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<QVariant>("token"); // invalid: none stored
+        QTest::addColumn<QByteArray>("authorization");
+        for (bool upload : {false, true}) {
+            const char *kind = upload ? "upload" : "download";
+            QTest::addRow("%s, no token", kind) << upload << QVariant() << QByteArray();
+            QTest::addRow("%s, empty token", kind) << upload << QVariant(QString()) << QByteArray();
+            QTest::addRow("%s, token", kind)
+                << upload << QVariant(QStringLiteral("abc.def.ghi")) << QByteArray("Bearer abc.def.ghi");
+        }
+    }
+    void transfersCarryOnlyTheToken()
+    {
+        QFETCH(bool, upload);
+        QFETCH(QVariant, token);
+        QFETCH(QByteArray, authorization);
+        TestEnv env;
+        if (token.isValid()) env.fakes.secure->values.insert("auth_token", token.toString());
+        env.server->enqueue(FakeResponse::raw(200, "image/png", "\x89PNG"));
+        const HttpAnswer answer =
+            upload ? run(ApiClient().postMultipart("/x/1/logo", FilePart{"logo", "l.png", "img"}))
+                   : run(ApiClient().getBytes("/x/1/logo"));
+        QCOMPARE(answer.body, QByteArray("\x89PNG"));
+        const RecordedRequest &seen = env.server->requests().at(0);
+        QCOMPARE(seen.header("Authorization"), authorization);
+        QCOMPARE(seen.hasHeader("Authorization"), !authorization.isEmpty());
+        if (upload)
+            QVERIFY2(seen.header("Content-Type").startsWith("multipart/form-data; boundary="),
+                     seen.header("Content-Type").constData());
+        else
+            QVERIFY(!seen.hasHeader("Content-Type"));
+    }
+
+    void fileReachesTheServerAsOnePart_data()
+    {
+        QTest::addColumn<bool>("declareLength");
+        QTest::newRow("length declared") << true;
+        QTest::newRow("length left out") << false;
+    }
+    void fileReachesTheServerAsOnePart()
+    {
+        QFETCH(bool, declareLength);
+        TestEnv env;
+        env.server->enqueue(FakeResponse::json(204));
+        static const char raw[] = "\x89PNG\r\n\x1a\n\0\x01 \"é\"";
+        const QByteArray bytes(raw, sizeof raw - 1);
+        FilePart file{"avatar", QStringLiteral("avatar.png"), bytes};
+        file.declareLength = declareLength;
+        QCOMPARE(run(ApiClient().postMultipart("/users/5/avatar", file)).status, 204);
+
+        const RecordedRequest &r = env.server->requests().at(0);
+        QCOMPARE(r.method + ' ' + r.target, QByteArray("POST /users/5/avatar"));
+        const QByteArray type = r.header("Content-Type");
+        const QByteArray boundary = type.mid(type.indexOf('=') + 1).replace("\"", "");
+        QVERIFY(!boundary.isEmpty());
+        QCOMPARE(r.body.count("--" + boundary), 2); // the part, then the closing boundary
+        QVERIFY(r.body.contains("Content-Disposition: form-data; name=\"avatar\"; filename=\"avatar.png\""));
+        QVERIFY(r.body.contains("Content-Type: application/octet-stream"));
+        QCOMPARE(r.body.contains("Content-Length: " + QByteArray::number(bytes.size())), declareLength);
+        QVERIFY(r.body.contains("\r\n\r\n" + bytes + "\r\n--" + boundary + "--"));
+    }
+
+    void unauthorizedTransfer_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<bool>("endsSession");
+        QTest::newRow("download") << false << true;
+        QTest::newRow("upload") << true << true;
+        QTest::newRow("download, left to the caller") << false << false;
+        QTest::newRow("upload, left to the caller") << true << false;
+    }
+    void unauthorizedTransfer()
+    {
+        QFETCH(bool, upload);
+        QFETCH(bool, endsSession);
+        TestEnv env;
+        FakeNavigationHost nav;
+        env.signIn(3, "Admin");
+        env.server->enqueue(FakeResponse::json(401));
+        TransferOptions options;
+        options.unauthorizedEndsSession = endsSession;
+        // The caller still gets the 401 to judge for itself.
+        const HttpAnswer answer =
+            upload ? run(ApiClient().postMultipart("/societes/3/logo", FilePart{"logo", "logo.png", "x"},
+                                                   options))
+                   : run(ApiClient().getBytes("/societes/3/logo", options));
+        QCOMPARE(answer.status, 401);
+        QCOMPARE(nav.loginResets, endsSession ? 1 : 0);
+        if (endsSession) {
+            QCOMPARE(nav.notices, QStringList{QStringLiteral("Session expirée. Veuillez vous reconnecter.")});
+            QTRY_VERIFY(!env.fakes.secure->values.contains("auth_token"));
+        } else {
+            QVERIFY(nav.notices.isEmpty());
+            QVERIFY(env.fakes.secure->values.contains("auth_token"));
+        }
+    }
+
+    void transferFallbacks_data()
+    {
+        QTest::addColumn<QString>("first"); // "refused" or the status the first server answers
+        QTest::addColumn<int>("secondStatus");
+        QTest::addColumn<bool>("tryFallbacks");
+        QTest::addColumn<QList<int>>("finalStatuses");
+        QTest::addColumn<QString>("outcome"); // the status handed back, or "refused"
+        QTest::addColumn<int>("secondAsked");
+        using L = QList<int>;
+        QTest::newRow("every answer is final unless told") << "500" << 200 << true << L{} << "500" << 0;
+        QTest::newRow("another status moves on") << "500" << 200 << true << L{200, 404} << "200" << 1;
+        QTest::newRow("a final status stays") << "404" << 200 << true << L{200, 404} << "404" << 0;
+        QTest::newRow("no final answer: the last one") << "500" << 503 << true << L{200} << "503" << 1;
+        QTest::newRow("refused, then an answer") << "refused" << 413 << true << L{204} << "413" << 1;
+        QTest::newRow("main server only") << "refused" << 200 << false << L{} << "refused" << 0;
+    }
+    void transferFallbacks()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, secondStatus);
+        QFETCH(bool, tryFallbacks);
+        QFETCH(QList<int>, finalStatuses);
+        QFETCH(QString, outcome);
+        QFETCH(int, secondAsked);
+        TestEnv env;
+        FakeHttpServer second;
+        second.enqueue(FakeResponse::json(secondStatus));
+        if (first != "refused") env.server->enqueue(FakeResponse::json(first.toInt()));
+        buildconfig::overrideApiBaseUrls(
+            {first == "refused" ? FakeHttpServer::refusingUrl() : env.server->baseUrl(), second.baseUrl()});
+        TransferOptions options;
+        options.tryFallbacks = tryFallbacks;
+        options.finalStatuses.assign(finalStatuses.begin(), finalStatuses.end());
+        try {
+            QCOMPARE(QString::number(run(ApiClient().getBytes("/logo", options)).status), outcome);
+        } catch (const TransportError &e) {
+            QCOMPARE(QStringLiteral("refused"), outcome);
+            QCOMPARE(e.kind(), TransportError::Kind::Refused);
+        }
+        QCOMPARE(second.requests().size(), secondAsked);
+    }
+
+    void lastTransferFailureIsRaised()
+    {
+        // An error answer first, a transport failure last: the last one counts.
+        TestEnv env;
+        env.server->enqueue(FakeResponse::json(500));
+        buildconfig::overrideApiBaseUrls({env.server->baseUrl(), FakeHttpServer::refusingUrl()});
+        TransferOptions options;
+        options.finalStatuses = {204};
+        const QString text =
+            failureText(failureOf(ApiClient().postMultipart("/l", FilePart{"f", "f", "x"}, options)));
+        QVERIFY2(text.startsWith(QStringLiteral("Connexion refusée")), qPrintable(text));
+    }
+
+    void transferBoundIsItsOwn()
+    {
+        // The transfer's bound, not the JSON one, decides when to give up.
+        TestEnv env;
+        buildconfig::overrideRequestTimeout(std::chrono::minutes(5));
+        env.server->enqueue(FakeResponse::noAnswer());
+        TransferOptions options;
+        options.timeout = 200ms;
+        const auto failure = failureOf(ApiClient().getBytes("/slow", options));
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TransportError &e) {
+            QCOMPARE(e.kind(), TransportError::Kind::Timeout);
+        }
+    }
+
     void statusFailuresHaveTheirTexts_data()
     {
         QTest::addColumn<int>("op");
