@@ -115,9 +115,8 @@ std::vector<SocieteDto> SocietesService::activeFirst(std::vector<SocieteDto> lis
 
 QCoro::Task<std::vector<SocieteDto>> SocietesService::list()
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/societes"));
-    expectStatus(r, {200}, RestOp::Read, {{403, Forbidden}});
-    co_return activeFirst(readMany<SocieteDto>(r));
+    const Refusal how = Refusal::read().with(403, Forbidden);
+    co_return activeFirst(co_await getList<SocieteDto>(QStringLiteral("/societes"), how));
 }
 
 QCoro::Task<std::vector<SocieteDto>> SocietesService::mineList()
@@ -125,36 +124,30 @@ QCoro::Task<std::vector<SocieteDto>> SocietesService::mineList()
     const auto claims = co_await auth().getCurrentUserClaims();
     if (claims && claims->hasRole(roles::SuperAdmin)) co_return co_await list();
     const ApiResponse r = co_await api().get(QStringLiteral("/societes/mine"));
+    // A user in no company yet: nothing to list, nothing wrong.
     if (r.status == 404) co_return std::vector<SocieteDto>{};
-    expectStatus(r, {200}, RestOp::Read);
+    expectOk(r, {200}, Refusal::read());
     co_return activeFirst(readMany<SocieteDto>(r));
 }
 
 QCoro::Task<SocieteDto> SocietesService::getById(int id)
 {
-    const ApiResponse r = co_await api().get(path(id));
-    expectStatus(r, {200}, RestOp::Read, {{403, Forbidden}, {404, NotFound}});
-    co_return readOne<SocieteDto>(r);
+    return getRecord<SocieteDto>(path(id), Refusal::read(NotFound).with(403, Forbidden));
 }
 
 QCoro::Task<SocieteDto> SocietesService::create(SocieteDto dto)
 {
-    const ApiResponse r = co_await api().post(QStringLiteral("/societes"), bodyOf(dto));
-    expectStatus(r, {201}, RestOp::Create, {{403, Forbidden}});
-    co_return readOne<SocieteDto>(r);
+    return postRecord(QStringLiteral("/societes"), std::move(dto), Refusal::create().with(403, Forbidden));
 }
 
 QCoro::Task<SocieteDto> SocietesService::update(int id, SocieteDto dto)
 {
-    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
-    expectStatus(r, {200}, RestOp::Update, {{403, Forbidden}, {404, NotFound}});
-    co_return readOne<SocieteDto>(r);
+    return putRecord(path(id), std::move(dto), Refusal::update(NotFound).with(403, Forbidden));
 }
 
 QCoro::Task<> SocietesService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{403, Forbidden}, {404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound).with(403, Forbidden));
 }
 
 QCoro::Task<std::optional<QByteArray>> SocietesService::getLogo(int id)
@@ -188,5 +181,5 @@ QCoro::Task<> SocietesService::uploadLogo(int id, QByteArray bytes)
     FilePart logo{"logo", QStringLiteral("logo.png"), std::move(bytes)};
     logo.declareLength = true;
     const HttpAnswer answer = co_await api().postMultipart(logoPath(id), std::move(logo), std::move(options));
-    if (answer.status != 204) throw ServiceError(QStringLiteral("Upload échoué (%1)").arg(answer.status));
+    if (answer.status != 204) refuse(answer, Refusal::saying(QStringLiteral("Upload échoué (%1)")));
 }

@@ -1,6 +1,6 @@
 #include "services/api_client.h"
 #include "services/errors.h"
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -197,7 +197,7 @@ private slots:
             QCoro::Task<> read()
             {
                 const ApiResponse r = co_await api().get("/salles");
-                expectStatus(r, {200}, RestOp::Read);
+                expectOk(r, {200}, Refusal::read());
             }
         } probe;
         QCOMPARE(failureText(failureOf(probe.read())), QStringLiteral("Exception: Erreur 401"));
@@ -389,30 +389,44 @@ private slots:
 
     void statusFailuresHaveTheirTexts_data()
     {
-        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("op");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("read") << int(RestOp::Read) << 500 << QByteArray("{}") << "Erreur 500";
-        QTest::newRow("create with message") << int(RestOp::Create) << 409 << QByteArray(R"({"message":"Déjà pris"})")
-                                             << "Déjà pris";
-        QTest::newRow("create message not text") << int(RestOp::Create) << 400 << QByteArray(R"({"message":3})")
-                                                 << "Création échouée (400)";
-        QTest::newRow("create html") << int(RestOp::Create) << 502 << QByteArray("<html>") << "Création échouée (502)";
-        QTest::newRow("update") << int(RestOp::Update) << 400 << QByteArray(R"({"message":"x"})")
+        QTest::newRow("read") << "read" << 500 << QByteArray("{}") << "Erreur 500";
+        QTest::newRow("create with message")
+            << "create" << 409 << QByteArray(R"({"message":"Déjà pris"})") << "Déjà pris";
+        QTest::newRow("create message not text")
+            << "create" << 400 << QByteArray(R"({"message":3})") << "Création échouée (400)";
+        QTest::newRow("create html") << "create" << 502 << QByteArray("<html>") << "Création échouée (502)";
+        QTest::newRow("update") << "update" << 400 << QByteArray(R"({"message":"x"})")
                                 << "Mise à jour échouée (400)";
-        QTest::newRow("delete") << int(RestOp::Delete) << 409 << QByteArray() << "Suppression échouée (409)";
-        QTest::newRow("specific text wins") << int(RestOp::Read) << 404 << QByteArray() << "Salle non trouvée";
+        QTest::newRow("delete") << "delete" << 409 << QByteArray() << "Suppression échouée (409)";
+        QTest::newRow("specific text wins") << "read" << 404 << QByteArray() << "Salle non trouvée";
+        // A refusal the server words itself is still "Accès refusé" where 403 has its own text.
+        QTest::newRow("403 text wins over the server's words")
+            << "create" << 403 << QByteArray(R"({"message":"Interdit"})") << "Accès refusé";
+        QTest::newRow("404 of an operation with its own words")
+            << "link" << 404 << QByteArray() << "Salle non trouvée";
+        QTest::newRow("other status of an operation with its own words")
+            << "link" << 500 << QByteArray() << "Lien échoué (500)";
     }
     void statusFailuresHaveTheirTexts()
     {
-        QFETCH(int, op);
+        QFETCH(QString, op);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
+        const QString notFound = QStringLiteral("Salle non trouvée");
+        const Refusal how = op == "read"     ? Refusal::read(notFound)
+                            : op == "create" ? Refusal::create().with(403, QStringLiteral("Accès refusé"))
+                            : op == "update" ? Refusal::update(notFound)
+                            : op == "delete"
+                                ? Refusal::remove(notFound)
+                                : Refusal::saying(QStringLiteral("Lien échoué (%1)")).with(404, notFound);
         const ApiResponse r{status, {}, QString::fromUtf8(body)};
         try {
-            expectStatus(r, {200, 201}, RestOp(op), {{404, QStringLiteral("Salle non trouvée")}});
+            expectOk(r, {200, 201}, how);
             QFAIL("no failure");
         } catch (const ServiceError &e) {
             QCOMPARE(e.message(), text);
