@@ -3,9 +3,11 @@
 #include "services/auth_service.h"
 #include "services/http_transfer.h"
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
+#include <chrono>
 #include <optional>
+#include <vector>
 
 // An answer of the REST server handed back to a service: status, headers, and
 // the body as text.
@@ -16,9 +18,32 @@ struct ApiResponse
     QString body;
 };
 
-// The one road from the services to the REST server: JSON and bearer-token
-// headers, the base URLs tried in turn on transport failures, a bound on every
-// attempt, and the end of the session when the server answers 401.
+// How one byte or file transfer travels. The JSON requests always go with the
+// request bound, every base URL and the end of the session on a 401; the
+// picture transfers each have their own rules.
+struct TransferOptions
+{
+    // Zero: no bound of our own.
+    std::chrono::milliseconds timeout{0};
+    // The bound covers sending and the answer's head only; the body then
+    // comes at its own pace.
+    bool timeoutUntilHead = false;
+    // False: the main server alone, whatever fallback addresses are set.
+    bool tryFallbacks = true;
+    // The statuses that end the transfer; any other answer counts as a failed
+    // attempt and the next base URL is tried. Empty: every answer ends it.
+    std::vector<int> finalStatuses;
+    // False: a 401 is a status like any other and the session stays.
+    bool unauthorizedEndsSession = true;
+    // True: a token store that cannot be read means going without a token
+    // rather than failing.
+    bool tokenOptional = false;
+};
+
+// The one road from the services to the REST server: JSON requests, raw byte
+// downloads and file uploads, the bearer-token header, the base URLs tried in
+// turn on transport failures, a bound on every attempt, and the end of the
+// session when the server answers 401.
 class ApiClient
 {
 public:
@@ -29,12 +54,27 @@ public:
     QCoro::Task<ApiResponse> put(QString path, QString body) const;
     QCoro::Task<ApiResponse> remove(QString path) const;
 
-    // Headers of one request, with the token read from the store just now.
-    QCoro::Task<HeaderList> headers() const;
+    // GET base + path, the body kept as raw bytes. Sends no Content-Type.
+    QCoro::Task<HttpAnswer> getBytes(QString path, TransferOptions options = {}) const;
+    // POST base + path of `file` as the one part of a multipart/form-data body.
+    QCoro::Task<HttpAnswer> postMultipart(QString path, FilePart file, TransferOptions options = {}) const;
 
 private:
-    QCoro::Task<ApiResponse> runWithFallback(QByteArray method, QString path, std::optional<QString> body) const;
-    ApiResponse handle(ApiResponse response) const;
+    // What goes out after the head: nothing, JSON text or one file.
+    struct Payload
+    {
+        std::optional<QByteArray> body;
+        std::optional<FilePart> file;
+    };
+
+    QCoro::Task<ApiResponse> runJson(QByteArray method, QString path, std::optional<QString> body) const;
+    // Tries the base URLs in turn. Gives the first final answer; when none
+    // came, the last attempt's answer, or raises its transport failure.
+    QCoro::Task<HttpAnswer> runWithFallback(QByteArray method, QString path, HeaderList headers,
+                                            Payload payload, TransferOptions options) const;
+    // "Authorization: Bearer <token>" when a token is stored, read from the
+    // store just now so that a new login takes effect at once.
+    QCoro::Task<HeaderList> authorization(bool tokenOptional) const;
 
     AuthService auth_;
 };

@@ -5,6 +5,7 @@
 #include "services/errors.h"
 #include "services/http_transfer.h"
 #include "services/json_read.h"
+#include "services/rest_service.h"
 
 #include <QStringDecoder>
 #include <limits>
@@ -96,17 +97,9 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString motDePasse) co
         co_return AuthResult{};
     }
 
-    QString message = QStringLiteral("Erreur de connexion (%1)").arg(answer.status);
-    try {
-        const Json reply = json::parse(text);
-        if (reply.is_object()) {
-            auto it = reply.find("message");
-            if (it != reply.end() && it->is_string()) message = QString::fromStdString(it->get<std::string>());
-        }
-    } catch (const DecodeError &) {
-        // Not JSON: the generic message stays.
-    }
-    throw ServiceError(message);
+    // A 401 here is a refused password, not an expired session: no session handling.
+    throw ServiceError(
+        serverMessage(text).value_or(QStringLiteral("Erreur de connexion (%1)").arg(answer.status)));
 }
 
 QCoro::Task<> AuthService::logout() const { co_await platform::secureStore().remove(TokenKey); }

@@ -52,7 +52,5 @@ std::optional<int> CalendarEvent::planId() const
 
 QCoro::Task<std::vector<CalendarEvent>> CalendarService::mine()
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/calendar/mine"));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<CalendarEvent>(r);
+    return getList<CalendarEvent>(QStringLiteral("/calendar/mine"));
 }

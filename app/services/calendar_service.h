@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 
 #include <QString>
 #include <optional>
@@ -31,10 +31,10 @@ struct CalendarEvent
     std::optional<int> planId() const;
 };
 
-class CalendarService : public RestService
+class CalendarService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     QCoro::Task<std::vector<CalendarEvent>> mine();
 };

@@ -178,15 +178,13 @@ QCoro::Task<std::vector<CoursDto>> CoursService::list(CoursFilter filter)
     if (filter.coachId) query.emplace_back(QStringLiteral("coachId"), QString::number(*filter.coachId));
     if (filter.salleId) query.emplace_back(QStringLiteral("salleId"), QString::number(*filter.salleId));
     if (filter.date) query.emplace_back(QStringLiteral("date"), wire::fmtDate(*filter.date));
-    const ApiResponse r = co_await api().get(QStringLiteral("/cours") + queryString(query));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<CoursDto>(r);
+    return getList<CoursDto>(QStringLiteral("/cours") + queryString(query));
 }
 
 QCoro::Task<CoursDto> CoursService::getById(int id)
 {
     const ApiResponse r = co_await api().get(path(id));
-    expectStatus(r, {200}, RestOp::Read, {{404, NotFound}});
+    expectOk(r, {200}, Refusal::read(NotFound));
     // This answer alone wraps the course: {"cours": {...}}.
     const Json body = json::parse(r.body);
     co_return CoursDto::fromJson(json::requireMember(json::requireObject(body), "cours"));
@@ -194,37 +192,28 @@ QCoro::Task<CoursDto> CoursService::getById(int id)
 
 QCoro::Task<CoursDto> CoursService::create(CoursDto dto)
 {
-    const ApiResponse r = co_await api().post(QStringLiteral("/cours"), bodyOf(dto));
-    expectStatus(r, {201}, RestOp::Create);
-    co_return readOne<CoursDto>(r);
+    return postRecord(QStringLiteral("/cours"), std::move(dto), Refusal::create());
 }
 
 QCoro::Task<CoursDto> CoursService::update(int id, CoursDto dto)
 {
-    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
-    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
-    co_return readOne<CoursDto>(r);
+    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
 }
 
 QCoro::Task<> CoursService::cancel(int id)
 {
     const ApiResponse r = co_await api().post(path(id) + QStringLiteral("/cancel"));
-    if (r.status == 200) co_return;
-    if (r.status == 404) throw ServiceError(NotFound);
-    throw ServiceError(QStringLiteral("Annulation échouée (%1)").arg(r.status));
+    expectOk(r, {200}, Refusal::saying(QStringLiteral("Annulation échouée (%1)")).with(404, NotFound));
 }
 
 QCoro::Task<> CoursService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound));
 }
 
 QCoro::Task<std::vector<AvailableCoursDto>> CoursService::available()
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/cours/available"));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<AvailableCoursDto>(r);
+    return getList<AvailableCoursDto>(QStringLiteral("/cours/available"));
 }
 
 QCoro::Task<std::map<int, int>> CoursService::countParticipants(std::vector<int> ids)
@@ -236,7 +225,7 @@ QCoro::Task<std::map<int, int>> CoursService::countParticipants(std::vector<int>
         idTexts << QString::number(id);
     const ApiResponse r =
         co_await api().get(QStringLiteral("/cours/count-participants?ids=") + idTexts.join(u','));
-    if (r.status != 200) throw ServiceError(QStringLiteral("Erreur comptage (%1)").arg(r.status));
+    expectOk(r, {200}, Refusal::saying(QStringLiteral("Erreur comptage (%1)")));
     const Json body = json::parse(r.body);
     const Json &answer = json::requireObject(body, "le comptage");
     for (auto it = answer.begin(); it != answer.end(); ++it) {
@@ -250,8 +239,7 @@ QCoro::Task<std::map<int, int>> CoursService::countParticipants(std::vector<int>
 QCoro::Task<int> CoursService::validateAttendance(int id)
 {
     const ApiResponse r = co_await api().post(path(id) + QStringLiteral("/validate-attendance"));
-    if (r.status == 404) throw ServiceError(NotFound);
-    if (r.status != 200) throw ServiceError(QStringLiteral("Validation échouée (%1)").arg(r.status));
+    expectOk(r, {200}, Refusal::saying(QStringLiteral("Validation échouée (%1)")).with(404, NotFound));
     const Json body = json::parse(r.body);
     const Json &result = json::requireObject(body, "la validation");
     const auto it = result.find("createdCount");

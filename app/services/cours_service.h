@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 
 #include <QDate>
 #include <QString>
@@ -89,10 +89,10 @@ struct CoursFilter
     std::optional<QDate> date;
 };
 
-class CoursService : public RestService
+class CoursService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     QCoro::Task<std::vector<CoursDto>> list(CoursFilter filter = {});
     QCoro::Task<CoursDto> getById(int id);

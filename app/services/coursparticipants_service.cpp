@@ -129,27 +129,22 @@ QCoro::Task<std::vector<CoursParticipantDto>> CoursParticipantsService::list(std
             v = escapeQueryValue(v);
         query.emplace_back(QStringLiteral("status"), values.join(u','));
     }
-    const ApiResponse r = co_await api().get(QStringLiteral("/courssparticipants") + queryString(query));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<CoursParticipantDto>(r);
+    return getList<CoursParticipantDto>(QStringLiteral("/courssparticipants") + queryString(query));
 }
 
 QCoro::Task<CoursParticipantDto> CoursParticipantsService::create(CoursParticipantDto dto)
 {
-    const ApiResponse r = co_await api().post(QStringLiteral("/courssparticipants"), bodyOf(dto));
-    expectStatus(r, {201, 202}, RestOp::Create);
-    co_return readOne<CoursParticipantDto>(r);
+    return postRecord(QStringLiteral("/courssparticipants"), std::move(dto), Refusal::create(), {201, 202});
 }
 
 QCoro::Task<CoursParticipantDto> CoursParticipantsService::update(int id, CoursParticipantChange fields)
 {
     const ApiResponse r = co_await api().put(path(id), bodyOf(fields));
-    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
+    expectOk(r, {200}, Refusal::update(NotFound));
     co_return readOne<CoursParticipantDto>(r);
 }
 
 QCoro::Task<> CoursParticipantsService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound));
 }

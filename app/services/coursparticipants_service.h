@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,10 +61,10 @@ struct CoursParticipantChange
     static CoursParticipantChange attendance(bool present, bool decompte);
 };
 
-class CoursParticipantsService : public RestService
+class CoursParticipantsService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     // `status` may list several statuses separated by ",", e.g. "pending,approved".
     QCoro::Task<std::vector<CoursParticipantDto>> list(std::optional<int> coursId, QString status = {});

@@ -27,6 +27,20 @@ QNetworkAccessManager &networkAccess()
     return *nam;
 }
 
+QHttpMultiPart *formWithFile(const FilePart &file)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                       .arg(QString::fromUtf8(file.field), file.fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(file.contentType));
+    if (file.declareLength) part.setHeader(QNetworkRequest::ContentLengthHeader, file.content.size());
+    part.setBody(file.content);
+    form->append(part);
+    return form;
+}
+
 namespace {
 
 TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url, const QString &qtText)
@@ -49,6 +63,14 @@ TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url
     }
 }
 
+// Errors of the connection itself. HTTP error statuses come with error codes
+// of their own (404 gives ContentNotFoundError, 500 InternalServerError):
+// those are answers and stay out of this range.
+bool brokeOnTheWire(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError;
+}
+
 } // namespace
 
 QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
@@ -59,10 +81,16 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
     req.setTransferTimeout(0);
 
     QNetworkReply *raw = nullptr;
-    if (request.multipart) raw = networkAccess().sendCustomRequest(req, request.method, request.multipart);
-    else if (request.body) raw = networkAccess().sendCustomRequest(req, request.method, *request.body);
-    else raw = networkAccess().sendCustomRequest(req, request.method);
-    if (request.multipart) request.multipart->setParent(raw);
+    if (request.file) {
+        // The form must outlive the upload: the reply takes it over.
+        QHttpMultiPart *form = formWithFile(*request.file);
+        raw = networkAccess().sendCustomRequest(req, request.method, form);
+        form->setParent(raw);
+    } else if (request.body) {
+        raw = networkAccess().sendCustomRequest(req, request.method, *request.body);
+    } else {
+        raw = networkAccess().sendCustomRequest(req, request.method);
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool timedOut = false;
@@ -91,7 +119,11 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
                                  .arg((request.timeout.count() + 999) / 1000));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) throw transportError(raw->error(), request.url, raw->errorString());
+    // A status line is not yet an answer: a connection reset or closed before
+    // the announced body has come leaves a status behind, and a truncated body
+    // must not pass for the real one.
+    if (!status.isValid() || brokeOnTheWire(raw->error()))
+        throw transportError(raw->error(), request.url, raw->errorString());
 
     HttpAnswer answer;
     answer.status = status.toInt();

@@ -25,13 +25,29 @@ struct HttpAnswer
     QByteArray header(QByteArrayView name) const;
 };
 
+// One file sent as the only part of a multipart/form-data body.
+struct FilePart
+{
+    QByteArray field; // the form field's name
+    QString fileName; // the name the server is told, whatever the content
+    QByteArray content;
+    QByteArray contentType = "application/octet-stream";
+    // A Content-Length header on the part itself, for servers that want to
+    // know the size before reading the bytes.
+    bool declareLength = false;
+};
+
+// The form holding `file` alone.
+QHttpMultiPart *formWithFile(const FilePart &file);
+
 struct HttpRequest
 {
     QByteArray method;
     QUrl url;
     HeaderList headers;
     std::optional<QByteArray> body;
-    QHttpMultiPart *multipart = nullptr; // taken over by the transfer
+    // Sent as multipart/form-data in place of `body`.
+    std::optional<FilePart> file;
     // Zero means no bound of our own.
     std::chrono::milliseconds timeout{0};
     // When true the bound covers sending and the answer's head only; the body
@@ -43,7 +59,8 @@ struct HttpRequest
 QNetworkAccessManager &networkAccess();
 
 // Sends one request and waits for its whole answer. Raises TransportError when
-// no HTTP answer came (refused, reset, unknown host, TLS, time-out, garbage).
+// no whole HTTP answer came (refused, reset, unknown host, TLS, time-out,
+// garbage, or a connection broken before the end of the body).
 QCoro::Task<HttpAnswer> sendHttp(HttpRequest request);
 
 // The body as text, in the character set its Content-Type names. JSON without

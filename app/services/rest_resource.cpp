@@ -2,19 +2,30 @@
 
 #include "services/errors.h"
 
+namespace {
+
+Refusal withPattern(QString pattern, QString notFound)
+{
+    Refusal how{std::move(pattern)};
+    if (!notFound.isEmpty()) how.texts.emplace_back(404, std::move(notFound));
+    return how;
+}
+
+} // namespace
+
 Refusal Refusal::read(QString notFound)
 {
-    return {QStringLiteral("Erreur %1"), std::move(notFound)};
+    return withPattern(QStringLiteral("Erreur %1"), std::move(notFound));
 }
 
 Refusal Refusal::update(QString notFound)
 {
-    return {QStringLiteral("Mise à jour échouée (%1)"), std::move(notFound)};
+    return withPattern(QStringLiteral("Mise à jour échouée (%1)"), std::move(notFound));
 }
 
 Refusal Refusal::remove(QString notFound)
 {
-    return {QStringLiteral("Suppression échouée (%1)"), std::move(notFound)};
+    return withPattern(QStringLiteral("Suppression échouée (%1)"), std::move(notFound));
 }
 
 Refusal Refusal::create(const char *key, bool bodyMustBeJson)
@@ -25,6 +36,18 @@ Refusal Refusal::create(const char *key, bool bodyMustBeJson)
 Refusal Refusal::quotingBody(QString head)
 {
     return {head + QStringLiteral(": %2")};
+}
+
+Refusal Refusal::saying(QString pattern, const char *serverKey)
+{
+    return {std::move(pattern), {}, serverKey};
+}
+
+Refusal Refusal::with(int status, QString text) const
+{
+    Refusal how = *this;
+    how.texts.emplace_back(status, std::move(text));
+    return how;
 }
 
 namespace {
@@ -41,13 +64,19 @@ std::optional<QString> serverWords(const ApiResponse &r, const Refusal &how)
 
 void refuse(const ApiResponse &r, const Refusal &how)
 {
-    if (r.status == 404 && !how.notFound.isEmpty()) throw ServiceError(how.notFound);
+    for (const auto &[status, text] : how.texts)
+        if (status == r.status) throw ServiceError(text);
     if (auto words = serverWords(r, how)) throw ServiceError(*words);
     // The body goes in last so that a "%1" inside it stays as it came.
     QString message = how.pattern;
     message.replace(QStringLiteral("%1"), QString::number(r.status));
     message.replace(QStringLiteral("%2"), r.body);
     throw ServiceError(message);
+}
+
+void refuse(const HttpAnswer &answer, const Refusal &how)
+{
+    refuse(ApiResponse{answer.status, answer.headers, decodeBody(answer)}, how);
 }
 
 void expectOk(const ApiResponse &r, const std::vector<int> &ok, const Refusal &how)

@@ -7,17 +7,16 @@
 #include <utility>
 #include <vector>
 
-// How a refused request reads. Most resources use the generic texts of
-// rest_service.h; these cover the ones whose words differ: texts that quote
-// the raw body, a server's own words under another key than "message", and
-// creations whose refusal body must be JSON.
+// How a refused request reads: the generic text of the kind of operation, the
+// statuses with words of their own ("Accès refusé" for 403, a not-found text
+// for 404), the server's own words for creations, and for a few resources the
+// raw body quoted.
 struct Refusal
 {
     // The message; "%1" stands for the status, "%2" for the raw body.
     QString pattern;
-    // Text of a 404 on an operation that addresses one record; empty when a
-    // 404 reads like any other status.
-    QString notFound;
+    // Statuses with their own text, which wins over everything else.
+    std::vector<std::pair<int, QString>> texts;
     // A JSON-object body whose string under this key is the server's own
     // words, shown in place of the pattern.
     const char *serverKey = nullptr;
@@ -25,20 +24,28 @@ struct Refusal
     // decoding error, instead of falling back on the pattern.
     bool bodyMustBeJson = false;
 
-    // "Erreur " + status.
+    // "Erreur " + status; `notFound`, when given, for a 404.
     static Refusal read(QString notFound = {});
     // "Mise à jour échouée (" + status + ")".
     static Refusal update(QString notFound = {});
     // "Suppression échouée (" + status + ")".
     static Refusal remove(QString notFound = {});
     // The server's string under `key`, else "Création échouée (" + status + ")".
-    static Refusal create(const char *key, bool bodyMustBeJson);
+    static Refusal create(const char *key = "message", bool bodyMustBeJson = false);
     // `head` + ": " + the raw body, for the resources whose failures quote it.
     static Refusal quotingBody(QString head);
+    // `pattern` for every status; with `serverKey`, the server's own words
+    // under that key when it gives some.
+    static Refusal saying(QString pattern, const char *serverKey = nullptr);
+
+    // This refusal, with `text` for `status`.
+    Refusal with(int status, QString text) const;
 };
 
 // Raises the failure of a request refused with `r`.
 [[noreturn]] void refuse(const ApiResponse &r, const Refusal &how);
+// The same for a byte or file transfer, its body read as text.
+[[noreturn]] void refuse(const HttpAnswer &answer, const Refusal &how);
 // Returns when the status is one of `ok`, raises the failure otherwise.
 void expectOk(const ApiResponse &r, const std::vector<int> &ok, const Refusal &how);
 

@@ -1,7 +1,6 @@
 #include "services/rest_service.h"
 
 #include "services/errors.h"
-#include "services/rest_resource.h"
 
 #include <QUrl>
 
@@ -20,31 +19,6 @@ std::optional<QString> serverMessage(const QString &body, const char *key)
     } catch (const DecodeError &) {
         return std::nullopt;
     }
-}
-
-void throwStatus(const ApiResponse &r, RestOp op, std::initializer_list<StatusText> texts)
-{
-    for (const StatusText &t : texts)
-        if (t.status == r.status) throw ServiceError(t.text);
-    switch (op) {
-    case RestOp::Read:
-        refuse(r, Refusal::read());
-    case RestOp::Create:
-        refuse(r, Refusal::create("message", false));
-    case RestOp::Update:
-        refuse(r, Refusal::update());
-    case RestOp::Delete:
-        refuse(r, Refusal::remove());
-    }
-    refuse(r, Refusal::read());
-}
-
-void expectStatus(const ApiResponse &r, std::initializer_list<int> ok, RestOp op,
-                  std::initializer_list<StatusText> texts)
-{
-    for (int s : ok)
-        if (s == r.status) return;
-    throwStatus(r, op, texts);
 }
 
 QString queryString(const std::vector<std::pair<QString, QString>> &pairs)

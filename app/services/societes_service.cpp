@@ -1,9 +1,7 @@
 #include "services/societes_service.h"
 
-#include "services/build_config.h"
 #include "services/errors.h"
 
-#include <QHttpMultiPart>
 #include <QLoggingCategory>
 #include <chrono>
 
@@ -18,6 +16,10 @@ constexpr auto LogoDownloadTimeout = 12s;
 constexpr auto LogoUploadTimeout = 20s;
 
 QString path(int id) { return QStringLiteral("/societes/%1").arg(id); }
+QString logoPath(int id)
+{
+    return path(id) + QStringLiteral("/logo");
+}
 } // namespace
 
 SocieteDto SocieteDto::fromJson(const Json &j)
@@ -113,9 +115,8 @@ std::vector<SocieteDto> SocietesService::activeFirst(std::vector<SocieteDto> lis
 
 QCoro::Task<std::vector<SocieteDto>> SocietesService::list()
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/societes"));
-    expectStatus(r, {200}, RestOp::Read, {{403, Forbidden}});
-    co_return activeFirst(readMany<SocieteDto>(r));
+    const Refusal how = Refusal::read().with(403, Forbidden);
+    co_return activeFirst(co_await getList<SocieteDto>(QStringLiteral("/societes"), how));
 }
 
 QCoro::Task<std::vector<SocieteDto>> SocietesService::mineList()
@@ -123,95 +124,62 @@ QCoro::Task<std::vector<SocieteDto>> SocietesService::mineList()
     const auto claims = co_await auth().getCurrentUserClaims();
     if (claims && claims->hasRole(roles::SuperAdmin)) co_return co_await list();
     const ApiResponse r = co_await api().get(QStringLiteral("/societes/mine"));
+    // A user in no company yet: nothing to list, nothing wrong.
     if (r.status == 404) co_return std::vector<SocieteDto>{};
-    expectStatus(r, {200}, RestOp::Read);
+    expectOk(r, {200}, Refusal::read());
     co_return activeFirst(readMany<SocieteDto>(r));
 }
 
 QCoro::Task<SocieteDto> SocietesService::getById(int id)
 {
-    const ApiResponse r = co_await api().get(path(id));
-    expectStatus(r, {200}, RestOp::Read, {{403, Forbidden}, {404, NotFound}});
-    co_return readOne<SocieteDto>(r);
+    return getRecord<SocieteDto>(path(id), Refusal::read(NotFound).with(403, Forbidden));
 }
 
 QCoro::Task<SocieteDto> SocietesService::create(SocieteDto dto)
 {
-    const ApiResponse r = co_await api().post(QStringLiteral("/societes"), bodyOf(dto));
-    expectStatus(r, {201}, RestOp::Create, {{403, Forbidden}});
-    co_return readOne<SocieteDto>(r);
+    return postRecord(QStringLiteral("/societes"), std::move(dto), Refusal::create().with(403, Forbidden));
 }
 
 QCoro::Task<SocieteDto> SocietesService::update(int id, SocieteDto dto)
 {
-    const ApiResponse r = co_await api().put(path(id), bodyOf(dto));
-    expectStatus(r, {200}, RestOp::Update, {{403, Forbidden}, {404, NotFound}});
-    co_return readOne<SocieteDto>(r);
+    return putRecord(path(id), std::move(dto), Refusal::update(NotFound).with(403, Forbidden));
 }
 
 QCoro::Task<> SocietesService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{403, Forbidden}, {404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound).with(403, Forbidden));
 }
 
 QCoro::Task<std::optional<QByteArray>> SocietesService::getLogo(int id)
 {
-    HeaderList headers;
+    // Screens draw the logo when it comes and carry on without it otherwise:
+    // nothing here may fail them, not even an unreadable token store.
+    TransferOptions options;
+    options.timeout = LogoDownloadTimeout;
+    // Another address may hold the logo when one answers with an error.
+    options.finalStatuses = {200, 401, 404};
+    options.tokenOptional = true;
     try {
-        const auto token = co_await auth().getStoredToken();
-        if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
+        const HttpAnswer answer = co_await api().getBytes(logoPath(id), std::move(options));
+        if (answer.status == 200) co_return answer.body;
+        qCDebug(lcSocietes) << "logo" << id << "answered" << answer.status;
     } catch (const std::exception &e) {
-        qCDebug(lcSocietes) << "logo: token unreadable:" << e.what();
-    }
-    for (const QString &base : buildconfig::apiBaseUrls()) {
-        try {
-            HttpRequest request{"GET", QUrl(base + path(id) + QStringLiteral("/logo")), headers};
-            request.timeout = LogoDownloadTimeout;
-            const HttpAnswer answer = co_await sendHttp(std::move(request));
-            if (answer.status == 200) co_return answer.body;
-            if (answer.status == 404) co_return std::nullopt;
-            if (answer.status == 401) {
-                endSessionAfterUnauthorized(auth());
-                co_return std::nullopt;
-            }
-            qCDebug(lcSocietes) << "logo" << id << "from" << base << "answered" << answer.status;
-        } catch (const std::exception &e) {
-            qCDebug(lcSocietes) << "logo" << id << "from" << base << "failed:" << e.what();
-        }
+        qCDebug(lcSocietes) << "logo" << id << "failed:" << e.what();
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<> SocietesService::uploadLogo(int id, QByteArray bytes)
 {
-    HeaderList headers;
-    const auto token = co_await auth().getStoredToken();
-    if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
-
-    std::exception_ptr lastFailure;
-    for (const QString &base : buildconfig::apiBaseUrls()) {
-        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"logo\"; filename=\"logo.png\""));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-        part.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
-        part.setBody(bytes);
-        multipart->append(part);
-
-        HttpRequest request{"POST", QUrl(base + path(id) + QStringLiteral("/logo")), headers};
-        request.multipart = multipart;
-        request.timeout = LogoUploadTimeout;
-        request.timeoutUntilHead = true;
-        try {
-            const HttpAnswer answer = co_await sendHttp(std::move(request));
-            if (answer.status == 204) co_return;
-            if (answer.status == 401) endSessionAfterUnauthorized(auth());
-            lastFailure = std::make_exception_ptr(ServiceError(QStringLiteral("Upload échoué (%1)").arg(answer.status)));
-        } catch (const TransportError &) {
-            lastFailure = std::current_exception();
-        }
-    }
-    if (lastFailure) std::rethrow_exception(lastFailure);
+    TransferOptions options;
+    // A large picture may take its time to go out: only the wait for the
+    // server's verdict is bounded, not the reading of it.
+    options.timeout = LogoUploadTimeout;
+    options.timeoutUntilHead = true;
+    // Every refusal is worth another address; the last one's word is raised.
+    options.finalStatuses = {204};
+    FilePart logo{"logo", QStringLiteral("logo.png"), std::move(bytes)};
+    logo.declareLength = true;
+    const HttpAnswer answer = co_await api().postMultipart(logoPath(id), std::move(logo), std::move(options));
+    if (answer.status != 204) refuse(answer, Refusal::saying(QStringLiteral("Upload échoué (%1)")));
 }

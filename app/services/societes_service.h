@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,10 +26,10 @@ struct SocieteDto
     Json toJson() const;
 };
 
-class SocietesService : public RestService
+class SocietesService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     QCoro::Task<std::vector<SocieteDto>> list();
     QCoro::Task<std::vector<SocieteDto>> mineList();

@@ -1,10 +1,6 @@
 #include "services/users_service.h"
 
-#include "services/build_config.h"
 #include "services/errors.h"
-
-#include <QHttpMultiPart>
-#include <QUrl>
 
 namespace {
 const QString NotFound = QStringLiteral("Utilisateur non trouvé");
@@ -19,12 +15,19 @@ QString societeLink(int userId, int societeId)
     return QStringLiteral("/users/%1/societes/%2").arg(userId).arg(societeId);
 }
 
-// The avatar transfers go to the main server only: no fallback address, no
-// bound of our own, and a 401 is just another failure there.
-QUrl avatarUrl(int userId)
+QString avatarPath(int userId)
 {
-    return QUrl(buildconfig::apiBaseUrls().value(0, buildconfig::defaultApiBaseUrl()) + path(userId) +
-                QStringLiteral("/avatar"));
+    return path(userId) + QStringLiteral("/avatar");
+}
+
+// The avatar transfers go to the main server only, with no bound of our own,
+// and a 401 there is a failure of the picture, not the end of the session.
+TransferOptions avatarTransfer()
+{
+    TransferOptions options;
+    options.tryFallbacks = false;
+    options.unauthorizedEndsSession = false;
+    return options;
 }
 } // namespace
 
@@ -95,100 +98,83 @@ Json UserDto::toJson(bool includePassword) const
 
 QCoro::Task<std::vector<UserDto>> UsersService::list()
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/users"));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<UserDto>(r);
+    return getList<UserDto>(QStringLiteral("/users"));
 }
 
 QCoro::Task<std::vector<UserDto>> UsersService::listBySociete(int societeId)
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/users?societeId=%1").arg(societeId));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<UserDto>(r);
+    return getList<UserDto>(QStringLiteral("/users?societeId=%1").arg(societeId));
 }
 
 QCoro::Task<std::vector<UserDto>> UsersService::listCoaches()
 {
-    const ApiResponse r = co_await api().get(QStringLiteral("/users?typeuser=Coach"));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<UserDto>(r);
+    return getList<UserDto>(QStringLiteral("/users?typeuser=Coach"));
 }
 
 QCoro::Task<std::vector<UserDto>> UsersService::listCoachesBySociete(int societeId)
 {
-    const ApiResponse r =
-        co_await api().get(QStringLiteral("/users?typeuser=Coach&societeId=%1").arg(societeId));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<UserDto>(r);
+    return getList<UserDto>(QStringLiteral("/users?typeuser=Coach&societeId=%1").arg(societeId));
 }
 
 QCoro::Task<UserDto> UsersService::getById(int id)
 {
-    const ApiResponse r = co_await api().get(path(id));
-    expectStatus(r, {200}, RestOp::Read, {{404, NotFound}});
-    co_return readOne<UserDto>(r);
+    return getRecord<UserDto>(path(id), Refusal::read(NotFound));
 }
 
 QCoro::Task<UserDto> UsersService::create(UserDto user)
 {
     const ApiResponse r =
         co_await api().post(QStringLiteral("/users"), json::dump(user.toJson(/*includePassword=*/true)));
-    expectStatus(r, {201}, RestOp::Create);
+    expectOk(r, {201}, Refusal::create());
     co_return readOne<UserDto>(r);
 }
 
 QCoro::Task<UserDto> UsersService::update(int id, UserDto user)
 {
-    const ApiResponse r = co_await api().put(path(id), json::dump(user.toJson()));
-    expectStatus(r, {200}, RestOp::Update, {{404, NotFound}});
-    co_return readOne<UserDto>(r);
+    // The record's plain writer leaves the password out: an update never resends it.
+    return putRecord(path(id), std::move(user), Refusal::update(NotFound));
 }
 
 QCoro::Task<> UsersService::remove(int id)
 {
-    const ApiResponse r = co_await api().remove(path(id));
-    expectStatus(r, {204}, RestOp::Delete, {{404, NotFound}});
+    return deleteRecord(path(id), Refusal::remove(NotFound));
 }
 
 QCoro::Task<> UsersService::linkSociete(int societeId, int userId)
 {
     const ApiResponse r = co_await api().post(societeLink(userId, societeId));
-    if (r.status == 204) co_return;
-    if (r.status == 404) throw ServiceError(LinkNotFound);
-    throw ServiceError(QStringLiteral("Lien utilisateur-société échoué (%1)").arg(r.status));
+    expectOk(r, {204},
+             Refusal::saying(QStringLiteral("Lien utilisateur-société échoué (%1)")).with(404, LinkNotFound));
 }
 
 QCoro::Task<> UsersService::unlinkSociete(int societeId, int userId)
 {
-    const ApiResponse r = co_await api().remove(societeLink(userId, societeId));
-    if (r.status == 204) co_return;
-    if (r.status == 404) throw ServiceError(LinkNotFound);
-    throw ServiceError(QStringLiteral("Délien utilisateur-société échoué (%1)").arg(r.status));
+    return deleteRecord(
+        societeLink(userId, societeId),
+        Refusal::saying(QStringLiteral("Délien utilisateur-société échoué (%1)")).with(404, LinkNotFound));
 }
 
 QCoro::Task<> UsersService::addSociete(int userId, int societeId)
 {
     const ApiResponse r = co_await api().post(societeLink(userId, societeId));
-    if (r.status != 204) throw ServiceError(QStringLiteral("Lien échoué (%1)").arg(r.status));
+    expectOk(r, {204}, Refusal::saying(QStringLiteral("Lien échoué (%1)")));
 }
 
 QCoro::Task<> UsersService::removeSociete(int userId, int societeId)
 {
-    const ApiResponse r = co_await api().remove(societeLink(userId, societeId));
-    if (r.status != 204) throw ServiceError(QStringLiteral("Délien échoué (%1)").arg(r.status));
+    return deleteRecord(societeLink(userId, societeId),
+                        Refusal::saying(QStringLiteral("Délien échoué (%1)")));
 }
 
 QCoro::Task<std::vector<SocieteDto>> UsersService::getSocietesForUser(int userId)
 {
-    const ApiResponse r = co_await api().get(path(userId) + QStringLiteral("/societes"));
-    expectStatus(r, {200}, RestOp::Read);
-    co_return readMany<SocieteDto>(r);
+    return getList<SocieteDto>(path(userId) + QStringLiteral("/societes"));
 }
 
 QCoro::Task<Json> UsersService::getPlansForUser(int userId)
 {
     const ApiResponse r = co_await api().get(path(userId) + QStringLiteral("/plans"));
-    expectStatus(r, {200}, RestOp::Read);
+    expectOk(r, {200}, Refusal::read());
     Json j = json::parse(r.body);
     json::requireObject(j, "la liste des parcours");
     // The screen copies parts of this answer around; keep that copying safe.
@@ -196,47 +182,27 @@ QCoro::Task<Json> UsersService::getPlansForUser(int userId)
     co_return j;
 }
 
-QCoro::Task<HeaderList> UsersService::avatarHeaders() const
-{
-    HeaderList headers;
-    const auto token = co_await auth().getStoredToken();
-    if (token && !token->isEmpty()) headers.append({"Authorization", "Bearer " + token->toUtf8()});
-    co_return headers;
-}
-
 QCoro::Task<std::optional<QByteArray>> UsersService::getAvatarBytes(int userId)
 {
-    HeaderList headers = co_await avatarHeaders();
-    HttpRequest request{"GET", avatarUrl(userId), std::move(headers)};
-    const HttpAnswer answer = co_await sendHttp(std::move(request));
+    const HttpAnswer answer = co_await api().getBytes(avatarPath(userId), avatarTransfer());
     if (answer.status == 200) co_return answer.body;
     if (answer.status == 404) co_return std::nullopt;
-    throw ServiceError(QStringLiteral("Erreur récupération avatar (%1)").arg(answer.status));
+    refuse(answer, Refusal::saying(QStringLiteral("Erreur récupération avatar (%1)")));
 }
 
 QCoro::Task<> UsersService::uploadAvatarFromBytes(int userId, QByteArray bytes)
 {
-    HeaderList headers = co_await avatarHeaders();
-    HttpRequest request{"POST", avatarUrl(userId), std::move(headers)};
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"avatar\"; filename=\"avatar.png\""));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    part.setBody(bytes);
-    multipart->append(part);
-    request.multipart = multipart;
-
-    const HttpAnswer answer = co_await sendHttp(std::move(request));
-    if (answer.status == 204) co_return;
-    throw ServiceError(
-        serverMessage(decodeBody(answer)).value_or(QStringLiteral("Upload échoué (%1)").arg(answer.status)));
+    // The bytes go as they are, whatever their format: the server sorts it out.
+    FilePart picture{"avatar", QStringLiteral("avatar.png"), std::move(bytes)};
+    const HttpAnswer answer =
+        co_await api().postMultipart(avatarPath(userId), std::move(picture), avatarTransfer());
+    if (answer.status != 204)
+        refuse(answer, Refusal::saying(QStringLiteral("Upload échoué (%1)"), "message"));
 }
 
 QCoro::Task<> UsersService::deleteAvatar(int userId)
 {
-    const ApiResponse r = co_await api().remove(path(userId) + QStringLiteral("/avatar"));
-    if (r.status == 204) co_return;
-    if (r.status == 404) throw ServiceError(QStringLiteral("Utilisateur ou avatar non trouvé"));
-    throw ServiceError(QStringLiteral("Suppression avatar échouée (%1)").arg(r.status));
+    return deleteRecord(avatarPath(userId),
+                        Refusal::saying(QStringLiteral("Suppression avatar échouée (%1)"))
+                            .with(404, QStringLiteral("Utilisateur ou avatar non trouvé")));
 }

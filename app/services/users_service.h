@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/rest_service.h"
+#include "services/rest_resource.h"
 #include "services/societes_service.h"
 
 #include <QByteArray>
@@ -31,10 +31,10 @@ struct UserDto
     Json toJson(bool includePassword = false) const;
 };
 
-class UsersService : public RestService
+class UsersService : public RestResource
 {
 public:
-    using RestService::RestService;
+    using RestResource::RestResource;
 
     QCoro::Task<std::vector<UserDto>> list();
     QCoro::Task<std::vector<UserDto>> listBySociete(int societeId);
@@ -60,7 +60,4 @@ public:
     QCoro::Task<std::optional<QByteArray>> getAvatarBytes(int userId);
     QCoro::Task<> uploadAvatarFromBytes(int userId, QByteArray bytes);
     QCoro::Task<> deleteAvatar(int userId);
-
-private:
-    QCoro::Task<HeaderList> avatarHeaders() const;
 };

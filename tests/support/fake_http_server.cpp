@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 QByteArray RecordedRequest::header(QByteArrayView name) const
 {
@@ -44,6 +45,14 @@ FakeResponse FakeResponse::closeConnection()
 {
     FakeResponse r;
     r.mode = Mode::Close;
+    return r;
+}
+
+FakeResponse FakeResponse::cutShort(int status, const QByteArray &body, qsizetype announcedLength)
+{
+    FakeResponse r = raw(status, "application/octet-stream", body);
+    r.mode = Mode::CutShort;
+    r.announcedLength = announcedLength;
     return r;
 }
 
@@ -97,11 +106,14 @@ QString FakeHttpServer::refusingUrl()
 
 void FakeHttpServer::onReadyRead(QTcpSocket *socket)
 {
-    QByteArray &buffer = buffers_[socket];
-    buffer += socket->readAll();
+    // The bytes are worked on outside the map: answering may close the
+    // socket, and its disconnected handler drops the map entry there and then.
+    const auto entry = buffers_.find(socket);
+    if (entry == buffers_.end()) return;
+    QByteArray buffer = std::exchange(entry->second, {}) + socket->readAll();
     for (;;) {
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0) return;
+        if (headEnd < 0) break;
         const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
         RecordedRequest request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -117,15 +129,17 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
             request.headers.append({name, value});
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
         }
-        if (buffer.size() < headEnd + 4 + length) return;
+        if (buffer.size() < headEnd + 4 + length) break;
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
         requests_.append(request);
         emit requestReceived();
         respond(socket, request);
-        // Closing the connection in answer drops its buffer: nothing more to read.
+        // The answer closed the connection: what is left has nowhere to go.
         if (buffers_.find(socket) == buffers_.end()) return;
     }
+    // Whatever arrived while answering came after these bytes.
+    if (auto still = buffers_.find(socket); still != buffers_.end()) still->second.prepend(buffer);
 }
 
 FakeResponse FakeHttpServer::responseFor(const RecordedRequest &request)
@@ -150,10 +164,15 @@ void FakeHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request)
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         for (const auto &[k, v] : response.headers) out += k + ": " + v + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        const bool cutShort = response.mode == FakeResponse::Mode::CutShort;
+        const qsizetype length = cutShort ? response.announcedLength : response.body.size();
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
         out += response.body;
         guard->write(out);
         guard->flush();
+        // Closed once the bytes written are out, so the client sees the head
+        // and part of the body before the end of the stream.
+        if (cutShort) guard->disconnectFromHost();
     };
     if (response.delayMs > 0) QTimer::singleShot(response.delayMs, this, send);
     else send();

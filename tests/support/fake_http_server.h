@@ -28,17 +28,22 @@ struct RecordedRequest
 // What the fake server does with a request.
 struct FakeResponse
 {
-    enum class Mode { Answer, NoAnswer, Close };
+    enum class Mode { Answer, NoAnswer, Close, CutShort };
     int status = 200;
     FakeHeaders headers;
     QByteArray body;
     int delayMs = 0;
     Mode mode = Mode::Answer;
+    // With CutShort: the Content-Length announced, more than the body sent.
+    qsizetype announcedLength = 0;
 
     static FakeResponse json(int status, const QByteArray &body = {});
     static FakeResponse raw(int status, const QByteArray &contentType, const QByteArray &body);
     static FakeResponse noAnswer();
     static FakeResponse closeConnection();
+    // The status line and head announce `announcedLength` bytes, only `body`
+    // follows, then the connection closes: an answer broken off mid-way.
+    static FakeResponse cutShort(int status, const QByteArray &body, qsizetype announcedLength);
 };
 
 // An HTTP/1.1 server on a loopback port that records each request and answers
