@@ -159,7 +159,7 @@ private:
         font.setPointSizeF(font.pointSizeF() * 0.9);
         font.setWeight(QFont::DemiBold);
         const QFontMetrics fm(font);
-        const QSize size(std::min(fm.horizontalAdvance(text) + 20, option.rect.width() - 2 * CellPadding),
+        const QSize size(std::min(fm.horizontalAdvance(text) + 26, option.rect.width() - 2 * CellPadding),
                          fm.height() + 8);
         const QRect chip = contentRect(option, index, size);
         painter->save();
@@ -171,8 +171,7 @@ private:
         painter->drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
         painter->setPen(color.darker(130));
         painter->setFont(font);
-        painter->drawText(chip.adjusted(10, 0, -10, 0), Qt::AlignCenter,
-                          fm.elidedText(text, Qt::ElideRight, chip.width() - 20));
+        painter->drawText(chip, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, chip.width() - 16));
         painter->restore();
     }
 
