@@ -6,6 +6,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/screen.h"
+#include "widgets/societe_choices.h"
 
 #include <QPointer>
 
@@ -56,11 +57,7 @@ QCoro::Task<std::optional<SocieteDto>> chooseAmongOwn(Screen *from, std::vector<
     }
     if (mine.size() == 1) co_return mine.front();
 
-    co_return co_await pickSociete(self, QStringLiteral("Choisir une société"), mine,
-                                   [](const SocieteDto &s) {
-                                       return s.nom + QStringLiteral(" (id:") +
-                                              (s.id ? QString::number(*s.id) : QStringLiteral("null")) + u')';
-                                   });
+    co_return co_await pickSociete(self, QStringLiteral("Choisir une société"), mine, societeLabel);
 }
 
 QCoro::Task<> openOwnSociete(Screen *from, SocieteFormFactory form)
