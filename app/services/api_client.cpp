@@ -70,6 +70,14 @@ QCoro::Task<HttpAnswer> ApiClient::postMultipart(QString path, FilePart file, Tr
                                        std::move(options));
 }
 
+QCoro::Task<HttpAnswer> ApiClient::removeRaw(QString path, TransferOptions options) const
+{
+    HeaderList headers = co_await authorization(options.tokenOptional);
+    Payload nothing;
+    co_return co_await runWithFallback("DELETE", std::move(path), std::move(headers), std::move(nothing),
+                                       std::move(options));
+}
+
 QCoro::Task<HeaderList> ApiClient::authorization(bool tokenOptional) const
 {
     std::optional<QString> token;

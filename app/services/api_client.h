@@ -58,6 +58,9 @@ public:
     QCoro::Task<HttpAnswer> getBytes(QString path, TransferOptions options = {}) const;
     // POST base + path of `file` as the one part of a multipart/form-data body.
     QCoro::Task<HttpAnswer> postMultipart(QString path, FilePart file, TransferOptions options = {}) const;
+    // DELETE base + path under a transfer's own rules, the answer kept as raw
+    // bytes. Sends no Content-Type.
+    QCoro::Task<HttpAnswer> removeRaw(QString path, TransferOptions options = {}) const;
 
 private:
     // What goes out after the head: nothing, JSON text or one file.

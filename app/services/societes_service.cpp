@@ -14,6 +14,7 @@ const QString NotFound = QStringLiteral("Société non trouvée");
 const QString Forbidden = QStringLiteral("Accès refusé");
 constexpr auto LogoDownloadTimeout = 12s;
 constexpr auto LogoUploadTimeout = 20s;
+constexpr auto LogoRemovalTimeout = 10s;
 
 QString path(int id) { return QStringLiteral("/societes/%1").arg(id); }
 QString logoPath(int id)
@@ -182,4 +183,21 @@ QCoro::Task<> SocietesService::uploadLogo(int id, QByteArray bytes)
     logo.declareLength = true;
     const HttpAnswer answer = co_await api().postMultipart(logoPath(id), std::move(logo), std::move(options));
     if (answer.status != 204) refuse(answer, Refusal::saying(QStringLiteral("Upload échoué (%1)")));
+}
+
+QCoro::Task<bool> SocietesService::removeLogo(int id)
+{
+    TransferOptions options;
+    options.timeout = LogoRemovalTimeout;
+    // Another address may still hold the logo when one refuses; after a 401
+    // the session is over and no other address is worth asking.
+    options.finalStatuses = {204, 401};
+    try {
+        const HttpAnswer answer = co_await api().removeRaw(logoPath(id), std::move(options));
+        if (answer.status == 204) co_return true;
+        qCDebug(lcSocietes) << "logo removal" << id << "answered" << answer.status;
+    } catch (const std::exception &e) {
+        qCDebug(lcSocietes) << "logo removal" << id << "failed:" << e.what();
+    }
+    co_return false;
 }

@@ -40,6 +40,9 @@ public:
     // The logo's bytes, or none (no logo, session ended, server unreachable). Never raises.
     QCoro::Task<std::optional<QByteArray>> getLogo(int id);
     QCoro::Task<> uploadLogo(int id, QByteArray bytes);
+    // Deletes the logo on the first address that accepts it; false when none
+    // did (refused, unreachable, session ended). Never raises.
+    QCoro::Task<bool> removeLogo(int id);
 
     // The stored active company moved to the head of the list, the others in order.
     static std::vector<SocieteDto> activeFirst(std::vector<SocieteDto> list);

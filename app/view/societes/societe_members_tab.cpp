@@ -1,0 +1,452 @@
+#include "view/societes/societe_members_tab.h"
+
+#include "services/errors.h"
+#include "services/list_model.h"
+#include "view/people/member_form_screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/data_table.h"
+#include "widgets/icons.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Name = QStringLiteral("societeForm.members");
+// Enough suggestions to choose from without hiding the list of linked users.
+constexpr int SuggestionRowsShown = 6;
+
+QString displayName(const UserDto &u)
+{
+    const QString prenom = u.prenom.value_or(QString());
+    return prenom.isEmpty() ? u.nom : prenom + u' ' + u.nom;
+}
+
+// The user as a suggestion reads: e-mail — first name and name.
+QString suggestionText(const UserDto &u)
+{
+    return u.email + QStringLiteral(" — ") + u.prenom.value_or(QString()) + u' ' + u.nom;
+}
+
+// The user's record as sent to give him a role: his identity, contact and
+// colours only; the bank and invoicing data stay out of it.
+UserDto withRole(const UserDto &u, const QString &role)
+{
+    UserDto copy;
+    copy.id = u.id;
+    copy.nom = u.nom;
+    copy.prenom = u.prenom;
+    copy.email = u.email;
+    copy.gsm = u.gsm;
+    copy.telephone = u.telephone;
+    copy.numeroTva = u.numeroTva;
+    copy.adresse = u.adresse;
+    copy.codePostal = u.codePostal;
+    copy.localite = u.localite;
+    copy.pays = u.pays;
+    copy.color = u.color;
+    copy.colorFont = u.colorFont;
+    copy.emailPromoOk = u.emailPromoOk;
+    copy.insleep = u.insleep;
+    copy.backcolor = u.backcolor;
+    copy.fontcolor = u.fontcolor;
+    copy.typeuser = role;
+    return copy;
+}
+
+} // namespace
+
+struct SocieteMembersTab::RolePage
+{
+    QString role;
+    QLineEdit *picker = nullptr;
+    QListWidget *suggestions = nullptr;
+    QPushButton *add = nullptr;
+    QPushButton *create = nullptr;
+    BusyIndicator *adding = nullptr;
+    ListModel<UserDto> *model = nullptr;
+    DataTable *table = nullptr;
+    std::vector<UserDto> users;
+};
+
+SocieteMembersTab::SocieteMembersTab(Screen *screen, std::optional<SocieteDto> societe, QWidget *parent)
+    : QWidget(parent), screen_(screen), societe_(std::move(societe))
+{
+    setObjectName(Name);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    if (!societe_ || !societe_->id) {
+        auto *text = new QLabel(this);
+        text->setObjectName(Name + QStringLiteral(".unsaved"));
+        setLiteralText(text, QStringLiteral("Enregistrez la société pour pouvoir gérer ses membres."));
+        text->setWordWrap(true);
+        column->addWidget(text, 0, Qt::AlignTop);
+        column->addStretch(1);
+        return;
+    }
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(Name + QStringLiteral(".tabs"));
+    tabs->setDocumentMode(true);
+    column->addWidget(tabs);
+    buildPage(Admins, QStringLiteral("Admins"), QStringLiteral("Admin"), QStringLiteral("admins"),
+              QStringLiteral("Aucun administrateur lié"));
+    buildPage(Coachs, QStringLiteral("Coachs"), QStringLiteral("Coach"), QStringLiteral("coachs"),
+              QStringLiteral("Aucun coach lié"));
+    buildPage(Membres, QStringLiteral("Membres"), QStringLiteral("Client"), QStringLiteral("membres"),
+              QStringLiteral("Aucun membre lié"));
+}
+
+SocieteMembersTab::~SocieteMembersTab() = default;
+
+void SocieteMembersTab::buildPage(Page which, const QString &title, const QString &role, const QString &key,
+                                  const QString &empty)
+{
+    auto page = std::make_unique<RolePage>();
+    RolePage *p = page.get();
+    p->role = role;
+    const QString name = Name + u'.' + key;
+    auto *tabs = findChild<QTabWidget *>(Name + QStringLiteral(".tabs"));
+    auto *widget = new QWidget(tabs);
+    auto *column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(6);
+
+    auto *row = new QHBoxLayout();
+    row->setSpacing(8);
+    p->picker = new QLineEdit(widget);
+    p->picker->setObjectName(name + QStringLiteral(".picker"));
+    p->picker->setPlaceholderText(QStringLiteral("Email utilisateur"));
+    p->picker->addAction(icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20),
+                         QLineEdit::LeadingPosition);
+    p->picker->setClearButtonEnabled(true);
+    p->picker->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    nameFieldButtons(p->picker);
+    auto *label = fieldLabel(QStringLiteral("Email utilisateur"), p->picker, widget);
+    p->add = new QPushButton(icons::themed(QStringLiteral("add"), palette().color(QPalette::ButtonText)), QString(),
+                             widget);
+    setLiteralText(p->add, QStringLiteral("Ajouter"));
+    p->add->setObjectName(name + QStringLiteral(".add"));
+    p->create = new QPushButton(icons::themed(QStringLiteral("person-add"), palette().color(QPalette::ButtonText)),
+                                QString(), widget);
+    setLiteralText(p->create, QStringLiteral("Nouveau"));
+    p->create->setObjectName(name + QStringLiteral(".new"));
+    row->addWidget(p->picker, 1);
+    if (which == Admins) {
+        p->adding = new BusyIndicator(widget, 20);
+        p->adding->setObjectName(name + QStringLiteral(".adding"));
+        p->adding->hide();
+        row->addWidget(p->adding);
+    }
+    row->addWidget(p->add);
+    row->addWidget(p->create);
+    column->addWidget(label);
+    column->addLayout(row);
+
+    // The suggestions sit under the field, in the page itself: reached with
+    // the Down key, chosen with Enter or a click, closed with Escape.
+    p->suggestions = new QListWidget(widget);
+    p->suggestions->setObjectName(name + QStringLiteral(".suggestions"));
+    p->suggestions->setAccessibleName(QStringLiteral("Suggestions"));
+    p->suggestions->setUniformItemSizes(true);
+    p->suggestions->hide();
+    column->addWidget(p->suggestions);
+
+    p->model = new ListModel<UserDto>(widget);
+    ListModel<UserDto>::Column nom;
+    nom.title = QStringLiteral("Nom");
+    nom.text = [](const UserDto &u) { return QVariant(displayName(u)); };
+    nom.sortKey = [](const UserDto &u) { return QVariant(sortText(displayName(u))); };
+    ListModel<UserDto>::Column email;
+    email.title = QStringLiteral("Email");
+    email.text = [](const UserDto &u) { return QVariant(u.email); };
+    email.sortKey = [](const UserDto &u) { return QVariant(sortText(u.email)); };
+    ListModel<UserDto>::Action retirer;
+    retirer.name = QStringLiteral("remove");
+    retirer.icon = QStringLiteral("link-off");
+    retirer.text = QStringLiteral("Retirer");
+    retirer.destructive = true;
+    retirer.onDeleteKey = true;
+    p->model->setColumns({nom, email}, {retirer});
+    p->table = new DataTable(p->model, name + QStringLiteral(".table"), widget);
+    p->table->setEmptyText(empty);
+    p->model->setRows({});
+    column->addWidget(p->table, 1);
+    tabs->addTab(widget, title);
+
+    connect(p->picker, &QLineEdit::textChanged, this, [this, p] { refreshSuggestions(*p); });
+    connect(p->picker, &QLineEdit::returnPressed, this, [this, p] { addTyped(*p); });
+    connect(p->add, &QPushButton::clicked, this, [this, p] { addTyped(*p); });
+    connect(p->create, &QPushButton::clicked, this, [this] { openMember(std::nullopt); });
+    connect(p->suggestions, &QListWidget::itemClicked, this,
+            [this, p](QListWidgetItem *item) { choose(*p, item->data(Qt::UserRole).toInt()); });
+    p->picker->installEventFilter(this);
+    p->suggestions->installEventFilter(this);
+    connect(p->table, &DataTable::actionTriggered, this, [this, p](const QString &action, int sourceRow) {
+        if (action == QStringLiteral("remove") && sourceRow >= 0) unlink(p->model->row(sourceRow));
+    });
+    connect(p->table, &DataTable::rowActivated, this, [this, p](int sourceRow) {
+        if (sourceRow >= 0) openMember(p->model->row(sourceRow));
+    });
+    connect(p->table, &DataTable::refreshRequested, this, [this] { reloadLinked(); });
+    pages_.push_back(std::move(page));
+}
+
+const std::vector<UserDto> &SocieteMembersTab::linked(Page page) const
+{
+    static const std::vector<UserDto> none;
+    return size_t(page) < pages_.size() ? pages_[size_t(page)]->users : none;
+}
+
+bool SocieteMembersTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    for (const auto &p : pages_) {
+        if (watched == p->picker) {
+            if (key == Qt::Key_Down && p->suggestions->isVisible() && p->suggestions->count() > 0) {
+                p->suggestions->setFocus();
+                p->suggestions->setCurrentRow(0);
+                return true;
+            }
+            if (key == Qt::Key_Escape && p->suggestions->isVisible()) {
+                p->suggestions->hide();
+                return true;
+            }
+        } else if (watched == p->suggestions) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && p->suggestions->currentItem()) {
+                choose(*p, p->suggestions->currentItem()->data(Qt::UserRole).toInt());
+                return true;
+            }
+            if (key == Qt::Key_Escape || (key == Qt::Key_Up && p->suggestions->currentRow() <= 0)) {
+                if (key == Qt::Key_Escape) p->suggestions->hide();
+                p->picker->setFocus();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SocieteMembersTab::isLinked(int userId) const
+{
+    for (const auto &p : pages_)
+        for (const UserDto &u : p->users)
+            if (u.id == userId) return true;
+    return false;
+}
+
+void SocieteMembersTab::refreshSuggestions(RolePage &page)
+{
+    const QString needle = page.picker->text().trimmed().toLower();
+    page.suggestions->clear();
+    if (!needle.isEmpty()) {
+        for (const UserDto &u : everyone_) {
+            if (!u.id || isLinked(*u.id)) continue;
+            const QString fullName = u.prenom.value_or(QString()) + u' ' + u.nom;
+            if (!u.email.toLower().contains(needle) && !fullName.toLower().contains(needle)) continue;
+            auto *item = new QListWidgetItem(suggestionText(u), page.suggestions);
+            item->setData(Qt::UserRole, *u.id);
+        }
+    }
+    const int rows = std::min(page.suggestions->count(), SuggestionRowsShown);
+    if (rows > 0) {
+        const int rowHeight = page.suggestions->sizeHintForRow(0);
+        page.suggestions->setFixedHeight(rows * rowHeight + 2 * page.suggestions->frameWidth() + 2);
+    }
+    page.suggestions->setVisible(rows > 0);
+}
+
+void SocieteMembersTab::choose(RolePage &page, int userId)
+{
+    if (isBusy()) return;
+    const auto it = std::find_if(everyone_.begin(), everyone_.end(), [&](const UserDto &u) { return u.id == userId; });
+    if (it == everyone_.end()) return;
+    const UserDto user = *it;
+    page.picker->clear();
+    page.picker->setFocus();
+    addChosen(page, user);
+}
+
+void SocieteMembersTab::beginBusy()
+{
+    ++busy_;
+    showBusy();
+}
+
+void SocieteMembersTab::endBusy()
+{
+    busy_ = std::max(0, busy_ - 1);
+    showBusy();
+}
+
+void SocieteMembersTab::showBusy()
+{
+    const bool busy = isBusy();
+    for (const auto &p : pages_) {
+        p->add->setEnabled(!busy);
+        p->suggestions->setEnabled(!busy);
+        if (p->adding) {
+            p->adding->setVisible(busy);
+            p->adding->setRunning(busy);
+        }
+        if (busy) p->model->markLoading();
+        else p->model->setRows(p->users);
+    }
+}
+
+QCoro::Task<> SocieteMembersTab::load()
+{
+    if (!societe_ || !societe_->id) co_return;
+    // Both start now and run side by side; each keeps its own failure.
+    QCoro::Task<> linked = reloadLinked();
+    QCoro::Task<> users = loadUsers();
+    co_await linked;
+    co_await users;
+}
+
+QCoro::Task<> SocieteMembersTab::loadUsers()
+{
+    QPointer self(this);
+    std::vector<UserDto> all;
+    UsersService service;
+    try {
+        all = co_await service.list();
+    } catch (const std::exception &) {
+        // The picker then suggests nobody; "Ajouter" still asks the server.
+    }
+    if (!self) co_return;
+    everyone_ = std::move(all);
+    for (const auto &p : pages_) refreshSuggestions(*p);
+}
+
+QCoro::Task<> SocieteMembersTab::reloadLinked()
+{
+    if (!societe_ || !societe_->id || pages_.empty()) co_return;
+    QPointer self(this);
+    beginBusy();
+    std::vector<UserDto> users;
+    UsersService service;
+    try {
+        users = co_await service.listBySociete(*societe_->id);
+    } catch (const std::exception &) {
+        // Nobody shown rather than an error: the lists are only a help here.
+        users.clear();
+    }
+    if (!self) co_return;
+    for (const auto &p : pages_) p->users.clear();
+    for (UserDto &u : users) {
+        if (u.typeuser == QStringLiteral("Admin") || u.typeuser == QStringLiteral("SuperAdmin"))
+            pages_[Admins]->users.push_back(std::move(u));
+        else if (u.typeuser == QStringLiteral("Coach"))
+            pages_[Coachs]->users.push_back(std::move(u));
+        else if (u.typeuser == QStringLiteral("Client"))
+            pages_[Membres]->users.push_back(std::move(u));
+    }
+    endBusy();
+    for (const auto &p : pages_) refreshSuggestions(*p);
+}
+
+QCoro::Task<> SocieteMembersTab::addTyped(RolePage &page)
+{
+    const QString typed = page.picker->text().trimmed();
+    if (typed.isEmpty() || !societe_ || !societe_->id || isBusy()) co_return;
+    QPointer self(this);
+    const QString role = page.role;
+    beginBusy();
+    try {
+        UsersService service;
+        std::vector<UserDto> all = co_await service.list();
+        if (!self) co_return;
+        const QString wanted = typed.toLower();
+        const auto it =
+            std::find_if(all.begin(), all.end(), [&](const UserDto &u) { return u.email.toLower() == wanted; });
+        if (it == all.end() || !it->id) throw ServiceError(QStringLiteral("Utilisateur non trouvé"));
+        const UserDto user = *it;
+        everyone_ = std::move(all);
+        co_await link(role, user);
+    } catch (const std::exception &e) {
+        if (self && screen_) screen_->notify(noticeText(e));
+    }
+    if (self) endBusy();
+}
+
+QCoro::Task<> SocieteMembersTab::addChosen(RolePage &page, UserDto user)
+{
+    if (!societe_ || !societe_->id || !user.id) co_return;
+    QPointer self(this);
+    const QString role = page.role;
+    beginBusy();
+    try {
+        co_await link(role, std::move(user));
+    } catch (const std::exception &e) {
+        if (self && screen_) screen_->notify(noticeText(e));
+    }
+    if (self) endBusy();
+}
+
+QCoro::Task<> SocieteMembersTab::link(QString role, UserDto user)
+{
+    QPointer self(this);
+    const int societeId = *societe_->id;
+    const int userId = *user.id;
+    UsersService service;
+    co_await service.linkSociete(societeId, userId);
+    if (!self) co_return;
+    // Linked as administrator or coach by staff: the user takes that role too.
+    // A member stays what he was.
+    if ((role == QStringLiteral("Admin") || role == QStringLiteral("Coach")) && session_.isManager()) {
+        UserDto promoted = withRole(user, role);
+        try {
+            co_await service.update(userId, std::move(promoted));
+        } catch (const std::exception &) {
+            // The link is made; the role can still be given from the user's form.
+        }
+        if (!self) co_return;
+    }
+    if (screen_) screen_->notify(QStringLiteral("Membre ajouté"));
+    co_await reloadLinked();
+}
+
+QCoro::Task<> SocieteMembersTab::unlink(UserDto user)
+{
+    if (!societe_ || !societe_->id || !user.id) co_return;
+    QPointer self(this);
+    const bool confirmed = co_await confirm(
+        this, QStringLiteral("Retirer le membre"),
+        QStringLiteral("Retirer ") + user.email + QStringLiteral(" de ") + societe_->nom + QStringLiteral(" ?"),
+        QStringLiteral("Retirer"));
+    if (!self || !confirmed) co_return;
+    beginBusy();
+    try {
+        UsersService service;
+        co_await service.unlinkSociete(*societe_->id, *user.id);
+        if (!self) co_return;
+        if (screen_) screen_->notify(QStringLiteral("Membre retiré"));
+        co_await reloadLinked();
+    } catch (const std::exception &e) {
+        if (self && screen_) screen_->notify(noticeText(e));
+    }
+    if (self) endBusy();
+}
+
+QCoro::Task<> SocieteMembersTab::openMember(std::optional<UserDto> user)
+{
+    QPointer self(this);
+    if (!screen_ || !screen_->navigator() || !societe_ || !societe_->id) co_return;
+    const bool isNew = !user;
+    const std::optional<int> societeId = isNew ? societe_->id : std::nullopt;
+    const QVariant result = co_await screen_->navigator()->push(new MemberFormScreen(std::move(user), societeId));
+    if (!self || !result.isValid()) co_return;
+    co_await reloadLinked();
+}
