@@ -27,6 +27,8 @@ packages=(
   at-spi2-core python3-pyatspi
   # tools used by checks and benchmarks
   poppler-utils postgresql curl
+  # the Windows layer of the host: cross compiler (with windres) and wine to run its tests
+  g++-mingw-w64-x86-64-posix wine64
 )
 if [ "$with_bench" -eq 1 ]; then
   packages+=(wrk nginx)

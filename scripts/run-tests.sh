@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-# client tests headless, server tests on SQLite and on a real PostgreSQL.
+# client tests headless, server tests on SQLite and on a real PostgreSQL, then
+# the Windows layer of the host under wine.
 # The test build is a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, so that every run is also a memory-safety run;
 # it lives in build-tests/ beside the optimised build/ of the demo.
@@ -20,3 +21,5 @@ fi
 export QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_TRACE=1
 cd "$KELUMO_BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"
+# The Windows layer of the host, cross-built with mingw-w64 and run under wine.
+"$root/scripts/win32-tests.sh"
