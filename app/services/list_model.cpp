@@ -357,7 +357,7 @@ int ListModelBase::beginLoad()
 
 void ListModelBase::loadFailed(const std::exception &e)
 {
-    markFailed(errorPrefix_ + noticeText(e));
+    markFailed(errorPrefix_ + (errorDisplayText_ ? displayText(e) : noticeText(e)));
 }
 
 void ListModelBase::applyOrder()

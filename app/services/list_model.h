@@ -74,6 +74,9 @@ public:
     // The failure of the last load, as shown: "Erreur: " + the error's notice text.
     QString errorText() const { return errorText_; }
     void setErrorPrefix(const QString &prefix) { errorPrefix_ = prefix; }
+    // Shows the error's full display text ("Erreur: Exception: ...") instead
+    // of its notice text.
+    void setErrorShowsDisplayText(bool full) { errorDisplayText_ = full; }
     // Puts the list in its loading state (the screen waits for something else first).
     void markLoading();
     // Puts the list in its error state with this text.
@@ -181,6 +184,7 @@ private:
     State state_ = State::Empty;
     QString errorText_;
     QString errorPrefix_ = QStringLiteral("Erreur: ");
+    bool errorDisplayText_ = false;
     int loads_ = 0;
 };
 

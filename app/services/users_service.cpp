@@ -135,6 +135,14 @@ QCoro::Task<UserDto> UsersService::update(int id, UserDto user)
     return putRecord(path(id), std::move(user), Refusal::update(NotFound));
 }
 
+QCoro::Task<UserDto> UsersService::updateWithPassword(int id, UserDto user)
+{
+    const ApiResponse r =
+        co_await api().put(path(id), json::dump(user.toJson(/*includePassword=*/true)));
+    expectOk(r, {200}, Refusal::update(NotFound));
+    co_return readOne<UserDto>(r);
+}
+
 QCoro::Task<> UsersService::remove(int id)
 {
     return deleteRecord(path(id), Refusal::remove(NotFound));

@@ -43,6 +43,9 @@ public:
     QCoro::Task<UserDto> getById(int id);
     QCoro::Task<UserDto> create(UserDto user);
     QCoro::Task<UserDto> update(int id, UserDto user);
+    // An update that also sets the password the record carries (a form where
+    // the user typed a new one); `update` itself never sends a password.
+    QCoro::Task<UserDto> updateWithPassword(int id, UserDto user);
     QCoro::Task<> remove(int id);
 
     // Used by the member, user and company screens: a 404 has its own text.

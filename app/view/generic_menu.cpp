@@ -1,6 +1,8 @@
 #include "view/generic_menu.h"
 
 #include "services/session.h"
+#include "view/home_flows.h"
+#include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
@@ -9,7 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-GenericMenu::GenericMenu(const Session &session)
+GenericMenu::GenericMenu(Screen *from, const Session &session)
 {
     setObjectName(QStringLiteral("genericMenu"));
     column_ = new QWidget();
@@ -34,9 +36,15 @@ GenericMenu::GenericMenu(const Session &session)
             new QPushButton(icons::themed(icon, palette().color(QPalette::WindowText)), QString(), column_);
         setLiteralText(button, label);
         button->setObjectName(QStringLiteral("genericMenu.button%1").arg(index++));
-        // The screens behind these buttons come with their modules.
-        button->setEnabled(false);
-        button->setToolTip(QStringLiteral("Bientôt disponible"));
+        if (label == QLatin1String("Mon profil")) {
+            connect(button, &QPushButton::clicked, this, [from] {
+                openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); });
+            });
+        } else {
+            // The screens behind these buttons come with their modules.
+            button->setEnabled(false);
+            button->setToolTip(QStringLiteral("Bientôt disponible"));
+        }
         button->setMinimumHeight(56);
         v->addWidget(button);
         buttons_.push_back(button);

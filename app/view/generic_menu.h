@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <vector>
 
+class Screen;
 class Session;
 class QPushButton;
 
@@ -11,7 +12,8 @@ class GenericMenu : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GenericMenu(const Session &session);
+    // The menu opens its screens over `from`.
+    GenericMenu(Screen *from, const Session &session);
 
     // Text size of the buttons for a window width.
     static int fontSizeFor(int width);

@@ -1,6 +1,7 @@
 #include "view/home_menus.h"
 
 #include "view/cours/typecours_list_screen.h"
+#include "view/people/members_screen.h"
 #include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
 #include "widgets/navigation_stack.h"
@@ -26,7 +27,7 @@ MenuEntry settingsEntry()
 ModuleMenu centre(bool withCoachs)
 {
     ModuleMenu m{QStringLiteral("Gestion du centre"), QStringLiteral("Membres, coachs et salles"), QStringLiteral("groups"), {}};
-    m.entries.push_back(soon("Membres", "groups"));
+    m.entries.push_back(opens("Membres", "groups", [] { return new MembersScreen(); }));
     if (withCoachs) m.entries.push_back(soon("Coachs", "sports"));
     m.entries.push_back(soon("Salles", "room"));
     return m;

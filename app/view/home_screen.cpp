@@ -111,7 +111,7 @@ void HomeScreen::showBody()
     if (session_.role() != Role::None)
         setBody(new RoleDashboard(this, dashboard_, session_.role()));
     else
-        setBody(new GenericMenu(session_));
+        setBody(new GenericMenu(this, session_));
     switchAction_->setVisible(session_.isSignedIn());
     infoAction_->setVisible(session_.hasRoleIgnoringCase(Role::Admin) ||
                             session_.hasRoleIgnoringCase(Role::SuperAdmin));

@@ -11,13 +11,32 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 FormScreen::Rule FormScreen::required(const QString &message)
 {
     return [message](const QString &value) { return value.trimmed().isEmpty() ? message : QString(); };
+}
+
+FormScreen::Rule FormScreen::email(const QString &missing, const QString &invalid)
+{
+    return [missing, invalid](const QString &value) {
+        static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        const QString text = value.trimmed();
+        if (text.isEmpty()) return missing;
+        return pattern.match(text).hasMatch() ? QString() : invalid;
+    };
+}
+
+FormScreen::Rule FormScreen::nonEmpty(const QString &message)
+{
+    return [message](const QString &value) { return value.isEmpty() ? message : QString(); };
 }
 
 FormScreen::FormScreen(const QString &title, const QString &name, QWidget *parent)
@@ -43,6 +62,7 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(holder);
+    formPage_ = scroll;
     setBody(scroll);
 
     save_ = new QAction(icons::themed(QStringLiteral("save"), palette().color(QPalette::WindowText)),
@@ -54,9 +74,10 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
     addTitleAction(save_);
 }
 
-QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *field, std::function<QString()> check)
+QWidget *FormScreen::cellFor(const QString &key, const QString &label, QWidget *field,
+                             std::function<QString()> check, QLabel **captionOut)
 {
-    field->setObjectName(name_ + u'.' + key);
+    if (field->objectName().isEmpty()) field->setObjectName(name_ + u'.' + key);
     auto *caption = new QLabel();
     setLiteralText(caption, label);
     labelInput(caption, field);
@@ -70,9 +91,109 @@ QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *f
     v->setSpacing(2);
     v->addWidget(field);
     v->addWidget(error);
-    form_->addRow(caption, cell);
     fields_.push_back({key, field, caption, error, std::move(check)});
+    *captionOut = caption;
+    return cell;
+}
+
+QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *field, std::function<QString()> check)
+{
+    QLabel *caption = nullptr;
+    QWidget *cell = cellFor(key, label, field, std::move(check), &caption);
+    form_->addRow(caption, cell);
     return field;
+}
+
+QWidget *FormScreen::addField(const QString &key, const QString &label, QWidget *field, std::function<QString()> check)
+{
+    return addRow(key, label, field, std::move(check));
+}
+
+void FormScreen::addPair(const QString &firstKey, const QString &firstLabel, QWidget *first,
+                         const QString &secondKey, const QString &secondLabel, QWidget *second)
+{
+    QLabel *firstCaption = nullptr;
+    QWidget *firstCell = cellFor(firstKey, firstLabel, first, {}, &firstCaption);
+    QLabel *secondCaption = nullptr;
+    QWidget *secondCell = cellFor(secondKey, secondLabel, second, {}, &secondCaption);
+    // The second caption sits in the row, right-aligned like the form's own labels.
+    secondCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *row = new QWidget();
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(firstCell, 1);
+    h->addWidget(secondCaption);
+    h->addWidget(secondCell, 1);
+    // Hiding the first field's row hides the pair.
+    fields_.back().label = firstCaption;
+    form_->addRow(firstCaption, row);
+}
+
+void FormScreen::addWide(QWidget *widget) { form_->addRow(widget); }
+
+QPlainTextEdit *FormScreen::addTextArea(const QString &key, const QString &label, int lines)
+{
+    auto *edit = new QPlainTextEdit();
+    edit->setPlaceholderText(label);
+    edit->setTabChangesFocus(true);
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setFixedHeight(lines * line + 2 * int(edit->document()->documentMargin()) + 8);
+    addRow(key, label, edit, {});
+    return edit;
+}
+
+QLineEdit *FormScreen::addPasswordField(const QString &key, const QString &label, Rule rule)
+{
+    QLineEdit *edit = addTextField(key, label, std::move(rule), QStringLiteral("lock"));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setClearButtonEnabled(false);
+    auto *eye = edit->addAction(icons::themed(QStringLiteral("eye"), palette().color(QPalette::PlaceholderText), 20),
+                                QLineEdit::TrailingPosition);
+    eye->setObjectName(edit->objectName() + QStringLiteral(".eye"));
+    eye->setToolTip(QStringLiteral("Afficher le mot de passe"));
+    connect(eye, &QAction::triggered, edit, [edit, eye] {
+        const bool hidden = edit->echoMode() == QLineEdit::Password;
+        edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        eye->setToolTip(hidden ? QStringLiteral("Masquer le mot de passe") : QStringLiteral("Afficher le mot de passe"));
+    });
+    nameFieldButtons(edit);
+    return edit;
+}
+
+void FormScreen::setFieldHint(QWidget *field, const QString &hint)
+{
+    for (Field &f : fields_) {
+        if (f.widget != field) continue;
+        if (!f.hint) {
+            f.hint = new QLabel();
+            f.hint->setObjectName(field->objectName() + QStringLiteral(".hint"));
+            f.hint->setProperty("role", "hint");
+            f.hint->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+            if (auto *v = qobject_cast<QVBoxLayout *>(f.error->parentWidget()->layout())) v->addWidget(f.hint);
+        }
+        f.hint->setText(hint);
+        f.hint->setVisible(!hint.isEmpty());
+    }
+}
+
+QTabWidget *FormScreen::pages(const QString &formTitle)
+{
+    if (tabs_) return tabs_;
+    takeBody();
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(name_ + QStringLiteral(".tabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->addTab(formPage_, formTitle);
+    setBody(tabs_);
+    return tabs_;
+}
+
+QList<QWidget *> FormScreen::fieldWidgets() const
+{
+    QList<QWidget *> list;
+    for (const Field &f : fields_) list << f.widget;
+    return list;
 }
 
 QLineEdit *FormScreen::addTextField(const QString &key, const QString &label, Rule rule, const QString &icon)
@@ -125,7 +246,14 @@ void FormScreen::addSection(const QString &title)
 void FormScreen::setFieldVisible(QWidget *field, bool visible)
 {
     for (const Field &f : fields_)
-        if (f.widget == field) form_->setRowVisible(f.label, visible);
+        if (f.widget == field) {
+            // A field of a pair has its own caption in the row.
+            if (form_->indexOf(f.label) >= 0 || form_->labelForField(f.label)) form_->setRowVisible(f.label, visible);
+            else {
+                f.label->setVisible(visible);
+                f.widget->parentWidget()->setVisible(visible);
+            }
+        }
 }
 
 QString FormScreen::fieldError(const QString &key) const
@@ -153,6 +281,7 @@ void FormScreen::setSaving(bool saving)
     saving_ = saving;
     save_->setEnabled(!saving);
     setBusy(saving);
+    emit savingChanged(saving);
 }
 
 QCoro::Task<> FormScreen::save()

@@ -32,9 +32,15 @@ ListScreenBase::ListScreenBase(const QString &title, const QString &name, QWidge
     row->setContentsMargins(0, 0, 0, 0);
     societes_ = new ChoiceList(name + QStringLiteral(".societe"), societeRow_);
     auto *label = new QLabel(QStringLiteral("Société"), societeRow_);
+    societeLabel_ = label;
     labelInput(label, societes_);
+    societeText_ = new QLabel(societeRow_);
+    societeText_->setObjectName(name + QStringLiteral(".societeText"));
+    societeText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    societeText_->hide();
     row->addWidget(label);
     row->addWidget(societes_, 1);
+    row->addWidget(societeText_, 1);
     societeRow_->hide();
     connect(societes_, &ChoiceList::valueChosen, this, [this](const QVariant &value) {
         if (value.isValid()) emit societeChosen(value.toInt());
@@ -95,7 +101,32 @@ void ListScreenBase::setSocieteChoices(const std::vector<SocieteDto> &list, std:
 {
     societes_->setChoices(societeChoices(list));
     societes_->setValue(selected ? QVariant(*selected) : QVariant());
-    societeRow_->setVisible(visible);
+    societeText_->setText(selectedSocieteText());
+    societeRow_->setVisible(visible || societeRowExtras_);
+}
+
+QString ListScreenBase::selectedSocieteText() const
+{
+    const QVariant v = societes_->value();
+    if (!v.isValid()) return {};
+    for (const auto &choice : societes_->choices())
+        if (choice.value == v) return choice.label;
+    return {};
+}
+
+void ListScreenBase::setSocieteReadOnly(bool readOnly)
+{
+    societeReadOnly_ = readOnly;
+    societes_->setVisible(!readOnly);
+    societeText_->setVisible(readOnly);
+    labelInput(societeLabel_, readOnly ? static_cast<QWidget *>(societeText_) : societes_);
+}
+
+void ListScreenBase::addToSocieteRow(QWidget *widget, int stretch)
+{
+    societeRowExtras_ = true;
+    static_cast<QHBoxLayout *>(societeRow_->layout())->addWidget(widget, stretch);
+    societeRow_->show();
 }
 
 std::optional<int> ListScreenBase::selectedSocieteId() const
@@ -151,10 +182,10 @@ QCoro::Task<bool> ListScreenBase::runAction(std::function<QCoro::Task<>()> actio
 }
 
 QCoro::Task<> ListScreenBase::confirmRemoval(QString title, QString question, std::function<QCoro::Task<>()> remove,
-                                             QString done)
+                                             QString done, QString confirmLabel)
 {
     QPointer self(this);
-    const bool confirmed = co_await confirm(this, title, question, QStringLiteral("Supprimer"));
+    const bool confirmed = co_await confirm(this, title, question, confirmLabel);
     if (!self || !confirmed) co_return;
     if (!co_await runAction(std::move(remove)) || !self) co_return;
     notify(done);

@@ -49,6 +49,13 @@ public:
     // selecting `selected`; shown only when `visible`.
     void setSocieteChoices(const std::vector<SocieteDto> &list, std::optional<int> selected, bool visible);
     std::optional<int> selectedSocieteId() const;
+    // The company chosen, as its entry reads ("Nom (id:N)"); empty without one.
+    QString selectedSocieteText() const;
+    // The company shown as text under "Société" instead of a choice.
+    void setSocieteReadOnly(bool readOnly);
+    // A widget in the company's row, after it (a field and its button); the
+    // row then shows whatever the company choice does.
+    void addToSocieteRow(QWidget *widget, int stretch = 0);
 
     // Loads the rows again.
     QCoro::Task<> reload();
@@ -70,7 +77,7 @@ protected:
     // confirmed runs `remove`, shows `done` and reloads. A refusal shows the
     // error's notice text and leaves the rows as they were.
     QCoro::Task<> confirmRemoval(QString title, QString question, std::function<QCoro::Task<>()> remove,
-                                 QString done);
+                                 QString done, QString confirmLabel = QStringLiteral("Supprimer"));
     // Runs a request started from the list (a removal, a toggle) with the
     // screen busy; gives false after showing the failure as a notice.
     QCoro::Task<bool> runAction(std::function<QCoro::Task<>()> action);
@@ -86,6 +93,10 @@ private:
     SearchCard *search_;
     QWidget *societeRow_;
     ChoiceList *societes_;
+    QLabel *societeLabel_;
+    QLabel *societeText_;
+    bool societeReadOnly_ = false;
+    bool societeRowExtras_ = false;
     QAction *export_;
     QString *searchSlot_ = nullptr;
 };

@@ -11,11 +11,33 @@ Notices::Notices(QWidget *parent) : QLabel(parent)
     hide();
     hideTimer_.setSingleShot(true);
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    nextTimer_.setSingleShot(true);
+    connect(&nextTimer_, &QTimer::timeout, this, [this] {
+        if (queue_.isEmpty()) return;
+        display(queue_.takeFirst());
+        if (!queue_.isEmpty()) nextTimer_.start(ReadableMs);
+    });
     parent->installEventFilter(this);
 }
 
 void Notices::show(const QString &text)
 {
+    const bool recent = isVisible() && shown_.isValid() && shown_.elapsed() < ReadableMs;
+    if (!recent && queue_.isEmpty()) {
+        display(text);
+        return;
+    }
+    if (queue_.isEmpty() && text == this->text()) {
+        hideTimer_.start(DurationMs);
+        return;
+    }
+    queue_.append(text);
+    if (!nextTimer_.isActive()) nextTimer_.start(std::max<qint64>(0, ReadableMs - shown_.elapsed()));
+}
+
+void Notices::display(const QString &text)
+{
+    shown_.start();
     setText(text);
     place();
     QLabel::show();

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 
-// The transient notice at the bottom of the window. A new notice replaces the
-// one shown; each stays four seconds.
+// The transient notice at the bottom of the window. Each stays four seconds;
+// a new notice replaces the one shown once that one has been readable for a
+// moment, so that two notices of one action ("Échec upload avatar", then
+// "Membre mis à jour") are both seen.
 class Notices : public QLabel
 {
     Q_OBJECT
 public:
     static constexpr int DurationMs = 4000;
+    // How long a notice stays before a queued one replaces it.
+    static constexpr int ReadableMs = 1200;
     explicit Notices(QWidget *parent);
 
     void show(const QString &text);
@@ -21,5 +27,9 @@ protected:
 
 private:
     void place();
+    void display(const QString &text);
     QTimer hideTimer_;
+    QTimer nextTimer_;
+    QElapsedTimer shown_;
+    QStringList queue_;
 };

@@ -112,6 +112,14 @@ void Screen::setBody(QWidget *body)
     layout_->addWidget(body, 1);
 }
 
+QWidget *Screen::takeBody()
+{
+    QWidget *body = body_;
+    if (body) layout_->removeWidget(body);
+    body_ = nullptr;
+    return body;
+}
+
 void Screen::setBusy(bool busy)
 {
     busy_ = busy;

@@ -31,6 +31,8 @@ public:
     // Adds a title-bar action; the button gets the action's objectName.
     QToolButton *addTitleAction(QAction *action);
     void setBody(QWidget *body);
+    // Hands the body over (to be placed elsewhere) without deleting it.
+    QWidget *takeBody();
     QWidget *body() const { return body_; }
 
     void setBusy(bool busy);
