@@ -67,9 +67,11 @@ struct Platform
 
     Platform()
     {
-        addUser(R"({"id":10,"nom":"Admin","prenom":"Ada","email":"ada@example.com","typeuser":"Admin"})", true);
+        addUser(R"({"id":10,"nom":"Admin","prenom":"Ada","email":"ada@example.com","typeuser":"Admin"})",
+                true);
         addUser(R"({"id":11,"nom":"Root","email":"root@example.com","typeuser":"SuperAdmin"})", true);
-        addUser(R"({"id":13,"nom":"Dupont","prenom":"Marc","email":"marc@example.com","typeuser":"Client"})", true);
+        addUser(R"({"id":13,"nom":"Dupont","prenom":"Marc","email":"marc@example.com","typeuser":"Client"})",
+                true);
         addUser(R"({"id":14,"nom":"Autre","email":"autre@example.com","typeuser":"Invité"})", true);
         addUser(R"({"id":12,"nom":"Martin","prenom":"Zoé","email":"zoe@example.com","gsm":"0470",
                     "iban":"BE71","bic":"GEBABEBB","banqueNom":"Fortis","raisonSociale":"Zoé SRL",
@@ -96,7 +98,8 @@ struct Platform
         const QByteArray &t = r.target;
         if (r.method == "GET" && t == "/societes") return FakeResponse::json(societesStatus, societes);
         if (r.method == "GET" && t.endsWith("/logo"))
-            return logoStatus == 200 ? FakeResponse::raw(200, "image/png", logo) : FakeResponse::json(logoStatus);
+            return logoStatus == 200 ? FakeResponse::raw(200, "image/png", logo)
+                                     : FakeResponse::json(logoStatus);
         if (r.method == "DELETE" && t.endsWith("/logo")) return FakeResponse::json(logoDeleteStatus);
         if (r.method == "POST" && t.endsWith("/logo")) return FakeResponse::json(uploadStatus);
         if (r.method == "GET" && t == "/subscription-plans") return FakeResponse::json(200, plans);
@@ -154,7 +157,8 @@ struct Fixture
     {
         QStringList texts;
         if (QPushButton *ok = confirmButton())
-            for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
+            for (QLabel *l : ok->window()->findChildren<QLabel *>())
+                texts << l->text();
         return texts;
     }
 };
@@ -175,7 +179,8 @@ struct ListFixture : Fixture
     QStringList names() const
     {
         QStringList out;
-        for (int r = 0; r < model()->visibleCount(); ++r) out << cell(r, QStringLiteral("Nom"));
+        for (int r = 0; r < model()->visibleCount(); ++r)
+            out << cell(r, QStringLiteral("Nom"));
         return out;
     }
     void clickHeader(const QString &column)
@@ -200,7 +205,10 @@ const QByteArray NordFull = R"({"id":1,"nom":"Studio Nord","email":"contact@nord
     "allowCoachBilling":true,"codeJournal":"VEN","coachCRUDuser":true,"backcolor":"#FFFFFF",
     "buttoncolor":"#112233","fontcolor":"#000000"})";
 
-SocieteDto nordFull() { return SocieteDto::fromJson(json::parse(NordFull)); }
+SocieteDto nordFull()
+{
+    return SocieteDto::fromJson(json::parse(NordFull));
+}
 
 struct FormFixture : Fixture
 {
@@ -270,7 +278,8 @@ struct MembersFixture : FormFixture
         auto *list = part<QListWidget>(page, "suggestions");
         QStringList out;
         if (list->isVisible())
-            for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+            for (int i = 0; i < list->count(); ++i)
+                out << list->item(i)->text();
         return out;
     }
 };
@@ -314,8 +323,8 @@ private slots:
         QTest::newRow("country") << "  belg " << QStringList{"Studio Nord"};
         QTest::newRow("name") << "studio" << QStringList{"Studio Nord"};
         QTest::newRow("nothing left") << "zzz" << QStringList{};
-        QTest::newRow("blank keeps all") << "   "
-                                         << QStringList{"Studio Nord", "Atelier Sud", "gym Est", "Brouillon"};
+        QTest::newRow("blank keeps all")
+            << "   " << QStringList{"Studio Nord", "Atelier Sud", "gym Est", "Brouillon"};
     }
     void theSuperAdminSearchesEveryCompany()
     {
@@ -354,7 +363,8 @@ private slots:
         // Only a company the server knows can be removed.
         const int brouillon = f.names().indexOf(QStringLiteral("Brouillon"));
         QVERIFY(!f.model()->actionEnabled(brouillon, QStringLiteral("delete")));
-        QVERIFY(f.model()->actionEnabled(f.names().indexOf(QStringLiteral("gym Est")), QStringLiteral("delete")));
+        QVERIFY(
+            f.model()->actionEnabled(f.names().indexOf(QStringLiteral("gym Est")), QStringLiteral("delete")));
     }
 
     void aFailedLoadShowsTheServiceError()
@@ -376,7 +386,8 @@ private slots:
         QVERIFY2(f.dialogTexts().contains(QStringLiteral("Supprimer la société \"Studio Nord\" ?")),
                  qPrintable(f.dialogTexts().join('|')));
         QCOMPARE(f.confirmButton()->text(), QStringLiteral("Supprimer"));
-        QCOMPARE(f.find<QPushButton>(QStringLiteral("confirmDialog.cancel"))->text(), QStringLiteral("Annuler"));
+        QCOMPARE(f.find<QPushButton>(QStringLiteral("confirmDialog.cancel"))->text(),
+                 QStringLiteral("Annuler"));
         QTest::mouseClick(f.confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.notice(), QStringLiteral("Société supprimée"));
         QCOMPARE(f.sent("DELETE").size(), 1);
@@ -419,7 +430,8 @@ private slots:
         QTest::keyClick(nom, Qt::Key_Return);
         QTRY_COMPARE(f.stack.top(), f.list);
         QTRY_COMPARE(f.notice(), QStringLiteral("Société créée"));
-        QCOMPARE(f.sent("POST", "/societes").first().body, QByteArray(R"({"nom":"Nouvelle","allowCoachBilling":false})"));
+        QCOMPARE(f.sent("POST", "/societes").first().body,
+                 QByteArray(R"({"nom":"Nouvelle","allowCoachBilling":false})"));
         // No logo to send, nobody to link: a super-administrator runs every company anyway.
         QCOMPARE(f.sent("POST").size(), 1);
         // Asked again by the list, and by the window's company state that follows the change.
@@ -477,7 +489,8 @@ private slots:
         QCOMPARE(f.line("nombremaxclient")->text(), QStringLiteral("50"));
         QCOMPARE(f.form->findChild<QPlainTextEdit *>(QStringLiteral("societeForm.adresse"))->toPlainText(),
                  QStringLiteral("Rue Haute 1\nBoîte 2"));
-        QVERIFY(f.form->findChild<ToggleSwitch *>(QStringLiteral("societeForm.allowCoachBilling"))->isChecked());
+        QVERIFY(
+            f.form->findChild<ToggleSwitch *>(QStringLiteral("societeForm.allowCoachBilling"))->isChecked());
         QCOMPARE(f.form->findChild<ColorField *>(QStringLiteral("societeForm.buttoncolor"))->text(),
                  QStringLiteral("#112233"));
 
@@ -494,8 +507,8 @@ private slots:
         QCOMPARE(body["buttoncolor"].get<std::string>(), std::string("#112233"));
         QCOMPARE(body["nbremaxsalle"].get<int>(), 3);
         // Cleared, and never edited here: not sent.
-        for (const char *key : {"email", "gsm", "nbreclientactuel", "tauxdetva", "codetva", "notederappelaustart",
-                                "coachCRUDuser"})
+        for (const char *key : {"email", "gsm", "nbreclientactuel", "tauxdetva", "codetva",
+                                "notederappelaustart", "coachCRUDuser"})
             QVERIFY2(!body.contains(key), key);
         QTRY_COMPARE(f.stack.depth(), 1);
         QCOMPARE(f.notice(), QStringLiteral("Société mise à jour"));
@@ -520,8 +533,10 @@ private slots:
         QTRY_VERIFY(f.line("nbremaxcoach")->isVisible());
         f.type("nbremaxcoach", typed);
         const Json body = f.saveAndRead("PUT");
-        if (sent < 0) QVERIFY(!body.contains("nbremaxcoach"));
-        else QCOMPARE(body["nbremaxcoach"].get<int>(), sent);
+        if (sent < 0)
+            QVERIFY(!body.contains("nbremaxcoach"));
+        else
+            QCOMPARE(body["nbremaxcoach"].get<int>(), sent);
         QCOMPARE(body["nombremaxclient"].get<int>(), 50);
     }
 
@@ -674,7 +689,8 @@ private slots:
         QCOMPARE(f.rows(SocieteMembersTab::Admins),
                  (QStringList{"Ada Admin <ada@example.com>", "Root <root@example.com>"}));
         QCOMPARE(f.rows(SocieteMembersTab::Coachs), QStringList{});
-        QCOMPARE(f.part<DataTable>(SocieteMembersTab::Coachs, "table")->emptyText(), QStringLiteral("Aucun coach lié"));
+        QCOMPARE(f.part<DataTable>(SocieteMembersTab::Coachs, "table")->emptyText(),
+                 QStringLiteral("Aucun coach lié"));
         QCOMPARE(f.part<DataTable>(SocieteMembersTab::Admins, "table")->emptyText(),
                  QStringLiteral("Aucun administrateur lié"));
         QCOMPARE(f.part<DataTable>(SocieteMembersTab::Membres, "table")->emptyText(),
@@ -693,12 +709,15 @@ private slots:
         QTest::addColumn<QString>("roleSent"); // empty: no role change sent
         QTest::newRow("unknown e-mail") << "Admin" << int(SocieteMembersTab::Admins) << "nobody@example.com"
                                         << "Utilisateur non trouvé" << false << "";
-        QTest::newRow("coach, by an admin") << "Admin" << int(SocieteMembersTab::Coachs) << "  ZOE@Example.com "
-                                            << "Membre ajouté" << true << "Coach";
-        QTest::newRow("admin, by the super-admin") << "SuperAdmin" << int(SocieteMembersTab::Admins)
-                                                   << "zoe@example.com" << "Membre ajouté" << true << "Admin";
-        QTest::newRow("member, by an admin") << "Admin" << int(SocieteMembersTab::Membres) << "zoe@example.com"
-                                             << "Membre ajouté" << true << "";
+        QTest::newRow("coach, by an admin")
+            << "Admin" << int(SocieteMembersTab::Coachs) << "  ZOE@Example.com "
+            << "Membre ajouté" << true << "Coach";
+        QTest::newRow("admin, by the super-admin")
+            << "SuperAdmin" << int(SocieteMembersTab::Admins) << "zoe@example.com"
+            << "Membre ajouté" << true << "Admin";
+        QTest::newRow("member, by an admin")
+            << "Admin" << int(SocieteMembersTab::Membres) << "zoe@example.com"
+            << "Membre ajouté" << true << "";
         QTest::newRow("coach, by a coach") << "Coach" << int(SocieteMembersTab::Coachs) << "zoe@example.com"
                                            << "Membre ajouté" << true << "";
     }
@@ -724,7 +743,8 @@ private slots:
         if (!roleSent.isEmpty()) {
             const Json body = json::parse(puts.first().body);
             QStringList keys;
-            for (const auto &item : body.items()) keys << QString::fromStdString(item.key());
+            for (const auto &item : body.items())
+                keys << QString::fromStdString(item.key());
             // Identity, contact and colours only: the bank and invoicing data stay out.
             QCOMPARE(keys, (QStringList{"id", "nom", "prenom", "email", "gsm", "emailPromoOk", "typeuser"}));
             QCOMPARE(QString::fromStdString(body["typeuser"].get<std::string>()), roleSent);
@@ -775,7 +795,8 @@ private slots:
         QTRY_COMPARE(f.rows(SocieteMembersTab::Coachs), QStringList{"Zoé Martin <zoe@example.com>"});
         // Linked now: no longer suggested.
         QTest::keyClicks(picker, QStringLiteral("zo"));
-        QCOMPARE(f.suggestions(SocieteMembersTab::Coachs), QStringList{QStringLiteral("dlv@example.com —  Zorro")});
+        QCOMPARE(f.suggestions(SocieteMembersTab::Coachs),
+                 QStringList{QStringLiteral("dlv@example.com —  Zorro")});
     }
 
     void removingALinkedUser()

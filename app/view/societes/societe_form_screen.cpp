@@ -39,12 +39,16 @@ std::optional<int> limitOf(const QString &typed)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QString limitText(const std::optional<int> &value) { return value ? QString::number(*value) : QString(); }
+QString limitText(const std::optional<int> &value)
+{
+    return value ? QString::number(*value) : QString();
+}
 
 } // namespace
 
 SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget *parent)
-    : FormScreen(societe ? QStringLiteral("Modifier société") : QStringLiteral("Nouvelle société"), Name, parent),
+    : FormScreen(societe ? QStringLiteral("Modifier société") : QStringLiteral("Nouvelle société"), Name,
+                 parent),
       societe_(std::move(societe))
 {
     // The logo, with the server's rules for it under the buttons.
@@ -61,8 +65,8 @@ SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget 
     connect(logo_, &PictureField::notice, this, [this](const QString &text) { notify(text); });
     auto *formats = new QLabel(logoBox);
     formats->setObjectName(Name + QStringLiteral(".logoFormats"));
-    setLiteralText(formats, QStringLiteral(
-                                "Formats acceptés: PNG, JPEG, WEBP, GIF — taille max 5MB (redimensionné en 600x600 côté serveur)"));
+    setLiteralText(formats, QStringLiteral("Formats acceptés: PNG, JPEG, WEBP, GIF — taille max 5MB "
+                                           "(redimensionné en 600x600 côté serveur)"));
     formats->setWordWrap(true);
     formats->setProperty("role", "hint");
     formats->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
@@ -75,8 +79,8 @@ SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget 
 
     backcolor_ = colorField(QStringLiteral("backcolor"));
     buttoncolor_ = colorField(QStringLiteral("buttoncolor"));
-    addPair(QStringLiteral("backcolor"), QStringLiteral("Couleur de fond"), backcolor_, QStringLiteral("buttoncolor"),
-            QStringLiteral("Couleur des boutons"), buttoncolor_);
+    addPair(QStringLiteral("backcolor"), QStringLiteral("Couleur de fond"), backcolor_,
+            QStringLiteral("buttoncolor"), QStringLiteral("Couleur des boutons"), buttoncolor_);
     fontcolor_ = colorField(QStringLiteral("fontcolor"));
     addField(QStringLiteral("fontcolor"), QStringLiteral("Couleur de la police"), fontcolor_);
 
@@ -87,21 +91,23 @@ SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget 
     codePostal_ = pairedLine(QStringLiteral("Code postal"));
     codePostal_->setInputMethodHints(Qt::ImhPreferNumbers);
     localite_ = pairedLine(QStringLiteral("Localité"));
-    addPair(QStringLiteral("codePostal"), QStringLiteral("Code postal"), codePostal_, QStringLiteral("localite"),
-            QStringLiteral("Localité"), localite_);
+    addPair(QStringLiteral("codePostal"), QStringLiteral("Code postal"), codePostal_,
+            QStringLiteral("localite"), QStringLiteral("Localité"), localite_);
     pays_ = addTextField(QStringLiteral("pays"), QStringLiteral("Pays"));
     siteWeb_ = addTextField(QStringLiteral("siteWeb"), QStringLiteral("Site web"));
     siteWeb_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     raisonsociale_ = addTextField(QStringLiteral("raisonsociale"), QStringLiteral("Raison sociale"));
     iban_ = pairedLine(QStringLiteral("IBAN"));
     bic_ = pairedLine(QStringLiteral("BIC"));
-    addPair(QStringLiteral("iban"), QStringLiteral("IBAN"), iban_, QStringLiteral("bic"), QStringLiteral("BIC"), bic_);
+    addPair(QStringLiteral("iban"), QStringLiteral("IBAN"), iban_, QStringLiteral("bic"),
+            QStringLiteral("BIC"), bic_);
     nombanque_ = addTextField(QStringLiteral("nombanque"), QStringLiteral("Nom banque"));
 
     allowCoachBilling_ = addSwitch(QStringLiteral("allowCoachBilling"),
                                    QStringLiteral("Autoriser facturation au nom du coach"));
-    setFieldHint(allowCoachBilling_,
-                 QStringLiteral("Si activé, les factures pourront être émises au nom du coach en plus de la société"));
+    setFieldHint(
+        allowCoachBilling_,
+        QStringLiteral("Si activé, les factures pourront être émises au nom du coach en plus de la société"));
 
     texteinvite_ = addTextArea(QStringLiteral("texteinvite"), QStringLiteral("Texte d'invitation"), 2);
     codeJournal_ = addTextField(QStringLiteral("codeJournal"), QStringLiteral("Code journal (facturation)"));
@@ -116,7 +122,8 @@ SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget 
     pages(QStringLiteral("Infos"))->addTab(members_, QStringLiteral("Membres"));
 
     setSaveHandler([this] { return store(); });
-    QMetaObject::invokeMethod(this, [this] { open(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { open(); }, Qt::QueuedConnection);
 }
 
 QLineEdit *SocieteFormScreen::pairedLine(const QString &placeholder)
@@ -145,7 +152,8 @@ void SocieteFormScreen::buildLimits()
 {
     addSection(LimitsTitle);
     for (QLabel *label : findChildren<QLabel *>())
-        if (label->property("role").toString() == QStringLiteral("sectionTitle") && label->text() == LimitsTitle)
+        if (label->property("role").toString() == QStringLiteral("sectionTitle") &&
+            label->text() == LimitsTitle)
             limitsTitle_ = label;
     plan_ = addChoice(QStringLiteral("plan"), QStringLiteral("Plan d’abonnement"));
     connect(plan_, &ChoiceList::valueChanged, this, &SocieteFormScreen::applyPlan);
@@ -279,7 +287,8 @@ QCoro::Task<> SocieteFormScreen::loadPlans()
     if (!self) co_return;
     plans_ = std::move(plans);
     QList<Choice> choices;
-    for (size_t i = 0; i < plans_.size(); ++i) choices.append(Choice{int(i), plans_[i].nom});
+    for (size_t i = 0; i < plans_.size(); ++i)
+        choices.append(Choice{int(i), plans_[i].nom});
     plan_->setChoices(choices);
     plan_->setValue(QVariant());
 }

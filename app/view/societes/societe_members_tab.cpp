@@ -127,18 +127,20 @@ void SocieteMembersTab::buildPage(Page which, const QString &title, const QStrin
     p->picker = new QLineEdit(widget);
     p->picker->setObjectName(name + QStringLiteral(".picker"));
     p->picker->setPlaceholderText(QStringLiteral("Email utilisateur"));
-    p->picker->addAction(icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20),
-                         QLineEdit::LeadingPosition);
+    p->picker->addAction(
+        icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20),
+        QLineEdit::LeadingPosition);
     p->picker->setClearButtonEnabled(true);
     p->picker->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     nameFieldButtons(p->picker);
     auto *label = fieldLabel(QStringLiteral("Email utilisateur"), p->picker, widget);
-    p->add = new QPushButton(icons::themed(QStringLiteral("add"), palette().color(QPalette::ButtonText)), QString(),
-                             widget);
+    p->add = new QPushButton(icons::themed(QStringLiteral("add"), palette().color(QPalette::ButtonText)),
+                             QString(), widget);
     setLiteralText(p->add, QStringLiteral("Ajouter"));
     p->add->setObjectName(name + QStringLiteral(".add"));
-    p->create = new QPushButton(icons::themed(QStringLiteral("person-add"), palette().color(QPalette::ButtonText)),
-                                QString(), widget);
+    p->create =
+        new QPushButton(icons::themed(QStringLiteral("person-add"), palette().color(QPalette::ButtonText)),
+                        QString(), widget);
     setLiteralText(p->create, QStringLiteral("Nouveau"));
     p->create->setObjectName(name + QStringLiteral(".new"));
     row->addWidget(p->picker, 1);
@@ -270,7 +272,8 @@ void SocieteMembersTab::refreshSuggestions(RolePage &page)
 void SocieteMembersTab::choose(RolePage &page, int userId)
 {
     if (isBusy()) return;
-    const auto it = std::find_if(everyone_.begin(), everyone_.end(), [&](const UserDto &u) { return u.id == userId; });
+    const auto it =
+        std::find_if(everyone_.begin(), everyone_.end(), [&](const UserDto &u) { return u.id == userId; });
     if (it == everyone_.end()) return;
     const UserDto user = *it;
     page.picker->clear();
@@ -300,8 +303,10 @@ void SocieteMembersTab::showBusy()
             p->adding->setVisible(busy);
             p->adding->setRunning(busy);
         }
-        if (busy) p->model->markLoading();
-        else p->model->setRows(p->users);
+        if (busy)
+            p->model->markLoading();
+        else
+            p->model->setRows(p->users);
     }
 }
 
@@ -327,7 +332,8 @@ QCoro::Task<> SocieteMembersTab::loadUsers()
     }
     if (!self) co_return;
     everyone_ = std::move(all);
-    for (const auto &p : pages_) refreshSuggestions(*p);
+    for (const auto &p : pages_)
+        refreshSuggestions(*p);
 }
 
 QCoro::Task<> SocieteMembersTab::reloadLinked()
@@ -344,7 +350,8 @@ QCoro::Task<> SocieteMembersTab::reloadLinked()
         users.clear();
     }
     if (!self) co_return;
-    for (const auto &p : pages_) p->users.clear();
+    for (const auto &p : pages_)
+        p->users.clear();
     for (UserDto &u : users) {
         if (u.typeuser == QStringLiteral("Admin") || u.typeuser == QStringLiteral("SuperAdmin"))
             pages_[Admins]->users.push_back(std::move(u));
@@ -354,7 +361,8 @@ QCoro::Task<> SocieteMembersTab::reloadLinked()
             pages_[Membres]->users.push_back(std::move(u));
     }
     endBusy();
-    for (const auto &p : pages_) refreshSuggestions(*p);
+    for (const auto &p : pages_)
+        refreshSuggestions(*p);
 }
 
 QCoro::Task<> SocieteMembersTab::addTyped(RolePage &page)
@@ -369,8 +377,8 @@ QCoro::Task<> SocieteMembersTab::addTyped(RolePage &page)
         std::vector<UserDto> all = co_await service.list();
         if (!self) co_return;
         const QString wanted = typed.toLower();
-        const auto it =
-            std::find_if(all.begin(), all.end(), [&](const UserDto &u) { return u.email.toLower() == wanted; });
+        const auto it = std::find_if(all.begin(), all.end(),
+                                     [&](const UserDto &u) { return u.email.toLower() == wanted; });
         if (it == all.end() || !it->id) throw ServiceError(QStringLiteral("Utilisateur non trouvé"));
         const UserDto user = *it;
         everyone_ = std::move(all);
@@ -422,10 +430,10 @@ QCoro::Task<> SocieteMembersTab::unlink(UserDto user)
 {
     if (!societe_ || !societe_->id || !user.id) co_return;
     QPointer self(this);
-    const bool confirmed = co_await confirm(
-        this, QStringLiteral("Retirer le membre"),
-        QStringLiteral("Retirer ") + user.email + QStringLiteral(" de ") + societe_->nom + QStringLiteral(" ?"),
-        QStringLiteral("Retirer"));
+    const bool confirmed = co_await confirm(this, QStringLiteral("Retirer le membre"),
+                                            QStringLiteral("Retirer ") + user.email + QStringLiteral(" de ") +
+                                                societe_->nom + QStringLiteral(" ?"),
+                                            QStringLiteral("Retirer"));
     if (!self || !confirmed) co_return;
     beginBusy();
     try {
@@ -446,7 +454,8 @@ QCoro::Task<> SocieteMembersTab::openMember(std::optional<UserDto> user)
     if (!screen_ || !screen_->navigator() || !societe_ || !societe_->id) co_return;
     const bool isNew = !user;
     const std::optional<int> societeId = isNew ? societe_->id : std::nullopt;
-    const QVariant result = co_await screen_->navigator()->push(new MemberFormScreen(std::move(user), societeId));
+    const QVariant result =
+        co_await screen_->navigator()->push(new MemberFormScreen(std::move(user), societeId));
     if (!self || !result.isValid()) co_return;
     co_await reloadLinked();
 }

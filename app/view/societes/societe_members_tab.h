@@ -48,7 +48,8 @@ public:
 private:
     struct RolePage;
 
-    void buildPage(Page page, const QString &title, const QString &role, const QString &key, const QString &empty);
+    void buildPage(Page page, const QString &title, const QString &role, const QString &key,
+                   const QString &empty);
     QCoro::Task<> loadUsers();
     void beginBusy();
     void endBusy();

@@ -12,10 +12,16 @@
 
 namespace {
 
-QString orEmpty(const std::optional<QString> &text) { return text.value_or(QString()); }
+QString orEmpty(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
 
 // What a cell shows: the value, or "-" when there is none.
-QVariant cell(const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+QVariant cell(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
 
 // A column of one text of the company, sorted on the value itself (lower-cased,
 // a missing value as an empty text) rather than on the "-" shown for it.
@@ -40,14 +46,18 @@ SocietesListScreen::SocietesListScreen(QWidget *parent)
     const auto email = [](const SocieteDto &s) { return orEmpty(s.email); };
     const auto tva = [](const SocieteDto &s) { return orEmpty(s.numTva); };
     const auto pays = [](const SocieteDto &s) { return orEmpty(s.pays); };
-    addColumn(QStringLiteral("Nom"), [nom](const SocieteDto &s) { return cell(nom(s)); }, SortKey::None,
-              sortedOn(nom));
-    addColumn(QStringLiteral("Email"), [email](const SocieteDto &s) { return cell(email(s)); }, SortKey::None,
-              sortedOn(email));
-    addColumn(QStringLiteral("TVA"), [tva](const SocieteDto &s) { return cell(tva(s)); }, SortKey::None,
-              sortedOn(tva));
-    addColumn(QStringLiteral("Pays"), [pays](const SocieteDto &s) { return cell(pays(s)); }, SortKey::None,
-              sortedOn(pays));
+    addColumn(
+        QStringLiteral("Nom"), [nom](const SocieteDto &s) { return cell(nom(s)); }, SortKey::None,
+        sortedOn(nom));
+    addColumn(
+        QStringLiteral("Email"), [email](const SocieteDto &s) { return cell(email(s)); }, SortKey::None,
+        sortedOn(email));
+    addColumn(
+        QStringLiteral("TVA"), [tva](const SocieteDto &s) { return cell(tva(s)); }, SortKey::None,
+        sortedOn(tva));
+    addColumn(
+        QStringLiteral("Pays"), [pays](const SocieteDto &s) { return cell(pays(s)); }, SortKey::None,
+        sortedOn(pays));
     addRowAction(QStringLiteral("edit"), QStringLiteral("Modifier"), QStringLiteral("edit"),
                  [this](SocieteDto s) { openForm(std::move(s)); });
     addRowAction(QStringLiteral("delete"), QStringLiteral("Supprimer"), QStringLiteral("delete"),
@@ -120,10 +130,11 @@ void SocietesListScreen::confirmRemove(const SocieteDto &societe)
 {
     if (!societe.id) return;
     const int id = *societe.id;
-    confirmRemoval(QStringLiteral("Supprimer"), QStringLiteral("Supprimer la société \"%1\" ?").arg(societe.nom),
-                   [id]() -> QCoro::Task<> {
-                       SocietesService service;
-                       co_await service.remove(id);
-                   },
-                   QStringLiteral("Société supprimée"));
+    confirmRemoval(
+        QStringLiteral("Supprimer"), QStringLiteral("Supprimer la société \"%1\" ?").arg(societe.nom),
+        [id]() -> QCoro::Task<> {
+            SocietesService service;
+            co_await service.remove(id);
+        },
+        QStringLiteral("Société supprimée"));
 }
