@@ -1,6 +1,8 @@
 #include "com_apartment.h"
 
+// windows.h comes first: the other system headers build on it.
 #include <windows.h>
+
 #include <objbase.h>
 
 namespace win32 {

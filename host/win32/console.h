@@ -11,7 +11,8 @@ enum class ConsoleOutcome {
 };
 
 // The system calls behind attachConsole(), replaceable in tests.
-struct ConsoleSystem {
+struct ConsoleSystem
+{
     std::function<bool()> attachToParent;
     std::function<bool()> debuggerPresent;
     std::function<bool()> createConsole;

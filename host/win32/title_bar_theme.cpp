@@ -25,7 +25,10 @@ bool applyTitleBarTheme(HWND window, std::optional<TitleBarTheme> theme, WindowA
     return SUCCEEDED(set(window, DarkModeAttributeBefore20H1, &dark, sizeof(dark)));
 }
 
-bool applyTitleBarTheme(HWND window) { return applyTitleBarTheme(window, titleBarTheme(), DwmSetWindowAttribute); }
+bool applyTitleBarTheme(HWND window)
+{
+    return applyTitleBarTheme(window, titleBarTheme(), DwmSetWindowAttribute);
+}
 
 bool isThemeChange(UINT message, WPARAM, LPARAM lParam)
 {

@@ -9,14 +9,16 @@ namespace win32 {
 enum class TitleBarTheme { Light, Dark };
 
 // Where Windows keeps the user's choice of light or dark applications.
-inline constexpr wchar_t PersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+inline constexpr wchar_t PersonalizeKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 inline constexpr wchar_t AppsUseLightThemeValue[] = L"AppsUseLightTheme";
 
 // The title bar the user's theme asks for: dark when "AppsUseLightTheme" is the
 // DWORD 0, light for any other DWORD. Nothing when the value is missing, is not
 // a DWORD or cannot be read: the title bar then keeps the system's default.
 // The key can be changed for tests.
-std::optional<TitleBarTheme> titleBarTheme(HKEY root = HKEY_CURRENT_USER, const wchar_t *subKey = PersonalizeKey);
+std::optional<TitleBarTheme> titleBarTheme(HKEY root = HKEY_CURRENT_USER,
+                                           const wchar_t *subKey = PersonalizeKey);
 
 // DwmSetWindowAttribute, or a stand-in for it.
 using WindowAttributeSetter = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);

@@ -15,7 +15,8 @@ std::wstring hex4(WORD value)
 {
     static constexpr wchar_t digits[] = L"0123456789abcdef";
     std::wstring out(4, L'0');
-    for (int i = 3; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = digits[value & 0xF];
+    for (int i = 3; i >= 0; --i, value >>= 4)
+        out[static_cast<std::size_t>(i)] = digits[value & 0xF];
     return out;
 }
 
@@ -36,7 +37,8 @@ std::optional<std::string> versionString(const std::wstring &file, const wchar_t
     std::vector<unsigned char> block(size);
     if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return std::nullopt;
 
-    struct Translation {
+    struct Translation
+    {
         WORD language;
         WORD codePage;
     };
@@ -47,12 +49,14 @@ std::optional<std::string> versionString(const std::wstring &file, const wchar_t
         translations && translationsSize >= sizeof(Translation))
         language = *static_cast<const Translation *>(translations);
 
-    const std::wstring path = L"\\StringFileInfo\\" + hex4(language.language) + hex4(language.codePage) + L"\\" + name;
+    const std::wstring path =
+        L"\\StringFileInfo\\" + hex4(language.language) + hex4(language.codePage) + L"\\" + name;
     void *text = nullptr;
     UINT length = 0; // in characters, with the terminating zero
     if (!VerQueryValueW(block.data(), path.c_str(), &text, &length) || !text) return std::nullopt;
     std::wstring_view value(static_cast<const wchar_t *>(text), length);
-    while (!value.empty() && value.back() == L'\0') value.remove_suffix(1);
+    while (!value.empty() && value.back() == L'\0')
+        value.remove_suffix(1);
     return toUtf8(value);
 }
 

@@ -9,7 +9,8 @@ namespace win32 {
 // A product version such as "1.0.5+42" read the program's way: the text before
 // the first "+" is the version, the text after it the build number (empty
 // when there is no "+").
-struct RunningVersion {
+struct RunningVersion
+{
     std::string version;
     std::string buildNumber;
     friend bool operator==(const RunningVersion &, const RunningVersion &) = default;

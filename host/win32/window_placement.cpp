@@ -1,6 +1,8 @@
 #include "window_placement.h"
 
+// windows.h comes first: the other system headers build on it.
 #include <windows.h>
+
 #include <shellscalingapi.h>
 
 namespace win32 {

@@ -3,7 +3,8 @@
 namespace win32 {
 
 // A window's position and size, in logical pixels (96 DPI) or physical ones.
-struct WindowRect {
+struct WindowRect
+{
     int x = 0;
     int y = 0;
     int width = 0;

@@ -13,12 +13,16 @@ void fail(const char *file, int line, const std::string &what)
 {
     ++failureCount;
     std::string where;
-    for (const auto &c : cases) where += "[" + c + "] ";
+    for (const auto &c : cases)
+        where += "[" + c + "] ";
     std::printf("FAIL %s:%d: %s%s\n", file, line, where.c_str(), what.c_str());
     std::fflush(stdout);
 }
 
-int failures() { return failureCount; }
+int failures()
+{
+    return failureCount;
+}
 
 std::string show(const std::string &s)
 {
@@ -36,16 +40,26 @@ std::string show(const std::string &s)
     return out + "\"";
 }
 
-std::string show(const char *s) { return s ? show(std::string(s)) : "(null)"; }
+std::string show(const char *s)
+{
+    return s ? show(std::string(s)) : "(null)";
+}
 
 std::string show(const std::vector<std::string> &v)
 {
     std::string out = "{";
-    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + show(v[i]);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out += (i ? ", " : "") + show(v[i]);
     return out + "}";
 }
 
-Case::Case(std::string name) { cases.push_back(std::move(name)); }
-Case::~Case() { cases.pop_back(); }
+Case::Case(std::string name)
+{
+    cases.push_back(std::move(name));
+}
+Case::~Case()
+{
+    cases.pop_back();
+}
 
 } // namespace check

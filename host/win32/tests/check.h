@@ -18,10 +18,9 @@ int failures();
 std::string show(const std::string &s);
 std::string show(const char *s);
 std::string show(const std::vector<std::string> &v);
-template <typename T>
-std::string show(const T &v)
+template <typename T> std::string show(const T &v)
 {
-    if constexpr (requires(std::ostream &o) { o << v; }) {
+    if constexpr (requires(std::ostream & o) { o << v; }) {
         std::ostringstream out;
         out << v;
         return out.str();
@@ -31,8 +30,7 @@ std::string show(const T &v)
     }
 }
 
-template <typename T>
-std::string show(const std::optional<T> &v)
+template <typename T> std::string show(const std::optional<T> &v)
 {
     return v ? show(*v) : std::string("(nothing)");
 }
@@ -51,7 +49,7 @@ public:
 
 #define CHECK(condition)                                                                                     \
     do {                                                                                                     \
-        if (!(condition)) ::check::fail(__FILE__, __LINE__, #condition);                                      \
+        if (!(condition)) ::check::fail(__FILE__, __LINE__, #condition);                                     \
     } while (0)
 
 #define CHECK_EQ(actual, expected)                                                                           \

@@ -13,15 +13,16 @@
 
 namespace {
 
-struct Area {
+struct Area
+{
     const char *name;
     void (*run)();
 };
 
 constexpr Area areas[] = {
-    {"command_line", testCommandLine},       {"title_bar_theme", testTitleBarTheme},
+    {"command_line", testCommandLine},         {"title_bar_theme", testTitleBarTheme},
     {"version_resource", testVersionResource}, {"window_placement", testWindowPlacement},
-    {"com_apartment", testComApartment},     {"process", testProcess},
+    {"com_apartment", testComApartment},       {"process", testProcess},
 };
 
 HANDLE inheritable(HANDLE h)
@@ -52,13 +53,14 @@ ChildResult runSelf(const std::wstring &arguments, unsigned long creationFlags, 
         startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
     }
     PROCESS_INFORMATION process{};
-    result.started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, captureOutput, creationFlags,
-                                    nullptr, nullptr, &startup, &process) != FALSE;
+    result.started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, captureOutput,
+                                    creationFlags, nullptr, nullptr, &startup, &process) != FALSE;
     CloseHandle(writeEnd);
     if (result.started) {
         char buffer[4096];
         DWORD n = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) result.output.append(buffer, n);
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            result.output.append(buffer, n);
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -76,8 +78,8 @@ long runCommand(const std::wstring &commandLine)
     std::wstring line = commandLine;
     // Its output would only clutter the test's; errors still show.
     SECURITY_ATTRIBUTES security{sizeof(security), nullptr, TRUE};
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_EXISTING,
-                                   0, nullptr);
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
+                                   OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;

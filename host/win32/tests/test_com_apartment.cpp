@@ -3,7 +3,9 @@
 
 #include "com_apartment.h"
 
+// windows.h comes first: the other system headers build on it.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <condition_variable>
@@ -14,10 +16,14 @@ namespace win32 {
 std::ostream &operator<<(std::ostream &out, Apartment a)
 {
     switch (a) {
-    case Apartment::None: return out << "none";
-    case Apartment::SingleThreaded: return out << "single-threaded";
-    case Apartment::MultiThreaded: return out << "multithreaded";
-    case Apartment::Other: return out << "other";
+    case Apartment::None:
+        return out << "none";
+    case Apartment::SingleThreaded:
+        return out << "single-threaded";
+    case Apartment::MultiThreaded:
+        return out << "multithreaded";
+    case Apartment::Other:
+        return out << "other";
     }
     return out;
 }
@@ -31,8 +37,7 @@ using win32::currentApartment;
 
 // Each case runs on a thread of its own, so that it starts from a thread
 // without COM and leaves nothing behind.
-template <typename F>
-void onNewThread(F f)
+template <typename F> void onNewThread(F f)
 {
     std::thread(f).join();
 }

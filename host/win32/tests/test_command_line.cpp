@@ -13,7 +13,8 @@ using Strings = std::vector<std::string>;
 
 void splitting()
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         const wchar_t *commandLine;
         Strings expected;
@@ -21,15 +22,24 @@ void splitting()
     const Row rows[] = {
         {"program alone", L"kelumo.exe", {}},
         {"plain words", L"kelumo.exe alpha beta", {"alpha", "beta"}},
-        {"quoted program path with spaces", L"\"C:\\Program Files\\Kelumo\\kelumo.exe\" --verbose", {"--verbose"}},
-        {"quotes group, blanks and tabs separate", L"kelumo.exe \"two words\" \tthree  ", {"two words", "three"}},
+        {"quoted program path with spaces",
+         L"\"C:\\Program Files\\Kelumo\\kelumo.exe\" --verbose",
+         {"--verbose"}},
+        {"quotes group, blanks and tabs separate",
+         L"kelumo.exe \"two words\" \tthree  ",
+         {"two words", "three"}},
         {"empty quoted argument keeps its place", L"kelumo.exe \"\" x", {"", "x"}},
         {"quotes inside a word", L"kelumo.exe a\"b c\"d", {"ab cd"}},
         {"escaped quotes", L"kelumo.exe \"say \\\"hi\\\"\"", {"say \"hi\""}},
-        {"backslashes literal unless before a quote", L"kelumo.exe C:\\dir\\ \"C:\\dir\\\\\" x",
+        {"backslashes literal unless before a quote",
+         L"kelumo.exe C:\\dir\\ \"C:\\dir\\\\\" x",
          {"C:\\dir\\", "C:\\dir\\", "x"}},
-        {"accents", L"kelumo.exe \u00c9lodie \"Zo\u00eb \u00c7a\"", {"\xC3\x89lodie", "Zo\xC3\xAB \xC3\x87" "a"}},
-        {"outside the basic plane", L"kelumo.exe \U0001F3CB\uFE0F \"\U0001D11E clef\"",
+        {"accents",
+         L"kelumo.exe \u00c9lodie \"Zo\u00eb \u00c7a\"",
+         {"\xC3\x89lodie", "Zo\xC3\xAB \xC3\x87"
+                           "a"}},
+        {"outside the basic plane",
+         L"kelumo.exe \U0001F3CB\uFE0F \"\U0001D11E clef\"",
          {"\xF0\x9F\x8F\x8B\xEF\xB8\x8F", "\xF0\x9D\x84\x9E clef"}},
         {"lone high surrogate becomes empty", L"kelumo.exe before \xD800 after", {"before", "", "after"}},
         {"lone low surrogate becomes empty", L"kelumo.exe \xDC00x ok", {"", "ok"}},
@@ -45,7 +55,8 @@ void splitting()
 
 void conversion()
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         std::wstring text;
         std::string expected;
@@ -81,12 +92,13 @@ std::string hexLine(const std::string &s)
 // order and in UTF-8.
 void processArguments()
 {
-    const ChildResult child = runSelf(L"--print-arguments \u00c9lodie \"deux mots\" \U0001F3CB \"\" caf\u00e9");
+    const ChildResult child =
+        runSelf(L"--print-arguments \u00c9lodie \"deux mots\" \U0001F3CB \"\" caf\u00e9");
     CHECK(child.started);
     CHECK_EQ(child.exitCode, 0ul);
     std::string expected;
-    for (const std::string &a : Strings{"--print-arguments", "\xC3\x89lodie", "deux mots", "\xF0\x9F\x8F\x8B", "",
-                                        "caf\xC3\xA9"})
+    for (const std::string &a :
+         Strings{"--print-arguments", "\xC3\x89lodie", "deux mots", "\xF0\x9F\x8F\x8B", "", "caf\xC3\xA9"})
         expected += "[" + hexLine(a) + "]\n";
     CHECK_EQ(child.output, expected);
 }
@@ -95,7 +107,8 @@ void processArguments()
 
 int childPrintArguments()
 {
-    for (const std::string &a : win32::commandLineArguments()) std::printf("[%s]\n", hexLine(a).c_str());
+    for (const std::string &a : win32::commandLineArguments())
+        std::printf("[%s]\n", hexLine(a).c_str());
     std::fflush(stdout);
     return 0;
 }

@@ -13,9 +13,12 @@ namespace win32 {
 std::ostream &operator<<(std::ostream &out, ConsoleOutcome o)
 {
     switch (o) {
-    case ConsoleOutcome::AttachedToParent: return out << "attached to parent";
-    case ConsoleOutcome::CreatedForDebugger: return out << "created for debugger";
-    case ConsoleOutcome::None: return out << "none";
+    case ConsoleOutcome::AttachedToParent:
+        return out << "attached to parent";
+    case ConsoleOutcome::CreatedForDebugger:
+        return out << "created for debugger";
+    case ConsoleOutcome::None:
+        return out << "none";
     }
     return out;
 }
@@ -27,7 +30,8 @@ using win32::ConsoleOutcome;
 
 void consoleChoice()
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         bool attaches, debugger, creates;
         ConsoleOutcome expected;
@@ -46,9 +50,18 @@ void consoleChoice()
         check::Case c(row.name);
         std::string calls;
         const win32::ConsoleSystem system{
-            [&] { calls += 'a'; return row.attaches; },
-            [&] { calls += 'd'; return row.debugger; },
-            [&] { calls += 'c'; return row.creates; },
+            [&] {
+                calls += 'a';
+                return row.attaches;
+            },
+            [&] {
+                calls += 'd';
+                return row.debugger;
+            },
+            [&] {
+                calls += 'c';
+                return row.creates;
+            },
             [&](bool onlyUnconnected) { calls += onlyUnconnected ? 'r' : 'R'; },
         };
         CHECK_EQ(win32::attachConsole(system), row.expected);
@@ -117,9 +130,12 @@ int childAttachConsole()
     std::printf("%s\n", ConsoleMarker);
     std::fflush(stdout);
     switch (outcome) {
-    case ConsoleOutcome::AttachedToParent: return 10;
-    case ConsoleOutcome::CreatedForDebugger: return 11;
-    case ConsoleOutcome::None: return 12;
+    case ConsoleOutcome::AttachedToParent:
+        return 10;
+    case ConsoleOutcome::CreatedForDebugger:
+        return 11;
+    case ConsoleOutcome::None:
+        return 12;
     }
     return 13;
 }

@@ -25,20 +25,23 @@ public:
     SavedValue()
     {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::PersonalizeKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::PersonalizeKey, 0, KEY_QUERY_VALUE, &key) !=
+            ERROR_SUCCESS)
+            return;
         DWORD size = 0;
-        if (RegQueryValueExW(key, win32::AppsUseLightThemeValue, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(key, win32::AppsUseLightThemeValue, nullptr, &type_, nullptr, &size) ==
+            ERROR_SUCCESS) {
             data_.resize(size);
-            present_ = RegQueryValueExW(key, win32::AppsUseLightThemeValue, nullptr, &type_, data_.data(), &size) ==
-                       ERROR_SUCCESS;
+            present_ = RegQueryValueExW(key, win32::AppsUseLightThemeValue, nullptr, &type_, data_.data(),
+                                        &size) == ERROR_SUCCESS;
         }
         RegCloseKey(key);
     }
     ~SavedValue()
     {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, win32::PersonalizeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, win32::PersonalizeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
             return;
         if (present_)
             RegSetValueExW(key, win32::AppsUseLightThemeValue, 0, type_, data_.data(),
@@ -59,7 +62,8 @@ private:
 void readFromRegistry()
 {
     const SavedValue saved;
-    struct Row {
+    struct Row
+    {
         const char *name;
         std::wstring regArguments; // after "reg"; empty for none
         std::optional<TitleBarTheme> expected;
@@ -68,10 +72,12 @@ void readFromRegistry()
     const Row rows[] = {
         {"0 asks for dark", L"add " + personalize + value + L" /t REG_DWORD /d 0 /f", TitleBarTheme::Dark},
         {"1 asks for light", L"add " + personalize + value + L" /t REG_DWORD /d 1 /f", TitleBarTheme::Light},
-        {"any other number is light", L"add " + personalize + value + L" /t REG_DWORD /d 2 /f", TitleBarTheme::Light},
+        {"any other number is light", L"add " + personalize + value + L" /t REG_DWORD /d 2 /f",
+         TitleBarTheme::Light},
         {"absent leaves the default", L"delete " + personalize + value + L" /f", std::nullopt},
         {"text is unreadable", L"add " + personalize + value + L" /t REG_SZ /d 0 /f", std::nullopt},
-        {"binary is unreadable", L"add " + personalize + value + L" /t REG_BINARY /d 00000000 /f", std::nullopt},
+        {"binary is unreadable", L"add " + personalize + value + L" /t REG_BINARY /d 00000000 /f",
+         std::nullopt},
         {"empty binary is unreadable", L"add " + personalize + value + L" /t REG_BINARY /f", std::nullopt},
     };
     for (const Row &row : rows) {
@@ -85,7 +91,8 @@ void readFromRegistry()
 }
 
 // A stand-in for DwmSetWindowAttribute that records its calls.
-struct AttributeCall {
+struct AttributeCall
+{
     HWND window;
     DWORD attribute;
     BOOL value;
@@ -106,7 +113,8 @@ HRESULT WINAPI recordAttribute(HWND window, DWORD attribute, LPCVOID value, DWOR
 void applying()
 {
     const HWND window = reinterpret_cast<HWND>(0x1234);
-    struct Row {
+    struct Row
+    {
         const char *name;
         std::optional<TitleBarTheme> theme;
         std::vector<HRESULT> answers;
@@ -118,7 +126,12 @@ void applying()
         {"dark turns the dark title bar on", TitleBarTheme::Dark, {}, true, {20}, TRUE},
         {"light turns it off", TitleBarTheme::Light, {}, true, {20}, FALSE},
         {"no theme changes nothing", std::nullopt, {}, false, {}, FALSE},
-        {"older Windows 10 take the earlier attribute", TitleBarTheme::Dark, {E_INVALIDARG}, true, {20, 19}, TRUE},
+        {"older Windows 10 take the earlier attribute",
+         TitleBarTheme::Dark,
+         {E_INVALIDARG},
+         true,
+         {20, 19},
+         TRUE},
         {"neither attribute known", TitleBarTheme::Dark, {E_INVALIDARG, E_INVALIDARG}, false, {20, 19}, TRUE},
     };
     for (const Row &row : rows) {
@@ -138,7 +151,8 @@ void applying()
 
 void themeChanges()
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         UINT message;
         const wchar_t *area;

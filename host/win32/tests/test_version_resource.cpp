@@ -21,13 +21,15 @@ namespace {
 
 void productVersionRule()
 {
-    struct Row {
+    struct Row
+    {
         const char *text;
         win32::RunningVersion expected;
     };
     const Row rows[] = {
-        {"1.0.5", {"1.0.5", ""}},  {"1.0.5+42", {"1.0.5", "42"}}, {"1.0.5+", {"1.0.5", ""}},
-        {"2.1+7+b", {"2.1", "7+b"}}, {"+3", {"", "3"}},           {"", {"", ""}},
+        {"1.0.5", {"1.0.5", ""}},  {"1.0.5+42", {"1.0.5", "42"}},
+        {"1.0.5+", {"1.0.5", ""}}, {"2.1+7+b", {"2.1", "7+b"}},
+        {"+3", {"", "3"}},         {"", {"", ""}},
     };
     for (const Row &row : rows) {
         check::Case c(row.text);
@@ -41,15 +43,19 @@ void ownStrings()
 {
     const std::wstring self = win32::executablePath();
     CHECK(!self.empty());
-    struct Row {
+    struct Row
+    {
         const wchar_t *name;
         const char *label;
         std::string expected;
     };
     const Row rows[] = {
-        {L"FileVersion", "FileVersion", "1.0.5"},       {L"ProductVersion", "ProductVersion", "1.0.5"},
-        {L"ProductName", "ProductName", "kelumo"},      {L"InternalName", "InternalName", "kelumo"},
-        {L"FileDescription", "FileDescription", "kelumo"}, {L"OriginalFilename", "OriginalFilename", "kelumo.exe"},
+        {L"FileVersion", "FileVersion", "1.0.5"},
+        {L"ProductVersion", "ProductVersion", "1.0.5"},
+        {L"ProductName", "ProductName", "kelumo"},
+        {L"InternalName", "InternalName", "kelumo"},
+        {L"FileDescription", "FileDescription", "kelumo"},
+        {L"OriginalFilename", "OriginalFilename", "kelumo.exe"},
     };
     for (const Row &row : rows) {
         check::Case c(row.label);
@@ -162,7 +168,8 @@ void manifest()
 {
     const HMODULE self = GetModuleHandleW(nullptr);
     int manifests = 0;
-    EnumResourceNamesW(self, MAKEINTRESOURCEW(24) /* RT_MANIFEST */, countName, reinterpret_cast<LONG_PTR>(&manifests));
+    EnumResourceNamesW(self, MAKEINTRESOURCEW(24) /* RT_MANIFEST */, countName,
+                       reinterpret_cast<LONG_PTR>(&manifests));
     CHECK_EQ(manifests, 1); // a second one (a toolchain's default) would be ambiguous
 
     const HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));

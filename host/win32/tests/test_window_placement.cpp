@@ -22,7 +22,8 @@ using win32::WindowRect;
 
 void scaling()
 {
-    struct Row {
+    struct Row
+    {
         unsigned dpi;
         WindowRect expected;
     };
@@ -56,7 +57,8 @@ void monitorAt144Dpi()
         std::printf("skipped: a 144-DPI monitor is only simulated under wine\n");
         return;
     }
-    const std::wstring desktop = L"reg.exe add \"HKCU\\Control Panel\\Desktop\" /v LogPixels /t REG_DWORD /f /d ";
+    const std::wstring desktop =
+        L"reg.exe add \"HKCU\\Control Panel\\Desktop\" /v LogPixels /t REG_DWORD /f /d ";
     CHECK_EQ(runCommand(desktop + L"144"), 0l);
     const ChildResult at144 = runSelf(L"--print-placement");
     CHECK_EQ(runCommand(desktop + L"96"), 0l);

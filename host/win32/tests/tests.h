@@ -13,7 +13,8 @@ void testComApartment();
 void testProcess();
 
 // Helpers shared by the areas.
-struct ChildResult {
+struct ChildResult
+{
     bool started = false;
     unsigned long exitCode = 0;
     std::string output; // what the child wrote on its standard output
@@ -23,7 +24,8 @@ struct ChildResult {
 // already quoted) and the given creation flags. Its standard output is a pipe
 // whose text (line ends as "\n") is collected, or with captureOutput false, it
 // gets no standard handles at all, as a program started from the desktop.
-ChildResult runSelf(const std::wstring &arguments, unsigned long creationFlags = 0, bool captureOutput = true);
+ChildResult runSelf(const std::wstring &arguments, unsigned long creationFlags = 0,
+                    bool captureOutput = true);
 
 // Runs a system command line (e.g. reg.exe) and gives its exit code, or -1
 // when it cannot start.
