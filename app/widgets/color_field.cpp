@@ -117,6 +117,11 @@ void ColorField::setPickerToolTip(const QString &tip)
     button_->setToolTip(tip);
     swatch_->setToolTip(tip);
 }
+void ColorField::setPickerTintedByColor(bool tinted)
+{
+    tintedByColor_ = tinted;
+    refreshSwatch();
+}
 void ColorField::setPlaceholderText(const QString &text)
 {
     edit_->setPlaceholderText(text);
@@ -158,8 +163,13 @@ void ColorField::changeEvent(QEvent *event)
 void ColorField::refreshSwatch()
 {
     const QColor ink = palette().color(QPalette::WindowText);
-    swatch_->setIcon(swatchIcon(reader_ ? reader_(edit_->text()) : std::nullopt, ink));
-    button_->setIcon(icons::themed(QStringLiteral("palette"), isEnabled()
-                                                                  ? palette().color(QPalette::Highlight)
-                                                                  : palette().color(QPalette::Mid)));
+    const std::optional<QColor> current = reader_ ? reader_(edit_->text()) : std::nullopt;
+    swatch_->setIcon(swatchIcon(current, ink));
+    QColor tint = isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    if (tintedByColor_ && current && isEnabled()) {
+        // Opaque, so that a see-through colour still leaves a button to press.
+        tint = *current;
+        tint.setAlpha(255);
+    }
+    button_->setIcon(icons::themed(QStringLiteral("palette"), tint));
 }

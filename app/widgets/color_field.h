@@ -36,6 +36,9 @@ public:
     void setFallbackColor(const QColor &color);
     void setDialogTitle(const QString &title);
     void setPickerToolTip(const QString &tip);
+    // The picker button's icon takes the colour the text reads as (the
+    // accent colour while it reads as none), as a second swatch.
+    void setPickerTintedByColor(bool tinted);
     void setPicker(Picker picker) { picker_ = picker; }
     void setWritesAlpha(bool withAlpha) { withAlpha_ = withAlpha; }
     void setPlaceholderText(const QString &text);
@@ -68,4 +71,5 @@ private:
     bool withAlpha_ = false;
     bool readOnly_ = false;
     bool picking_ = false;
+    bool tintedByColor_ = false;
 };

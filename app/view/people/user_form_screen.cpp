@@ -1,0 +1,257 @@
+#include "view/people/user_form_screen.h"
+
+#include "services/errors.h"
+#include "widgets/accessibility.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/choice_list.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString Name = QStringLiteral("userForm");
+
+} // namespace
+
+const QStringList &UserFormScreen::roles()
+{
+    static const QStringList list{QStringLiteral("SuperAdmin"), QStringLiteral("Admin"), QStringLiteral("Coach"),
+                                  QStringLiteral("Client")};
+    return list;
+}
+
+UserFormScreen::UserFormScreen(std::optional<UserDto> user, QWidget *parent)
+    : FormScreen(user ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Nouvel utilisateur"), Name, parent),
+      user_(std::move(user))
+{
+    nom_ = addTextField(QStringLiteral("nom"), QStringLiteral("Nom"), required(QStringLiteral("Nom requis")),
+                        QStringLiteral("person"));
+    prenom_ = addTextField(QStringLiteral("prenom"), QStringLiteral("Prénom"));
+    email_ = addTextField(QStringLiteral("email"), QStringLiteral("Email"),
+                          email(QStringLiteral("Email requis"), QStringLiteral("Email invalide")),
+                          QStringLiteral("mail"));
+    role_ = addChoice(QStringLiteral("role"), QStringLiteral("Rôle"));
+    QList<Choice> choices;
+    for (const QString &r : roles()) choices.push_back({r, r});
+    // A role the list does not know is still shown, so that saving keeps it.
+    if (user_ && !user_->typeuser.isEmpty() && !roles().contains(user_->typeuser))
+        choices.push_back({user_->typeuser, user_->typeuser});
+    role_->setChoices(choices);
+    role_->setValue(user_ ? user_->typeuser : QStringLiteral("Client"));
+
+    if (isExisting())
+        password_ = addPasswordField(QStringLiteral("motDePasse"), QStringLiteral("Nouveau mot de passe (optionnel)"));
+    else
+        password_ = addPasswordField(QStringLiteral("motDePasse"), QStringLiteral("Mot de passe"),
+                                     nonEmpty(QStringLiteral("Mot de passe requis")));
+
+    addSection(QStringLiteral("Sociétés"));
+    auto *panel = new QWidget();
+    panel->setObjectName(Name + QStringLiteral(".societes"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    loading_ = new BusyIndicator(panel, 28);
+    loading_->setObjectName(Name + QStringLiteral(".societesLoading"));
+    column->addWidget(loading_, 0, Qt::AlignHCenter);
+    empty_ = new QLabel(panel);
+    empty_->setObjectName(Name + QStringLiteral(".societesEmpty"));
+    setLiteralText(empty_, QStringLiteral("Aucune société disponible"));
+    empty_->hide();
+    column->addWidget(empty_);
+    linesBox_ = new QWidget(panel);
+    lines_ = new QVBoxLayout(linesBox_);
+    lines_->setContentsMargins(0, 0, 0, 0);
+    lines_->setSpacing(8);
+    linesBox_->hide();
+    column->addWidget(linesBox_);
+    if (!isExisting()) {
+        auto *note = new QLabel(panel);
+        note->setObjectName(Name + QStringLiteral(".societesNote"));
+        setLiteralText(note, QStringLiteral("Les sociétés sélectionnées seront liées après la création de "
+                                            "l'utilisateur."));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+        column->addWidget(note);
+    }
+    addWide(panel);
+
+    if (user_) {
+        nom_->setText(user_->nom);
+        prenom_->setText(user_->prenom.value_or(QString()));
+        email_->setText(user_->email);
+    }
+    setSaveHandler([this] { return store(); });
+    QMetaObject::invokeMethod(this, [this] { open(); }, Qt::QueuedConnection);
+}
+
+bool UserFormScreen::isSelected(int id) const
+{
+    return std::find(selected_.begin(), selected_.end(), id) != selected_.end();
+}
+
+QCoro::Task<> UserFormScreen::open()
+{
+    QPointer self(this);
+    std::vector<SocieteDto> societes;
+    try {
+        SocietesService service;
+        societes = co_await service.list();
+        if (!self) co_return;
+        if (isExisting()) {
+            UsersService users;
+            const std::vector<SocieteDto> mine = co_await users.getSocietesForUser(*user_->id);
+            if (!self) co_return;
+            for (const SocieteDto &s : mine)
+                if (s.id && !isSelected(*s.id)) selected_.push_back(*s.id);
+        }
+    } catch (const std::exception &) {
+        // What could be read is shown: no companies, or companies without ticks.
+    }
+    if (!self) co_return;
+    showSocietes(societes);
+}
+
+void UserFormScreen::showSocietes(const std::vector<SocieteDto> &societes)
+{
+    loading_->setRunning(false);
+    loading_->hide();
+    empty_->setVisible(societes.empty());
+    linesBox_->setVisible(!societes.empty());
+    for (const SocieteDto &s : societes) {
+        auto *line = new QWidget(linesBox_);
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto *box = new QCheckBox(line);
+        setLiteralText(box, s.nom);
+        texts->addWidget(box);
+        const QString key = s.id ? QString::number(*s.id) : QStringLiteral("none");
+        box->setObjectName(Name + QStringLiteral(".societe.") + key);
+        if (s.email && !s.email->isEmpty()) {
+            auto *mail = new QLabel(line);
+            mail->setObjectName(box->objectName() + QStringLiteral(".email"));
+            setLiteralText(mail, *s.email);
+            mail->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+            // Under the company's name, not under the box.
+            const int indent = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                               box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+            mail->setContentsMargins(indent, 0, 0, 0);
+            texts->addWidget(mail);
+            box->setAccessibleDescription(*s.email);
+        }
+        row->addLayout(texts, 1);
+        auto *busy = new BusyIndicator(line, 18);
+        busy->setObjectName(box->objectName() + QStringLiteral(".busy"));
+        busy->setRunning(false);
+        busy->hide();
+        row->addWidget(busy, 0, Qt::AlignVCenter);
+        lines_->addWidget(line);
+        if (!s.id) {
+            // Nothing to link without an id.
+            box->setEnabled(false);
+            continue;
+        }
+        const int id = *s.id;
+        lineOf_[id] = {box, busy};
+        connect(box, &QCheckBox::clicked, this, [this, id](bool ticked) { onTicked(id, ticked); });
+        refreshLine(id);
+    }
+}
+
+void UserFormScreen::refreshLine(int id)
+{
+    const auto it = lineOf_.find(id);
+    if (it == lineOf_.end()) return;
+    const bool running = running_.count(id) > 0;
+    it->second.busy->setRunning(running);
+    it->second.busy->setVisible(running);
+    it->second.box->setEnabled(!running);
+    // While a request runs the box shows what was asked for.
+    if (!running) it->second.box->setChecked(isSelected(id));
+}
+
+void UserFormScreen::onTicked(int id, bool ticked)
+{
+    if (isExisting()) {
+        toggleLink(id, ticked);
+        return;
+    }
+    if (ticked && !isSelected(id)) selected_.push_back(id);
+    if (!ticked) selected_.erase(std::remove(selected_.begin(), selected_.end(), id), selected_.end());
+    refreshLine(id);
+}
+
+QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
+{
+    if (!isExisting() || running_.count(societeId)) co_return;
+    QPointer self(this);
+    const int userId = *user_->id;
+    running_.insert(societeId);
+    refreshLine(societeId);
+    try {
+        UsersService users;
+        if (link)
+            co_await users.linkSociete(societeId, userId);
+        else
+            co_await users.unlinkSociete(societeId, userId);
+        if (!self) co_return;
+        if (link) {
+            if (!isSelected(societeId)) selected_.push_back(societeId);
+            notify(QStringLiteral("Société ajoutée à l'utilisateur"));
+        } else {
+            selected_.erase(std::remove(selected_.begin(), selected_.end(), societeId), selected_.end());
+            notify(QStringLiteral("Société retirée de l'utilisateur"));
+        }
+    } catch (const std::exception &e) {
+        if (!self) co_return;
+        notify(noticeText(e));
+    }
+    running_.erase(societeId);
+    refreshLine(societeId);
+}
+
+QCoro::Task<> UserFormScreen::store()
+{
+    QPointer self(this);
+    UserDto dto;
+    if (isExisting()) dto.id = user_->id;
+    dto.nom = nom_->text().trimmed();
+    const QString prenom = prenom_->text().trimmed();
+    if (!prenom.isEmpty()) dto.prenom = prenom;
+    dto.email = email_->text().trimmed();
+    dto.typeuser = role_->hasValue() ? role_->value().toString() : QStringLiteral("Client");
+    // Typed as it is: spaces are part of a password.
+    if (!password_->text().isEmpty()) dto.motDePasse = password_->text();
+
+    UsersService users;
+    if (dto.id) {
+        co_await users.update(*dto.id, dto);
+        if (!self) co_return;
+        notify(QStringLiteral("Utilisateur mis à jour"));
+    } else {
+        // Copied: linking goes on for the ticks as they were when saving.
+        const std::vector<int> societes = selected_;
+        const UserDto created = co_await users.create(dto);
+        if (created.id) {
+            for (const int societeId : societes) {
+                try {
+                    co_await users.linkSociete(societeId, *created.id);
+                } catch (const std::exception &) {
+                    // The account exists; a company it could not join is linked later from its form.
+                }
+            }
+        }
+        if (!self) co_return;
+        notify(QStringLiteral("Utilisateur créé"));
+    }
+    finish();
+}
