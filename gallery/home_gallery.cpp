@@ -9,6 +9,14 @@
 #include "view/cours/typecours_form_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_screen.h"
+#include "view/people/coach_form_screen.h"
+#include "view/people/coachs_list_screen.h"
+#include "view/people/member_form_screen.h"
+#include "view/people/user_form_screen.h"
+#include "view/people/users_list_screen.h"
+#include "view/people/members_screen.h"
+#include "view/societes/societe_form_screen.h"
+#include "view/societes/societes_list_screen.h"
 #include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
 #include "widgets/navigation_stack.h"
@@ -16,6 +24,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -63,7 +72,11 @@ FakeResponse studio(const RecordedRequest &r)
         return FakeResponse::json(200, R"({"windows":{"version":"1.4.0","url":"setup/kelumo-1.4.0.exe",)"
                                        R"("date":"2026-12-01","size":"48 Mo"}})");
     }
-    if (path == "/societes/mine" || path == "/societes") return FakeResponse::json(200, companies());
+    if (path == "/societes/mine" || path == "/societes" || path == "/users/101/societes")
+        return FakeResponse::json(200, companies());
+    if (path == "/subscription-plans")
+        return FakeResponse::json(200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
+                                       R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8}])");
     if (r.target.startsWith("/users?typeuser=Coach"))
         return FakeResponse::json(200, list(5, [](int i) { return person(i, "Coach"); }));
     if (path == "/users")
@@ -102,7 +115,7 @@ FakeResponse studio(const RecordedRequest &r)
     if (path == "/decomptes")
         return FakeResponse::json(200, list(11, [](int) {
                                       return QByteArray(
-                                          R"({"societeId":1,"clientId":101,"quantite":1,"montant":12})");
+                                          R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
                                   }));
     return FakeResponse::json(404, R"({"message":"Introuvable"})");
 }
@@ -146,6 +159,49 @@ QWidget *overHome(const QString &role, const std::function<Screen *()> &screen)
     awaitHome(app);
     app->navigation()->show(screen());
     return app;
+}
+
+// A member with every field the member form shows.
+UserDto sampleMember(const QString &role = QStringLiteral("Client"))
+{
+    UserDto u;
+    u.id = 101;
+    u.nom = QStringLiteral("Laurent");
+    u.prenom = QStringLiteral("Camille");
+    u.email = QStringLiteral("camille.laurent@studio.fr");
+    u.typeuser = role;
+    u.gsm = QStringLiteral("+33 6 12 34 56 78");
+    u.adresse = QStringLiteral("12 rue des Lilas");
+    u.codePostal = QStringLiteral("69003");
+    u.localite = QStringLiteral("Lyon");
+    u.pays = QStringLiteral("France");
+    u.color = QStringLiteral("#E91E63");
+    u.emailPromoOk = true;
+    return u;
+}
+
+SocieteDto sampleSociete()
+{
+    SocieteDto s;
+    s.id = 1;
+    s.nom = QStringLiteral("Studio Rose");
+    s.email = QStringLiteral("contact@studio-rose.fr");
+    s.numTva = QStringLiteral("FR12345678901");
+    s.adresse = QStringLiteral("4 place Bellecour");
+    s.codePostal = QStringLiteral("69002");
+    s.localite = QStringLiteral("Lyon");
+    s.pays = QStringLiteral("France");
+    s.buttoncolor = QStringLiteral("#E91E63");
+    s.nombremaxclient = 200;
+    s.nbremaxcoach = 10;
+    return s;
+}
+
+// A form screen with its tab `index` shown.
+template <typename Form> Form *onTab(Form *form, const char *tabs, int index)
+{
+    if (auto *t = form->template findChild<QTabWidget *>(QLatin1String(tabs))) t->setCurrentIndex(index);
+    return form;
 }
 
 GalleryEntry entry(const QString &name, std::function<QWidget *()> factory, int settleMs = 900)
@@ -207,6 +263,55 @@ QList<GalleryEntry> homeGalleryEntries()
             type.nom = QStringLiteral("Pilates");
             type.societeId = 1;
             return new TypeCoursFormScreen(type);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("members-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new MembersScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("member-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(sampleMember()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("member-form-new"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(std::nullopt, 1); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("member-form-coach-readonly"), [] {
+        return overHome(QStringLiteral("Coach"),
+                        [] { return new MemberFormScreen(sampleMember(QStringLiteral("Admin"))); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("member-balances"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            return onTab(new MemberFormScreen(sampleMember()), "memberForm.tabs", 1);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("coachs-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new CoachsListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("coach-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            UserDto coach = sampleMember(QStringLiteral("Coach"));
+            coach.backcolor = QStringLiteral("#1E88E5");
+            coach.fontcolor = QStringLiteral("#FFFFFF");
+            return new CoachFormScreen(coach);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("users-superadmin"),
+                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new UsersListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("user-form"), [] {
+        return overHome(QStringLiteral("SuperAdmin"), [] { return new UserFormScreen(sampleMember()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("societes-superadmin"),
+                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new SocietesListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("societe-form-superadmin"), [] {
+        return overHome(QStringLiteral("SuperAdmin"), [] { return new SocieteFormScreen(sampleSociete()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("societe-form-admin"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new SocieteFormScreen(sampleSociete()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("societe-members"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
         });
     }, ScreenSettleMs);
     out << entry(QStringLiteral("settings"),

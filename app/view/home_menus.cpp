@@ -1,7 +1,12 @@
 #include "view/home_menus.h"
 
 #include "view/cours/typecours_list_screen.h"
+#include "view/home_flows.h"
+#include "view/people/coachs_list_screen.h"
 #include "view/people/members_screen.h"
+#include "view/people/users_list_screen.h"
+#include "view/societes/societe_form_screen.h"
+#include "view/societes/societes_list_screen.h"
 #include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
 #include "widgets/navigation_stack.h"
@@ -19,6 +24,14 @@ template <typename Make> MenuEntry opens(const char *label, const char *icon, Ma
             }};
 }
 
+// "Ma societe": the form of the administrator's own company, chosen among his.
+MenuEntry ownSocieteEntry()
+{
+    return {QStringLiteral("Ma societe"), QStringLiteral("business"), [](Screen *from) {
+                openOwnSociete(from, [](const SocieteDto &societe) { return new SocieteFormScreen(societe); });
+            }};
+}
+
 MenuEntry settingsEntry()
 {
     return opens("Paramètres & Mises à jour", "settings", [] { return createSettingsScreen(); });
@@ -28,7 +41,7 @@ ModuleMenu centre(bool withCoachs)
 {
     ModuleMenu m{QStringLiteral("Gestion du centre"), QStringLiteral("Membres, coachs et salles"), QStringLiteral("groups"), {}};
     m.entries.push_back(opens("Membres", "groups", [] { return new MembersScreen(); }));
-    if (withCoachs) m.entries.push_back(soon("Coachs", "sports"));
+    if (withCoachs) m.entries.push_back(opens("Coachs", "sports", [] { return new CoachsListScreen(); }));
     m.entries.push_back(soon("Salles", "room"));
     return m;
 }
@@ -68,14 +81,14 @@ std::vector<ModuleMenu> modulesForRole(const QString &role)
                 {QStringLiteral("Administration"),
                  QStringLiteral("Sociétés, utilisateurs, journal et paramètres"),
                  QStringLiteral("business"),
-                 {soon("Sociétés", "business"), soon("Utilisateurs", "groups"), soon("Journal d’activité", "history"),
+                 {opens("Sociétés", "business", [] { return new SocietesListScreen(); }), opens("Utilisateurs", "groups", [] { return new UsersListScreen(); }), soon("Journal d’activité", "history"),
                   settingsEntry()}}};
     if (role == QLatin1String("Admin"))
         return {centre(true), planning(true), training(), finances(),
                 {QStringLiteral("Parametres"),
                  QStringLiteral("Votre société et l'application"),
                  QStringLiteral("settings"),
-                 {soon("Ma societe", "business"), settingsEntry()}}};
+                 {ownSocieteEntry(), settingsEntry()}}};
     if (role == QLatin1String("Coach"))
         return {centre(false), planning(false), training(),
                 {QStringLiteral("Finances"), QStringLiteral("Factures"), QStringLiteral("receipt"), {soon("Factures", "receipt")}}};

@@ -45,7 +45,7 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
     setObjectName(name);
     auto *card = new QFrame();
     card->setProperty("role", "card");
-    card->setMaximumWidth(760);
+    card->setMaximumWidth(880);
     form_ = new QFormLayout(card);
     form_->setContentsMargins(28, 24, 28, 24);
     form_->setHorizontalSpacing(18);

@@ -23,12 +23,15 @@
 #include "services/plans_service.h"
 #include "services/salles_service.h"
 #include "services/societes_service.h"
+#include "services/subscription_plans_service.h"
 #include "services/tarifs_service.h"
 #include "services/typecours_service.h"
 #include "services/users_service.h"
 #include "test_env.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +193,18 @@ template <typename T> Got<T> settle(QCoro::Task<T> &&task)
 template <typename T> QString refusalOf(QCoro::Task<T> &&task)
 {
     return failureText(failureOf(std::move(task)));
+}
+
+// A small PNG, as the picture pickers hand over.
+QByteArray pngBytes(const QColor &color)
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 template <typename T, typename Pred> std::optional<T> findFirst(const std::vector<T> &list, Pred pred)
@@ -804,6 +819,108 @@ private slots:
         AWAIT_OK(removed, TypeCoursService().remove(*created.id));
         Q_UNUSED(removed);
         QCOMPARE(refusalOf(TypeCoursService().remove(*created.id)), QStringLiteral("Exception: Type de cours non trouvé"));
+    }
+    void memberScreensRoundTrip()
+    {
+        // What the members list and the member form send: the administrator's
+        // companies, every user (to link one by e-mail), a creation with a
+        // password, the link to the company, an update that sets a new
+        // password, the picture, the balances, and the unlink.
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(mine, SocietesService().mineList());
+        QVERIFY(findFirst(mine, [this](const SocieteDto &s) { return s.id == lumiereId_; }));
+        AWAIT_OK(everyone, UsersService().list());
+        QVERIFY(findFirst(everyone, [](const UserDto &u) { return u.email == OtherMemberEmail; }));
+
+        UserDto draft;
+        draft.nom = QStringLiteral("Walk");
+        draft.prenom = QStringLiteral("Jeanne");
+        draft.email = QStringLiteral("jeanne.walk@kelumo.demo");
+        draft.typeuser = roles::Client;
+        draft.motDePasse = QStringLiteral("premier-secret");
+        AWAIT_OK(created, UsersService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        AWAIT_OK(linked, UsersService().linkSociete(lumiereId_, id));
+        Q_UNUSED(linked);
+        AWAIT_OK(members, UsersService().listBySociete(lumiereId_));
+        QVERIFY(findFirst(members, [id](const UserDto &u) { return u.id == id; }));
+
+        created.telephone = QStringLiteral("+32 2 123 45 67");
+        created.motDePasse = QStringLiteral("second-secret");
+        AWAIT_OK(updated, UsersService().updateWithPassword(id, created));
+        QCOMPARE(updated.telephone.value_or(QString()), QStringLiteral("+32 2 123 45 67"));
+        QCOMPARE(refusalOf(AuthService().login(draft.email, QStringLiteral("premier-secret"))),
+                 QStringLiteral("Exception: E-mail ou mot de passe incorrect"));
+        AWAIT_OK(session, AuthService().login(draft.email, QStringLiteral("second-secret")));
+        Q_UNUSED(session);
+
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(noPicture, UsersService().getAvatarBytes(id));
+        QVERIFY(!noPicture);
+        AWAIT_OK(uploaded, UsersService().uploadAvatarFromBytes(id, pngBytes(Qt::magenta)));
+        Q_UNUSED(uploaded);
+        AWAIT_OK(picture, UsersService().getAvatarBytes(id));
+        QVERIFY(picture && !QImage::fromData(*picture).isNull());
+        AWAIT_OK(pictureRemoved, UsersService().deleteAvatar(id));
+        Q_UNUSED(pictureRemoved);
+
+        AWAIT_OK(types, TypeCoursService().list());
+        QVERIFY(!types.empty());
+        AWAIT_OK(movements, DecomptesService().list(memberId_));
+        for (const DecompteDto &d : movements)
+            QVERIFY(d.typeCoursId || !d.coursId);
+
+        AWAIT_OK(unlinked, UsersService().unlinkSociete(lumiereId_, id));
+        Q_UNUSED(unlinked);
+        AWAIT_OK(after, UsersService().listBySociete(lumiereId_));
+        QVERIFY(!findFirst(after, [id](const UserDto &u) { return u.id == id; }));
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(removed, UsersService().remove(id));
+        Q_UNUSED(removed);
+    }
+
+    void companyScreensRoundTrip()
+    {
+        // What the company list and form send: the plans for the limits, a
+        // creation, an update, the logo sent, read back and removed, the
+        // users to link, and the removal.
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(plans, SubscriptionPlansService().list());
+        Q_UNUSED(plans);
+        SocieteDto draft;
+        draft.nom = QStringLiteral("Studio Parcours");
+        draft.email = QStringLiteral("contact@parcours.demo");
+        draft.nbremaxcoach = 3;
+        draft.allowCoachBilling = true;
+        AWAIT_OK(created, SocietesService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        created.pays = QStringLiteral("Belgique");
+        AWAIT_OK(updated, SocietesService().update(id, created));
+        QCOMPARE(updated.pays.value_or(QString()), QStringLiteral("Belgique"));
+        QCOMPARE(updated.nbremaxcoach.value_or(0), 3);
+
+        AWAIT_OK(logoSent, SocietesService().uploadLogo(id, pngBytes(Qt::darkCyan)));
+        Q_UNUSED(logoSent);
+        AWAIT_OK(logo, SocietesService().getLogo(id));
+        QVERIFY(logo && !QImage::fromData(*logo).isNull());
+        AWAIT_OK(logoRemoved, SocietesService().removeLogo(id));
+        QVERIFY(logoRemoved);
+        AWAIT_OK(noLogo, SocietesService().getLogo(id));
+        QVERIFY(!noLogo);
+
+        AWAIT_OK(linked, UsersService().linkSociete(id, otherMemberId_));
+        Q_UNUSED(linked);
+        AWAIT_OK(people, UsersService().listBySociete(id));
+        QVERIFY(findFirst(people, [this](const UserDto &u) { return u.id == otherMemberId_; }));
+        AWAIT_OK(unlinked, UsersService().unlinkSociete(id, otherMemberId_));
+        Q_UNUSED(unlinked);
+
+        AWAIT_OK(removed, SocietesService().remove(id));
+        Q_UNUSED(removed);
+        AWAIT_OK(all, SocietesService().list());
+        QVERIFY(!findFirst(all, [id](const SocieteDto &s) { return s.id == id; }));
     }
 };
 

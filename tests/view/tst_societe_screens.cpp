@@ -745,8 +745,10 @@ private slots:
             QStringList keys;
             for (const auto &item : body.items())
                 keys << QString::fromStdString(item.key());
-            // Identity, contact and colours only: the bank and invoicing data stay out.
-            QCOMPARE(keys, (QStringList{"id", "nom", "prenom", "email", "gsm", "emailPromoOk", "typeuser"}));
+            // The whole record goes back (the server replaces it): nothing loaded is erased.
+            keys.sort();
+            QCOMPARE(keys, (QStringList{"banqueNom", "bic", "codeJournal", "email", "emailPromoOk", "gsm", "iban", "id",
+                                        "nom", "nombrePlanAchete", "prenom", "raisonSociale", "typeuser"}));
             QCOMPARE(QString::fromStdString(body["typeuser"].get<std::string>()), roleSent);
         }
         // The text typed stays for another try.

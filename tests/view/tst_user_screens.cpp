@@ -40,7 +40,7 @@ const QByteArray Users =
 const QByteArray Companies =
     R"([{"id":1,"nom":"Studio Nord","email":"nord@studio.be"},{"id":2,"nom":"Studio Sud"},
         {"nom":"Sans id"}])";
-// An account with more than this form edits: the form sends only its own keys.
+// An account with more than this form edits: the rest must survive an update.
 const QByteArray Lea =
     R"({"id":5,"nom":"Martin","prenom":"Léa","email":"lea@nord.be","typeuser":"Coach","gsm":"0470",
         "backcolor":"#1E88E5","emailPromoOk":true})";
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(form->title(), QStringLiteral("Nouvel utilisateur"));
     }
 
-    void changingTheRoleSendsOnlyTheFormsKeys()
+    void changingTheRoleKeepsTheRestOfTheRecord()
     {
         FormFixture f(Lea);
         f.waitForSocietes();
@@ -282,8 +282,12 @@ private slots:
         const QJsonObject body = f.body("PUT", "/users/5");
         QStringList keys = body.keys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{"email", "id", "nom", "prenom", "typeuser"}));
+        // The server replaces the record: what the form does not edit goes back as loaded.
+        QCOMPARE(keys, (QStringList{"backcolor", "email", "emailPromoOk", "gsm", "id", "motDePasse", "nom", "prenom",
+                                    "typeuser"}));
         QCOMPARE(body.value("typeuser").toString(), QStringLiteral("Admin"));
+        QCOMPARE(body.value("gsm").toString(), QStringLiteral("0470"));
+        QCOMPARE(body.value("motDePasse").toString(), QStringLiteral("nouveau-secret"));
         QCOMPARE(f.changes(), QList<QByteArray>{"PUT /users/5"});
     }
 

@@ -166,14 +166,19 @@ QWidget *MemberFormScreen::buildBalancesPage()
     balances_->addWidget(new EmptyState(QStringLiteral("Aucun type de cours."), QStringLiteral("category"),
                                         QStringLiteral("memberForm.balances.empty")));
     auto *cards = new QWidget();
+    cards->setMaximumWidth(880);
     balanceCards_ = new QVBoxLayout(cards);
-    balanceCards_->setContentsMargins(24, 20, 24, 20);
+    balanceCards_->setContentsMargins(0, 0, 0, 0);
     balanceCards_->setSpacing(10);
     balanceCards_->addStretch(1);
+    auto *holder = new QWidget();
+    auto *centred = new QHBoxLayout(holder);
+    centred->setContentsMargins(24, 20, 24, 20);
+    centred->addWidget(cards);
     auto *scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(cards);
+    scroll->setWidget(holder);
     balances_->addWidget(scroll);
     balances_->setCurrentIndex(member_ && member_->id ? Loading : NoMember);
     return balances_;

@@ -222,18 +222,25 @@ QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
 QCoro::Task<> UserFormScreen::store()
 {
     QPointer self(this);
-    UserDto dto;
-    if (isExisting()) dto.id = user_->id;
+    // An update replaces the whole record on the server: the user's other data
+    // (phone, address, bank, colours) goes back as it was loaded.
+    UserDto dto = isExisting() ? *user_ : UserDto();
+    dto.motDePasse.reset();
     dto.nom = nom_->text().trimmed();
     const QString prenom = prenom_->text().trimmed();
-    if (!prenom.isEmpty()) dto.prenom = prenom;
+    dto.prenom = prenom.isEmpty() ? std::nullopt : std::optional<QString>(prenom);
     dto.email = email_->text().trimmed();
     dto.typeuser = role_->hasValue() ? role_->value().toString() : QStringLiteral("Client");
     // Typed as it is: spaces are part of a password.
     if (!password_->text().isEmpty()) dto.motDePasse = password_->text();
 
     UsersService users;
-    if (dto.id) {
+    if (dto.id && dto.motDePasse) {
+        // A new password typed for an existing user goes with the update.
+        co_await users.updateWithPassword(*dto.id, dto);
+        if (!self) co_return;
+        notify(QStringLiteral("Utilisateur mis à jour"));
+    } else if (dto.id) {
         co_await users.update(*dto.id, dto);
         if (!self) co_return;
         notify(QStringLiteral("Utilisateur mis à jour"));

@@ -39,30 +39,14 @@ QString suggestionText(const UserDto &u)
     return u.email + QStringLiteral(" — ") + u.prenom.value_or(QString()) + u' ' + u.nom;
 }
 
-// The user's record as sent to give him a role: his identity, contact and
-// colours only; the bank and invoicing data stay out of it.
-UserDto withRole(const UserDto &u, const QString &role)
+// The user's record as sent to give him a role. The server replaces the
+// whole record on an update, so everything loaded goes back with it: leaving
+// the bank and invoicing data out would erase them.
+UserDto withRole(UserDto u, const QString &role)
 {
-    UserDto copy;
-    copy.id = u.id;
-    copy.nom = u.nom;
-    copy.prenom = u.prenom;
-    copy.email = u.email;
-    copy.gsm = u.gsm;
-    copy.telephone = u.telephone;
-    copy.numeroTva = u.numeroTva;
-    copy.adresse = u.adresse;
-    copy.codePostal = u.codePostal;
-    copy.localite = u.localite;
-    copy.pays = u.pays;
-    copy.color = u.color;
-    copy.colorFont = u.colorFont;
-    copy.emailPromoOk = u.emailPromoOk;
-    copy.insleep = u.insleep;
-    copy.backcolor = u.backcolor;
-    copy.fontcolor = u.fontcolor;
-    copy.typeuser = role;
-    return copy;
+    u.typeuser = role;
+    u.motDePasse.reset();
+    return u;
 }
 
 } // namespace
