@@ -56,7 +56,13 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
     auto *holder = new QWidget();
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(24, 20, 24, 20);
-    column->addWidget(card, 0, Qt::AlignHCenter);
+    // The card takes the width it may (up to its maximum), centred: a form of
+    // few fields is as wide as a long one, so addresses and e-mails fit.
+    auto *centred = new QHBoxLayout();
+    centred->addStretch(0);
+    centred->addWidget(card, 1);
+    centred->addStretch(0);
+    column->addLayout(centred);
     column->addStretch(1);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
