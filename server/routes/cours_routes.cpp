@@ -177,8 +177,8 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("POST", QStringLiteral("/cours"), [&db, &T](Request &req) {
         Access access(db, req.user());
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
+        checkValues(db, values);
         return createRecorded(req, db, T, values);
     });
 
@@ -190,8 +190,8 @@ void registerCoursRoutes(Router &router, App &app)
         requireEditable(row);
         if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
+        checkValues(db, values);
         const Json before = rowToJson(T, row);
         Transaction tx(db);
         // The guard on the lock makes a concurrent validation win cleanly.

@@ -63,8 +63,8 @@ void registerDecomptesRoutes(Router &router, App &app)
         Access access(db, req.user());
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         const qint64 societeId = values.get("societeId").toLongLong();
-        requireCompanyExists(db, societeId);
         access.require(societeId, Perm::ManageTransactions);
+        requireCompanyExists(db, societeId);
         const qint64 clientId = values.get("clientId").toLongLong();
         requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
         if (values.get("quantite").toLongLong() < 1 || values.get("quantite").toLongLong() > 100000)

@@ -152,8 +152,8 @@ void registerExercicesRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/exercices/societe/{id}"), [&db](Request &req) {
         Access access(db, req.user());
-        requireCompanyExists(db, req.param(0));
         if (!access.memberOf(req.param(0))) forbidden();
+        requireCompanyExists(db, req.param(0));
         return ok(listExercices(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
     });
 
@@ -168,12 +168,12 @@ void registerExercicesRoutes(Router &router, App &app)
         Access access(db, req.user());
         const Json body = req.jsonObject();
         Values values = readValues(T, body, BodyMode::Create);
-        checkValues(db, values);
         const auto societeId = values.id("societeId");
         if (societeId)
             access.require(*societeId, Perm::ManageCourses);
         else if (!access.isSuper())
             badRequest(QStringLiteral("Champ « societeId » obligatoire"));
+        checkValues(db, values);
         const auto categories = readCategoryIds(db, body, societeId);
         values.set(T, "userId", req.user().id);
         Transaction tx(db);
@@ -195,8 +195,8 @@ void registerExercicesRoutes(Router &router, App &app)
         Values values = readValues(T, body, BodyMode::Replace);
         if (!values.id("societeId") && optInt(row, "societe_id") && !access.isSuper())
             values.set(T, "societeId", intOf(row, "societe_id"));
-        checkValues(db, values);
         if (const auto s = values.id("societeId")) access.require(*s, Perm::ManageCourses);
+        checkValues(db, values);
         const auto categories = readCategoryIds(db, body, values.id("societeId"));
         const Json before = exerciceJson(db, row);
         Transaction tx(db);
@@ -235,8 +235,8 @@ void registerExercicesRoutes(Router &router, App &app)
         Access access(db, req.user());
         Values values = readValues(C, req.jsonObject(), BodyMode::Create);
         const qint64 societeId = values.get("societeId").toLongLong();
-        requireCompanyExists(db, societeId);
         access.require(societeId, Perm::ManageCourses);
+        requireCompanyExists(db, societeId);
         values.set(C, "nom", values.get("nom").toString().trimmed());
         Transaction tx(db);
         if (db.one(QStringLiteral(

@@ -89,8 +89,8 @@ QSqlRecord loadReadable(Database &db, Access &access, qint64 id)
 void checkPlanValues(Database &db, Access &access, Values &values)
 {
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     if (!access.memberOf(societeId)) forbidden();
+    requireCompanyExists(db, societeId);
     if (!access.can(societeId, Perm::ManageCourses)) values.set(plansTable(), "coachId", QVariant());
     if (const auto id = values.id("coachId"))
         requireUserInCompany(db, *id, societeId, QStringLiteral("Coach inconnu dans cette société"));

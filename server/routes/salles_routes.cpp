@@ -70,8 +70,8 @@ void registerSallesRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/salles/societe/{id}"), [&db](Request &req) {
         Access access(db, req.user());
-        requireCompanyExists(db, req.param(0));
         if (!access.memberOf(req.param(0))) forbidden();
+        requireCompanyExists(db, req.param(0));
         return ok(listRooms(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
     });
 
@@ -85,9 +85,9 @@ void registerSallesRoutes(Router &router, App &app)
     router.add("POST", QStringLiteral("/salles"), [&db, &T](Request &req) {
         Access access(db, req.user());
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkValues(db, values);
         const qint64 societeId = values.get("societeId").toLongLong();
         access.require(societeId, Perm::ManageSalles);
+        checkValues(db, values);
         // The quota is counted in the transaction that adds the room.
         return createRecorded(req, db, T, values, {}, [&db, societeId] {
             const auto limit =
@@ -106,8 +106,8 @@ void registerSallesRoutes(Router &router, App &app)
         if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSalles);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSalles);
+        checkValues(db, values);
         const Json before = rowToJson(T, row);
         return updateRecorded(req, db, T, id, before, values);
     });

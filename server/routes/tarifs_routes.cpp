@@ -64,8 +64,8 @@ void registerTarifsRoutes(Router &router, App &app)
     router.add("POST", QStringLiteral("/tarifs"), [&db, &T](Request &req) {
         Access access(db, req.user());
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
+        checkValues(db, values);
         return createRecorded(req, db, T, values,
                               [&db](const QSqlRecord &row) { return tarifJson(db, row); });
     });
@@ -76,8 +76,8 @@ void registerTarifsRoutes(Router &router, App &app)
         const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        checkValues(db, values);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
+        checkValues(db, values);
         const Json before = tarifJson(db, row);
         return updateRecorded(req, db, T, id, before, values,
                               [&db](const QSqlRecord &row) { return tarifJson(db, row); });

@@ -56,8 +56,8 @@ void registerTypeCoursRoutes(Router &router, App &app)
         Access access(db, req.user());
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         const qint64 societeId = values.get("societeId").toLongLong();
-        requireCompanyExists(db, societeId);
         access.require(societeId, Perm::ManageSettings);
+        requireCompanyExists(db, societeId);
         values.set(T, "nom", values.get("nom").toString().trimmed());
         return createRecorded(req, db, T, values, [&db](const QSqlRecord &row) { return typeJson(db, row); });
     });
@@ -69,8 +69,8 @@ void registerTypeCoursRoutes(Router &router, App &app)
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         const qint64 societeId = values.get("societeId").toLongLong();
-        requireCompanyExists(db, societeId);
         access.require(societeId, Perm::ManageSettings);
+        requireCompanyExists(db, societeId);
         values.set(T, "nom", values.get("nom").toString().trimmed());
         const Json before = typeJson(db, row);
         return updateRecorded(req, db, T, id, before, values,

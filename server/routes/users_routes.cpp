@@ -95,8 +95,14 @@ Json userJson(const Actor &actor, const QSqlRecord &row)
     return publicJson(row);
 }
 
+// How far the actor's right over a user must reach. What belongs to the user's own
+// company life (name, phone, picture) needs one shared company where the actor manages
+// users; what the account holds for the whole platform (role, password, e-mail, sleep
+// flag) and its deletion need every company of the user.
+enum class Reach { AnyCompany, EveryCompany };
+
 // May the actor change or delete this user (not himself)?
-bool canManage(Database &db, Access &access, const QSqlRecord &target)
+bool canManage(Database &db, Access &access, const QSqlRecord &target, Reach reach)
 {
     const Actor &actor = access.actor();
     if (actor.isSuper()) return true;
@@ -104,11 +110,16 @@ bool canManage(Database &db, Access &access, const QSqlRecord &target)
     if (!targetRole || *targetRole == Role::SuperAdmin) return false;
     if (actor.role == Role::Coach && *targetRole != Role::Client) return false;
     if (actor.role == Role::Client) return false;
-    if (orphanCreatedBy(db, target, actor.id)) return true;
-    for (const QSqlRecord &r : db.all(
-             QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {intOf(target, "id")}))
-        if (access.can(intOf(r, "societe_id"), Perm::ManageUsers)) return true;
-    return false;
+    const auto companies = db.all(QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"),
+                                  {intOf(target, "id")});
+    // A user of no company belongs to whoever created him, and to nobody else.
+    if (companies.isEmpty()) return orphanCreatedBy(db, target, actor.id);
+    for (const QSqlRecord &r : companies) {
+        const bool allowed = access.can(intOf(r, "societe_id"), Perm::ManageUsers);
+        if (reach == Reach::AnyCompany && allowed) return true;
+        if (reach == Reach::EveryCompany && !allowed) return false;
+    }
+    return reach == Reach::EveryCompany;
 }
 
 void checkRoleAssignable(const Actor &actor, Role wanted)
@@ -251,23 +262,25 @@ void registerUsersRoutes(Router &router, App &app)
         Values values = readValues(T, body, BodyMode::Create);
         const Role role = readRole(values);
         checkRoleAssignable(actor, role);
-        const QString email = normaliseEmail(values);
-        const QString password = textField(body, "motDePasse", 1024);
-        checkPassword(password);
+        // The right to add people to the company is settled before anything in the body is
+        // checked against the data.
         const auto societeId = optIntField(body, "societeId");
         if (societeId) {
-            requireCompanyExists(db, *societeId);
             access.require(*societeId, Perm::ManageUsers);
+            requireCompanyExists(db, *societeId);
         } else if (!actor.isSuper()) {
             bool any = false;
             for (const qint64 s : access.companies())
                 any = any || access.can(s, Perm::ManageUsers);
             if (!any) forbidden();
         }
-        if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
-            conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
+        const QString email = normaliseEmail(values);
+        const QString password = textField(body, "motDePasse", 1024);
+        checkPassword(password);
         const QString hash = hashPassword(password);
         Transaction tx(db);
+        if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
+            conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
         const qint64 id =
             db.insert(QStringLiteral("INSERT INTO users (nom, email, typeuser, password_hash, created_by, "
                                      "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
@@ -287,30 +300,59 @@ void registerUsersRoutes(Router &router, App &app)
         const QSqlRecord row = loadUser(db, id);
         if (!visible(db, actor, row)) notFound(kNotFound);
         const bool self = id == actor.id;
-        if (!self && !canManage(db, access, row)) forbidden();
+        if (!self && !canManage(db, access, row, Reach::AnyCompany)) forbidden();
         const Json body = req.jsonObject();
         Values values = readValues(T, body, BodyMode::Replace);
+        const auto password = optTextField(body, "motDePasse", 1024);
+        const bool passwordChange = password && !password->isEmpty();
+        const bool roleChange = values.get("typeuser").toString() != textOf(row, "typeuser");
+        const bool emailChange =
+            values.get("email").toString().trimmed().toLower() != textOf(row, "email").toLower();
+        const bool sleepChange = values.get("insleep").toBool() != boolOf(row, "insleep");
+
+        // Who may change what, decided before the values are checked so that a refused
+        // caller learns nothing from the answers about the data of other companies.
+        if (!self && (passwordChange || roleChange || emailChange || sleepChange) &&
+            !canManage(db, access, row, Reach::EveryCompany))
+            forbidden();
+        if (!self && !actor.isSuper() && (passwordChange || emailChange) &&
+            roleFromText(textOf(row, "typeuser")) == Role::Admin)
+            forbidden(QStringLiteral(
+                "Seul le super-administrateur peut changer le mot de passe ou l'e-mail d'un administrateur"));
+        if (roleChange && self && !actor.isSuper())
+            forbidden(QStringLiteral("Vous ne pouvez pas changer votre propre rôle"));
         const Role role = readRole(values);
-        if (roleText(role) != textOf(row, "typeuser")) {
-            if (self && !actor.isSuper())
-                forbidden(QStringLiteral("Vous ne pouvez pas changer votre propre rôle"));
-            checkRoleAssignable(actor, role);
+        if (roleChange) checkRoleAssignable(actor, role);
+        if (self && (passwordChange || emailChange)) {
+            // The current password proves the person at the keyboard owns the session.
+            // Clients that do not ask for it yet leave the key out (see the README).
+            if (const auto current = optTextField(body, "motDePasseActuel", 1024)) {
+                const auto stored =
+                    db.one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {id});
+                if (!stored || !verifyPassword(*current, textOf(*stored, "password_hash")))
+                    forbidden(QStringLiteral("Mot de passe actuel incorrect"));
+            }
         }
+
         const QString email = normaliseEmail(values);
+        if (passwordChange) checkPassword(*password);
+        const Json before = rowToJson(T, row);
+        const QString hash = passwordChange ? hashPassword(*password) : QString();
+        Transaction tx(db);
         if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ? AND id <> ?"), {email, id}))
             conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
-        const auto password = optTextField(body, "motDePasse", 1024);
-        if (password && !password->isEmpty()) checkPassword(*password);
-        const Json before = rowToJson(T, row);
-        Transaction tx(db);
+        // A new role takes a place under each company's limit, as a new link does.
+        if (roleChange)
+            for (const QSqlRecord &r :
+                 db.all(QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {id}))
+                checkCompanyLimit(db, intOf(r, "societe_id"), role);
         updateRow(db, T, id, values);
-        if (password && !password->isEmpty())
-            db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
-                   {hashPassword(*password), id});
+        if (passwordChange)
+            db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, id});
         const Json after = rowToJson(T, loadUser(db, id));
         tx.commit();
         Json changes = diffJson(before, after);
-        if (password && !password->isEmpty()) changes["motDePasse"] = Json{{"from", "***"}, {"to", "***"}};
+        if (passwordChange) changes["motDePasse"] = Json{{"from", "***"}, {"to", "***"}};
         noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, changes);
         return ok(after);
     });
@@ -322,7 +364,7 @@ void registerUsersRoutes(Router &router, App &app)
         const QSqlRecord row = loadUser(db, id);
         if (!visible(db, actor, row)) notFound(kNotFound);
         if (id == actor.id) forbidden(QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
-        if (!canManage(db, access, row)) forbidden();
+        if (!canManage(db, access, row, Reach::EveryCompany)) forbidden();
         if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE client_id = ?"), {id}) > 0)
             conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
         return deleteRecorded(req, db, T, id);
@@ -451,7 +493,7 @@ void registerUsersRoutes(Router &router, App &app)
             const qint64 id = req.param(0);
             const QSqlRecord user = loadUser(db, id);
             if (!visible(db, actor, user)) notFound(kNotFound);
-            if (id != actor.id && !canManage(db, access, user)) forbidden();
+            if (id != actor.id && !canManage(db, access, user, Reach::AnyCompany)) forbidden();
             const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "avatar"));
             Transaction tx(db);
             db.run(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id});
@@ -470,7 +512,7 @@ void registerUsersRoutes(Router &router, App &app)
         const qint64 id = req.param(0);
         const QSqlRecord user = loadUser(db, id, QStringLiteral("Utilisateur ou avatar non trouvé"));
         if (!visible(db, actor, user)) notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
-        if (id != actor.id && !canManage(db, access, user)) forbidden();
+        if (id != actor.id && !canManage(db, access, user, Reach::AnyCompany)) forbidden();
         if (db.change(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id}) == 0)
             notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
         noteAudit(req, QStringLiteral("UPDATE"), "user", id,

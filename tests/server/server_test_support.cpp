@@ -153,6 +153,8 @@ void TestServer::seedFixture()
         addUser(QStringLiteral("adminB@test.kelumo").toLower(), QStringLiteral("Admin"), {fx_.societeB});
     fx_.clientB =
         addUser(QStringLiteral("clientB@test.kelumo").toLower(), QStringLiteral("Client"), {fx_.societeB});
+    fx_.clientAB = addUser(QStringLiteral("clientAB@test.kelumo").toLower(), QStringLiteral("Client"),
+                           {fx_.societeA, fx_.societeB});
     fx_.salleA =
         d.insert(QStringLiteral("INSERT INTO salles (societe_id, nom) VALUES (?, 'Salle A') RETURNING id"),
                  {fx_.societeA});

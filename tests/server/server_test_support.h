@@ -26,11 +26,13 @@ struct Reply
 };
 
 // Ids of the small world every server test starts from: two companies, one person of
-// each role, a room, a course type, a price and one course per company.
+// each role, a member of both companies (each administrator runs one company only), a
+// room, a course type, a price and one course per company.
 struct Fixture
 {
     qint64 societeA = 0, societeB = 0;
     qint64 superAdmin = 0, adminA = 0, coachA = 0, clientA = 0, clientA2 = 0, adminB = 0, clientB = 0;
+    qint64 clientAB = 0;
     qint64 salleA = 0, salleB = 0, typeA = 0, typeB = 0, tarifA = 0, coursA = 0, coursB = 0;
 };
 
@@ -64,7 +66,7 @@ public:
 
     QString login(const QString &email, const QString &password = kPassword);
     // Tokens of the fixture's people, by role name: "super", "adminA", "coachA", "clientA",
-    // "clientA2", "adminB", "clientB".
+    // "clientA2", "adminB", "clientB", "clientAB".
     QString token(const QString &who);
 
     Server &server() { return *server_; }

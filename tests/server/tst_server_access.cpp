@@ -20,8 +20,8 @@ private:
             {"{A}", f.societeA},      {"{B}", f.societeB},      {"{coursA}", f.coursA},
             {"{coursB}", f.coursB},   {"{salleA}", f.salleA},   {"{typeA}", f.typeA},
             {"{tarifA}", f.tarifA},   {"{clientA}", f.clientA}, {"{clientA2}", f.clientA2},
-            {"{clientB}", f.clientB}, {"{adminB}", f.adminB},   {"{coachA}", f.coachA},
-            {"{adminA}", f.adminA},   {"{super}", f.superAdmin}};
+            {"{clientB}", f.clientB}, {"{adminB}", f.adminB}, {"{salleB}", f.salleB},   {"{coachA}", f.coachA},
+            {"{adminA}", f.adminA},   {"{super}", f.superAdmin}, {"{clientAB}", f.clientAB}};
         for (const auto &[key, id] : ids)
             text.replace(QString::fromLatin1(key), QString::number(id));
         return text;
@@ -225,7 +225,8 @@ private Q_SLOTS:
                 QCOMPARE(item["id"].get<qint64>(), srv.fx().societeB);
             else if (path == u"/users")
                 QVERIFY(item["id"].get<qint64>() == srv.fx().adminB ||
-                        item["id"].get<qint64>() == srv.fx().clientB);
+                        item["id"].get<qint64>() == srv.fx().clientB ||
+                        item["id"].get<qint64>() == srv.fx().clientAB);
             else
                 QCOMPARE(item["societeId"].get<qint64>(), srv.fx().societeB);
         }
@@ -258,6 +259,71 @@ private Q_SLOTS:
                                     "coachcanviewsalle = NULL "
                                     "WHERE id = ?"),
                      {srv.fx().societeA});
+    }
+
+    // A refused caller gets the same refusal whether what he names exists in the other
+    // company or not: nothing in the body is checked before the right to write there.
+    void refusalComesBeforeValidation_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("known");   // names something that exists
+        QTest::addColumn<QString>("unknown"); // names something that does not
+        QTest::newRow("course with a coach")
+            << "adminB" << QByteArray("POST") << "/cours"
+            << "{\"nom\":\"C\",\"societeId\":{A},\"coachId\":{coachA}}"
+            << "{\"nom\":\"C\",\"societeId\":{A},\"coachId\":{clientB}}";
+        QTest::newRow("course moved to a room elsewhere")
+            << "adminA" << QByteArray("PUT") << "/cours/{coursA}"
+            << "{\"nom\":\"C\",\"societeId\":{B},\"salleId\":{salleB}}"
+            << "{\"nom\":\"C\",\"societeId\":{B},\"salleId\":999999}";
+        QTest::newRow("room with a manager")
+            << "adminB" << QByteArray("POST") << "/salles"
+            << "{\"nom\":\"S\",\"societeId\":{A},\"responsableId\":{coachA}}"
+            << "{\"nom\":\"S\",\"societeId\":{A},\"responsableId\":{clientB}}";
+        QTest::newRow("price of a course type")
+            << "adminB" << QByteArray("POST") << "/tarifs"
+            << "{\"nom\":\"P\",\"societeId\":{A},\"typeCoursId\":{typeA},\"prix\":5}"
+            << "{\"nom\":\"P\",\"societeId\":{A},\"typeCoursId\":999999,\"prix\":5}";
+        QTest::newRow("course type in a company")
+            << "adminB" << QByteArray("POST") << "/typecours" << "{\"nom\":\"T\",\"societeId\":{A}}"
+            << "{\"nom\":\"T\",\"societeId\":999999}";
+        QTest::newRow("credits of a member")
+            << "adminB" << QByteArray("POST") << "/decomptes"
+            << "{\"societeId\":{A},\"clientId\":{clientA},\"quantite\":1,\"montant\":5,\"typeCoursId\":{typeA}}"
+            << "{\"societeId\":999999,\"clientId\":{clientA},\"quantite\":1,\"montant\":5,\"typeCoursId\":{typeA}}";
+        QTest::newRow("exercise in a room")
+            << "adminB" << QByteArray("POST") << "/exercices"
+            << "{\"titre\":\"E\",\"societeId\":{A},\"salleId\":{salleA}}"
+            << "{\"titre\":\"E\",\"societeId\":{A},\"salleId\":999999}";
+        QTest::newRow("member in a company")
+            << "adminA" << QByteArray("POST") << "/users"
+            << "{\"nom\":\"X\",\"email\":\"sonde@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":\"secret-123\",\"societeId\":{B}}"
+            << "{\"nom\":\"X\",\"email\":\"sonde@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":\"secret-123\",\"societeId\":999999}";
+        QTest::newRow("member with a taken e-mail")
+            << "adminA" << QByteArray("POST") << "/users"
+            << "{\"nom\":\"X\",\"email\":\"clientb@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":\"secret-123\",\"societeId\":{B}}"
+            << "{\"nom\":\"X\",\"email\":\"pas une adresse\",\"typeuser\":\"Client\",\"motDePasse\":\"x\",\"societeId\":{B}}";
+        QTest::newRow("shared member's e-mail")
+            << "adminA" << QByteArray("PUT") << "/users/{clientAB}"
+            << "{\"nom\":\"X\",\"email\":\"clientb@test.kelumo\",\"typeuser\":\"Client\"}"
+            << "{\"nom\":\"X\",\"email\":\"pas une adresse\",\"typeuser\":\"Client\"}";
+    }
+
+    void refusalComesBeforeValidation()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, known);
+        QFETCH(QString, unknown);
+        for (const QString &body : {known, unknown}) {
+            const Reply r = srv.raw(method, fill(path), srv.token(who), fill(body).toUtf8());
+            if (r.status != 403) qWarning() << body << r.body;
+            QCOMPARE(r.status, 403);
+            QCOMPARE(r.message(), QStringLiteral("Accès refusé"));
+        }
     }
 };
 

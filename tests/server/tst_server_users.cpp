@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kelumo::server;
@@ -205,6 +206,164 @@ private Q_SLOTS:
         const Reply self = srv.del(QStringLiteral("/users/%1").arg(srv.fx().adminA), admin);
         QCOMPARE(self.status, 403);
         QCOMPARE(self.message(), QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
+    }
+
+    // What the account holds for the whole platform may be changed only by someone who
+    // manages users in every company of its owner; what belongs to company life needs one.
+    void platformWideChangesNeedEveryCompany_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::newRow("admin of one company, role") << "adminA" << "role" << 403;
+        QTest::newRow("admin of one company, password") << "adminA" << "password" << 403;
+        QTest::newRow("admin of one company, e-mail") << "adminA" << "email" << 403;
+        QTest::newRow("admin of one company, sleep flag") << "adminA" << "sleep" << 403;
+        QTest::newRow("admin of one company, deletion") << "adminA" << "delete" << 403;
+        QTest::newRow("admin of the other company, password") << "adminB" << "password" << 403;
+        QTest::newRow("coach with the users right, password") << "coachA" << "password" << 403;
+        QTest::newRow("coach with the users right, deletion") << "coachA" << "delete" << 403;
+        QTest::newRow("admin of one company, name") << "adminA" << "name" << 200;
+        QTest::newRow("admin of both companies, password") << "adminAB" << "password" << 200;
+        QTest::newRow("admin of both companies, deletion") << "adminAB" << "delete" << 204;
+        QTest::newRow("super-administrator, role") << "super" << "role" << 200;
+    }
+
+    void platformWideChangesNeedEveryCompany()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        const Fixture &f = srv.fx();
+        srv.db().run(QStringLiteral("UPDATE societes SET coach_crud_user = 1 WHERE id = ?"), {f.societeA});
+        const auto restore = qScopeGuard([&] {
+            srv.db().run(QStringLiteral("UPDATE societes SET coach_crud_user = NULL WHERE id = ?"),
+                         {f.societeA});
+        });
+        static int n = 0;
+        const QString email = QStringLiteral("partage%1@test.kelumo").arg(++n);
+        const qint64 id = srv.addUser(email, QStringLiteral("Client"), {f.societeA, f.societeB});
+        QString token;
+        if (who == u"adminAB") {
+            const QString adminEmail = QStringLiteral("admin-ab%1@test.kelumo").arg(n);
+            srv.addUser(adminEmail, QStringLiteral("Admin"), {f.societeA, f.societeB});
+            token = srv.login(adminEmail);
+        } else {
+            token = srv.token(who);
+        }
+        const QString path = QStringLiteral("/users/%1").arg(id);
+        Json body = obj({{"nom", "Partagé"}, {"email", email.toStdString()}, {"typeuser", "Client"}});
+        if (change == u"role") body["typeuser"] = "Coach";
+        if (change == u"password") body["motDePasse"] = "nouveau-secret-1";
+        if (change == u"email") body["email"] = "ailleurs@test.kelumo";
+        if (change == u"sleep") body["insleep"] = true;
+        if (change == u"name") body["nom"] = "Renommé";
+        const Reply r = change == u"delete" ? srv.del(path, token) : srv.put(path, token, body);
+        QCOMPARE(r.status, status);
+        if (status != 403) return;
+        QCOMPARE(r.message(), QStringLiteral("Accès refusé"));
+        const auto row = srv.db().one(QStringLiteral("SELECT typeuser, email, insleep FROM users WHERE id = ?"),
+                                      {id});
+        QVERIFY(row.has_value());
+        QCOMPARE(row->value(0).toString(), QStringLiteral("Client"));
+        QCOMPARE(row->value(1).toString(), email);
+        QVERIFY(!row->value(2).toBool());
+        QVERIFY(!srv.login(email).isEmpty());
+    }
+
+    // A new role takes a place under the limits of each company of the user.
+    void promotionCountsAgainstEachCompanyLimit()
+    {
+        const Fixture &f = srv.fx();
+        const QString super = srv.token(QStringLiteral("super"));
+        srv.addUser(QStringLiteral("coach-b@test.kelumo"), QStringLiteral("Coach"), {f.societeB});
+        const qint64 coaches = srv.db().scalarInt(
+            QStringLiteral("SELECT COUNT(*) FROM user_societes us JOIN users u ON u.id = us.user_id "
+                           "WHERE us.societe_id = ? AND u.typeuser = 'Coach'"),
+            {f.societeB});
+        // Company B is full; company A has no limit.
+        srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = ? WHERE id = ?"), {coaches, f.societeB});
+        const auto restore = qScopeGuard([&] {
+            srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = NULL WHERE id = ?"), {f.societeB});
+        });
+        const qint64 id =
+            srv.addUser(QStringLiteral("promu@test.kelumo"), QStringLiteral("Client"), {f.societeA, f.societeB});
+        const Json body = obj({{"nom", "Promu"}, {"email", "promu@test.kelumo"}, {"typeuser", "Coach"}});
+        Reply r = srv.put(QStringLiteral("/users/%1").arg(id), super, body);
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.message(), QStringLiteral("Nombre maximum de coachs atteint pour cette société"));
+        QCOMPARE(srv.db().one(QStringLiteral("SELECT typeuser FROM users WHERE id = ?"), {id})->value(0).toString(),
+                 QStringLiteral("Client"));
+        srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = ? WHERE id = ?"),
+                     {coaches + 1, f.societeB});
+        r = srv.put(QStringLiteral("/users/%1").arg(id), super, body);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(JSTR(r.json["typeuser"]), QStringLiteral("Coach"));
+    }
+
+    // An administrator's password and e-mail are his own or the super-administrator's
+    // business, not another administrator's.
+    void adminKeepsHisPasswordAndEmail_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::newRow("other admin, password") << "adminA" << "password" << 403;
+        QTest::newRow("other admin, e-mail") << "adminA" << "email" << 403;
+        QTest::newRow("other admin, name") << "adminA" << "name" << 200;
+        QTest::newRow("super-administrator, password") << "super" << "password" << 200;
+        QTest::newRow("super-administrator, e-mail") << "super" << "email" << 200;
+    }
+
+    void adminKeepsHisPasswordAndEmail()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        static int n = 0;
+        const QString email = QStringLiteral("admin-bis%1@test.kelumo").arg(++n);
+        const qint64 id = srv.addUser(email, QStringLiteral("Admin"), {srv.fx().societeA});
+        Json body = obj({{"nom", "Second"}, {"email", email.toStdString()}, {"typeuser", "Admin"}});
+        if (change == u"password") body["motDePasse"] = "nouveau-secret-1";
+        if (change == u"email") body["email"] = QStringLiteral("admin-ter%1@test.kelumo").arg(n).toStdString();
+        if (change == u"name") body["nom"] = "Renommé";
+        const Reply r = srv.put(QStringLiteral("/users/%1").arg(id), srv.token(who), body);
+        QCOMPARE(r.status, status);
+        if (status == 403) QVERIFY(!srv.login(email).isEmpty());
+    }
+
+    // One's own password: the current one, when the client sends it, must be right. The
+    // member form of the desktop client does not send it and keeps working.
+    void ownPasswordChange_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("client without the current password") << QString() << 200 << QString();
+        QTest::newRow("right current password") << kPassword << 200 << QString();
+        QTest::newRow("wrong current password")
+            << QStringLiteral("pas-le-bon") << 403 << QStringLiteral("Mot de passe actuel incorrect");
+        QTest::newRow("empty current password")
+            << QStringLiteral("") << 403 << QStringLiteral("Mot de passe actuel incorrect");
+    }
+
+    void ownPasswordChange()
+    {
+        QFETCH(QString, current);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        static int n = 0;
+        const QString email = QStringLiteral("soi%1@test.kelumo").arg(++n);
+        const qint64 id = srv.addUser(email, QStringLiteral("Client"), {srv.fx().societeA});
+        Json body = obj({{"nom", "Moi"}, {"email", email.toStdString()}, {"typeuser", "Client"},
+                         {"motDePasse", "nouveau-secret-1"}});
+        if (!current.isNull()) body["motDePasseActuel"] = current.toStdString();
+        const Reply r = srv.put(QStringLiteral("/users/%1").arg(id), srv.login(email), body);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.message(), message);
+        const bool changed = status == 200;
+        QCOMPARE(srv.login(email, QStringLiteral("nouveau-secret-1")).isEmpty(), !changed);
+        QCOMPARE(srv.login(email).isEmpty(), changed);
     }
 };
 
