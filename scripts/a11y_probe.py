@@ -2,7 +2,8 @@
 """Lists what a screen reader finds without a name in the running client.
 
 Signs in as each demo role and visits the login screen, the home screen, the
-sub-menu of every module, the connection information and the settings; on each
+sub-menu of every module, every screen a sub-menu opens (and the empty form
+its title bar creates), the connection information and the settings; on each
 screen it prints every push button, text field, check box (and the like) whose
 accessible name is empty, and every name with a doubled space, the trace of an
 "&" taken for a keyboard mnemonic ("Cours  planning"). The last line counts
@@ -160,6 +161,43 @@ def visit_settings(root, who):
         go_back(root)
 
 
+def title_bar_buttons(root):
+    out = []
+    for n in a11y.find_all(root, role="push button"):
+        try:
+            x, y, w, h = extents(n)
+            if y < TITLE_BAR_HEIGHT and w > 0:
+                out.append(n)
+        except Exception:
+            pass
+    return out
+
+
+def visit_entries(root, who, menu):
+    """Opens every enabled entry of the sub-menu shown, and the new-record form
+    of the screen it opens."""
+    labels = [n.name for n in body_buttons(root) if n.name and "Paramètres" not in n.name]
+    for label in labels:
+        entry = next((n for n in body_buttons(root) if n.name == label), None)
+        if entry is None or pyatspi.STATE_ENABLED not in entry.getState().getStates():
+            continue
+        if not press_and_wait(root, entry):
+            continue
+        screen = title(root)
+        time.sleep(1.5)  # the screen loads its rows
+        report(root, who, screen)
+        create = next((n for n in title_bar_buttons(root)
+                       if (n.name or n.description or "").startswith(("Nouve", "Créer"))), None)
+        if create is not None and pyatspi.STATE_ENABLED in create.getState().getStates():
+            if press_and_wait(root, create):
+                time.sleep(1.0)
+                report(root, who, title(root) + " (from " + screen + ")")
+                go_back(root)
+                wait_until(lambda: title(root) == screen)
+        go_back(root)
+        wait_until(lambda: title(root) == menu)
+
+
 def visit_modules(root, who, home):
     tiles = body_buttons(root)
     for index in range(len(tiles)):
@@ -174,7 +212,9 @@ def visit_modules(root, who, home):
         if not press_and_wait(root, tile):
             print(f"{who} | {label} | opens nothing")
             continue
-        report(root, who, "sub-menu " + title(root))
+        menu = title(root)
+        report(root, who, "sub-menu " + menu)
+        visit_entries(root, who, menu)
         if any("Paramètres" in (n.name or "") for n in body_buttons(root)):
             visit_settings(root, who)
         go_back(root)

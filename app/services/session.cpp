@@ -26,6 +26,15 @@ QCoro::Task<Session> Session::read(AuthService auth)
     co_return Session(co_await auth.getCurrentUserClaims());
 }
 
+QCoro::Task<Session> Session::readOrNone(AuthService auth)
+{
+    try {
+        co_return co_await read(auth);
+    } catch (const std::exception &) {
+        co_return Session();
+    }
+}
+
 QString Session::rawRole() const
 {
     return claims_ ? claims_->typeuser.value_or(QString()) : QString();

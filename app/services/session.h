@@ -28,6 +28,9 @@ public:
     // Reads the claims of the stored token. A token that cannot be read is
     // no session.
     static QCoro::Task<Session> read(AuthService auth = {});
+    // The same, with a token that cannot be read taken as nobody signed in
+    // (screens then show what anybody may see).
+    static QCoro::Task<Session> readOrNone(AuthService auth = {});
 
     bool isSignedIn() const { return claims_.has_value(); }
     const std::optional<JwtClaims> &claims() const { return claims_; }

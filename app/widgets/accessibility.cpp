@@ -83,6 +83,13 @@ void nameFieldButtons(QLineEdit *edit)
         // Qt's clear button comes without a tooltip: give it the word it lacks.
         if (action->toolTip().isEmpty() && edit->isClearButtonEnabled() && !edit->actions().contains(action))
             action->setToolTip(QStringLiteral("Effacer"));
+        // A decorative icon (a person before "Nom") does nothing; it is still a
+        // button to a screen reader, so it reads as the field it adorns.
+        if (action->toolTip().isEmpty() && action->text().isEmpty() && !action->isCheckable() &&
+            edit->actions().contains(action)) {
+            button->setAccessibleName(edit->accessibleName());
+            continue;
+        }
         nameAfterToolTip(button);
     }
 }

@@ -165,6 +165,18 @@ QAction *ListScreenBase::addTitleButton(const QString &text, const QString &icon
     return action;
 }
 
+QCoro::Task<QVariant> ListScreenBase::pushForm(Screen *form, Reload when)
+{
+    QPointer self(this);
+    if (!navigator()) {
+        delete form;
+        co_return QVariant();
+    }
+    const QVariant result = co_await navigator()->push(form);
+    if (self && (when == Reload::Always || result.isValid())) co_await reload();
+    co_return result;
+}
+
 QCoro::Task<bool> ListScreenBase::runAction(std::function<QCoro::Task<>()> action)
 {
     QPointer self(this);

@@ -78,6 +78,10 @@ protected:
     // error's notice text and leaves the rows as they were.
     QCoro::Task<> confirmRemoval(QString title, QString question, std::function<QCoro::Task<>()> remove,
                                  QString done, QString confirmLabel = QStringLiteral("Supprimer"));
+    // Pushes `form` over the list and reloads the rows when it closes (every
+    // time, or only when it hands back a result); gives that result.
+    enum class Reload { Always, WhenSaved };
+    QCoro::Task<QVariant> pushForm(Screen *form, Reload when);
     // Runs a request started from the list (a removal, a toggle) with the
     // screen busy; gives false after showing the failure as a notice.
     QCoro::Task<bool> runAction(std::function<QCoro::Task<>()> action);

@@ -609,7 +609,8 @@ private slots:
         QTRY_COMPARE(f.notice(), QStringLiteral("Fichier volumineux (>5MB). Il sera rejeté par le serveur."));
         f.form->saveAction()->trigger();
         // The picture was refused: said so, and the coach is saved all the same.
-        QTRY_COMPARE(f.stack.depth(), 1);
+        // (Five megabytes go up slowly under the sanitizers.)
+        QTRY_COMPARE_WITH_TIMEOUT(f.stack.depth(), 1, 30000);
         QCOMPARE(f.notice(), QStringLiteral("Échec upload avatar: Image trop grande"));
         QCOMPARE(f.changes(), (QList<QByteArray>{"POST /users", "POST /users/20/societes/3",
                                                  "POST /users/20/societes/1", "POST /users/20/avatar"}));

@@ -51,12 +51,7 @@ QCoro::Task<> TypeCoursListScreen::open()
 {
     QPointer self(this);
     model()->markLoading();
-    Session session;
-    try {
-        session = co_await Session::read();
-    } catch (const std::exception &) {
-        // No readable token: a list without the staff's actions.
-    }
+    const Session session = co_await Session::readOrNone();
     if (!self) co_return;
     session_ = session;
     add_->setVisible(session_.isManager());
@@ -95,13 +90,10 @@ QCoro::Task<> TypeCoursListScreen::edit(TypeCoursDto type)
 
 QCoro::Task<> TypeCoursListScreen::add()
 {
-    QPointer self(this);
     std::optional<int> societeId;
     if (session_.is(Role::Admin)) {
         societeId = selectedSocieteId();
         if (!societeId) co_return;
     }
-    if (!navigator()) co_return;
-    const QVariant saved = co_await navigator()->push(new TypeCoursFormScreen(std::nullopt, societeId));
-    if (self && saved.isValid()) co_await reload();
+    co_await pushForm(new TypeCoursFormScreen(std::nullopt, societeId), Reload::WhenSaved);
 }

@@ -65,10 +65,7 @@ QCoro::Task<std::vector<UserDto>> CoachsListScreen::load()
 
 QCoro::Task<> CoachsListScreen::openForm(std::optional<UserDto> coach)
 {
-    QPointer self(this);
-    if (!navigator()) co_return;
-    co_await navigator()->push(new CoachFormScreen(std::move(coach)));
-    if (self) co_await reload();
+    co_await pushForm(new CoachFormScreen(std::move(coach)), Reload::Always);
 }
 
 void CoachsListScreen::confirmRemove(const UserDto &coach)

@@ -237,12 +237,7 @@ void MemberFormScreen::applyPermissions()
 QCoro::Task<> MemberFormScreen::open()
 {
     QPointer self(this);
-    Session session;
-    try {
-        session = co_await Session::read();
-    } catch (const std::exception &) {
-        // No readable session: the form stays read-only.
-    }
+    const Session session = co_await Session::readOrNone();
     if (!self) co_return;
     session_ = session;
     applyPermissions();

@@ -50,6 +50,7 @@ MembersScreen::MembersScreen(QWidget *parent) : ListScreen(QStringLiteral("Membr
                       QLineEdit::LeadingPosition);
     email_->setClearButtonEnabled(true);
     setInputLabel(email_, QStringLiteral("Email utilisateur à ajouter"));
+    nameFieldButtons(email_);
     link_ = new QPushButton(QStringLiteral("Lier"));
     link_->setObjectName(QStringLiteral("members.link"));
     linking_ = new BusyIndicator(nullptr, 18);
@@ -156,17 +157,12 @@ void MembersScreen::unlink(const UserDto &member)
 
 QCoro::Task<> MembersScreen::edit(UserDto member)
 {
-    QPointer self(this);
-    if (!navigator()) co_return;
-    const QVariant saved = co_await navigator()->push(new MemberFormScreen(member));
-    if (self && saved.isValid()) co_await reload();
+    co_await pushForm(new MemberFormScreen(member), Reload::WhenSaved);
 }
 
 QCoro::Task<> MembersScreen::add()
 {
-    QPointer self(this);
     const std::optional<int> societeId = selectedSocieteId();
-    if (!societeId || !navigator()) co_return;
-    const QVariant saved = co_await navigator()->push(new MemberFormScreen(std::nullopt, societeId));
-    if (self && saved.isValid()) co_await reload();
+    if (!societeId) co_return;
+    co_await pushForm(new MemberFormScreen(std::nullopt, societeId), Reload::WhenSaved);
 }

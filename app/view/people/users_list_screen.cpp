@@ -49,10 +49,7 @@ UsersListScreen::UsersListScreen(QWidget *parent)
 
 QCoro::Task<> UsersListScreen::openForm(std::optional<UserDto> user)
 {
-    QPointer self(this);
-    if (!navigator()) co_return;
-    co_await navigator()->push(new UserFormScreen(std::move(user)));
-    if (self) co_await reload();
+    co_await pushForm(new UserFormScreen(std::move(user)), Reload::Always);
 }
 
 void UsersListScreen::confirmRemove(const UserDto &user)

@@ -253,12 +253,7 @@ SocieteDto SocieteFormScreen::record() const
 QCoro::Task<> SocieteFormScreen::open()
 {
     QPointer self(this);
-    Session session;
-    try {
-        session = co_await Session::read();
-    } catch (const std::exception &) {
-        // No readable token: the form as for anybody but the super-administrator.
-    }
+    const Session session = co_await Session::readOrNone();
     if (!self) co_return;
     session_ = session;
     members_->setSession(session_);

@@ -99,12 +99,7 @@ void SocietesListScreen::showDenied(bool denied)
 QCoro::Task<> SocietesListScreen::open()
 {
     QPointer self(this);
-    Session session;
-    try {
-        session = co_await Session::read();
-    } catch (const std::exception &) {
-        // No readable token: nobody with the right to this list.
-    }
+    const Session session = co_await Session::readOrNone();
     if (!self) co_return;
     session_ = session;
     if (!session_.is(Role::SuperAdmin)) {
@@ -119,11 +114,9 @@ QCoro::Task<> SocietesListScreen::open()
 
 QCoro::Task<> SocietesListScreen::openForm(std::optional<SocieteDto> societe)
 {
-    QPointer self(this);
-    if (!navigator() || !session_.is(Role::SuperAdmin)) co_return;
-    co_await navigator()->push(new SocieteFormScreen(std::move(societe)));
+    if (!session_.is(Role::SuperAdmin)) co_return;
     // Whatever happened there (a save, a logo removed), the list shows the server's state.
-    if (self) co_await reload();
+    co_await pushForm(new SocieteFormScreen(std::move(societe)), Reload::Always);
 }
 
 void SocietesListScreen::confirmRemove(const SocieteDto &societe)
