@@ -273,6 +273,11 @@ CREATE TABLE data_version (
 );
 INSERT INTO data_version (id, n) VALUES (1, 0)
 )SQL"},
+    // Every token names the version of its account; a new password or a new role moves
+    // it on, and the sessions opened before stop at once.
+    {3, "version des sessions", R"SQL(
+ALTER TABLE users ADD COLUMN token_version {REF} NOT NULL DEFAULT 0
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)

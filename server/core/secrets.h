@@ -11,7 +11,8 @@ void writePrivateFile(const QString &path, const QByteArray &content);
 
 // The token signing key: the given secret when not empty (from the environment or an
 // option), else the content of keyFile, which is created with 64 random bytes (hex)
-// and owner-only permissions the first time. Throws std::runtime_error on failure.
+// and owner-only permissions the first time. A key file that other accounts may read or
+// write is refused. Throws std::runtime_error with a French message on failure.
 QByteArray loadSigningKey(const QString &secret, const QString &keyFile);
 
 } // namespace kelumo::server

@@ -181,15 +181,18 @@ void Server::authenticate(Request &req, qint64 version)
     if (!auth.startsWith("Bearer ")) fail(401, QStringLiteral("Jeton d'authentification invalide"));
     const auto claims = tokens_->verify(QString::fromLatin1(auth.mid(7).trimmed()));
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
-    // The account as of this data version: a removed account or a changed role is
-    // a change, and reads the row again.
+    // The account as of this data version: a removed account, a changed role or a new
+    // password is a change, and reads the row again.
     if (const auto known = actors_.constFind(claims->id); known != actors_.cend() && known->version == version) {
+        if (known->tokenVersion != claims->version) fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
         req.actor = known->actor;
         return;
     }
     const auto row = db_->one(
-        QStringLiteral("SELECT id, email, typeuser, nom, prenom FROM users WHERE id = ?"), {claims->id});
+        QStringLiteral("SELECT id, email, typeuser, nom, prenom, token_version FROM users WHERE id = ?"),
+        {claims->id});
     if (!row) fail(401, QStringLiteral("Compte introuvable"));
+    const qint64 tokenVersion = intOf(*row, "token_version");
     const auto role = roleFromText(textOf(*row, "typeuser"));
     if (!role) fail(401, QStringLiteral("Rôle inconnu"));
     Actor actor;
@@ -199,7 +202,9 @@ void Server::authenticate(Request &req, qint64 version)
     actor.nom = textOf(*row, "nom");
     actor.prenom = textOf(*row, "prenom");
     if (actors_.size() >= 10000) actors_.clear();
-    actors_.insert(claims->id, KnownActor{version, actor});
+    actors_.insert(claims->id, KnownActor{version, tokenVersion, actor});
+    // Sessions opened before the password or the role last changed are over.
+    if (tokenVersion != claims->version) fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
     req.actor = actor;
 }
 

@@ -54,7 +54,8 @@ private:
     AnswerCache answers_;
     struct KnownActor
     {
-        qint64 version;
+        qint64 version;      // data version the row was read at
+        qint64 tokenVersion; // the account's session version at that time
         Actor actor;
     };
     QHash<qint64, KnownActor> actors_;

@@ -44,7 +44,7 @@ QByteArray TokenService::sign(const QByteArray &data) const
     return QMessageAuthenticationCode::hash(data, key_, QCryptographicHash::Sha256).toBase64(kB64);
 }
 
-QString TokenService::issue(qint64 id, const QString &email, const QString &typeuser) const
+QString TokenService::issue(qint64 id, const QString &email, const QString &typeuser, qint64 version) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     Json header = {{"alg", "HS256"}, {"typ", "JWT"}};
@@ -52,6 +52,7 @@ QString TokenService::issue(qint64 id, const QString &email, const QString &type
     payload["id"] = id;
     payload["email"] = email.toStdString();
     payload["typeuser"] = typeuser.toStdString();
+    payload["ver"] = version;
     payload["iat"] = now;
     payload["exp"] = now + lifetime_;
     const QByteArray signingInput = b64(header.dump()) + '.' + b64(payload.dump());
@@ -75,9 +76,11 @@ std::optional<TokenClaims> TokenService::verify(const QString &token) const
     if (!p.contains("id") || !p["id"].is_number_integer()) return std::nullopt;
     if (!p.contains("exp") || !p["exp"].is_number_integer()) return std::nullopt;
     if (!p.contains("email") || !p["email"].is_string()) return std::nullopt;
+    if (!p.contains("ver") || !p["ver"].is_number_integer()) return std::nullopt;
     TokenClaims claims;
     claims.id = p["id"].get<qint64>();
     claims.exp = p["exp"].get<qint64>();
+    claims.version = p["ver"].get<qint64>();
     claims.email = QString::fromStdString(p["email"].get<std::string>());
     if (p.contains("typeuser") && p["typeuser"].is_string())
         claims.typeuser = QString::fromStdString(p["typeuser"].get<std::string>());

@@ -15,14 +15,17 @@ struct TokenClaims
     QString email;
     QString typeuser;
     qint64 exp = 0;
+    qint64 version = 0; // the account's session version when the token was issued
 };
 
-// HS256 JSON Web Tokens carrying "id", "email", "typeuser", "iat" and "exp".
+// HS256 JSON Web Tokens carrying "id", "email", "typeuser", "ver", "iat" and "exp".
+// "ver" is the account's session version: the server moves it on when the password or
+// the role changes, and a token naming an earlier version is no longer accepted.
 class TokenService
 {
 public:
     TokenService(QByteArray key, qint64 lifetimeSeconds);
-    QString issue(qint64 id, const QString &email, const QString &typeuser) const;
+    QString issue(qint64 id, const QString &email, const QString &typeuser, qint64 version = 0) const;
     // nullopt for a malformed, wrongly signed, non-HS256 or expired token.
     std::optional<TokenClaims> verify(const QString &token) const;
     qint64 lifetimeSeconds() const { return lifetime_; }

@@ -110,7 +110,8 @@ void registerAuthRoutes(Router &router, App &app)
 
             const auto row = app.db.one(
                 QStringLiteral(
-                    "SELECT id, email, typeuser, nom, prenom, password_hash FROM users WHERE email = ?"),
+                    "SELECT id, email, typeuser, nom, prenom, password_hash, token_version FROM users "
+                    "WHERE email = ?"),
                 {email});
             if (!row) {
                 burnPasswordTime(password);
@@ -125,7 +126,8 @@ void registerAuthRoutes(Router &router, App &app)
             }
             const qint64 id = intOf(*row, "id");
             const QString role = textOf(*row, "typeuser");
-            const QString token = app.tokens.issue(id, textOf(*row, "email"), role);
+            const QString token =
+                app.tokens.issue(id, textOf(*row, "email"), role, intOf(*row, "token_version"));
 
             AuditNote note;
             note.action = QStringLiteral("LOGIN");

@@ -349,6 +349,9 @@ void registerUsersRoutes(Router &router, App &app)
         updateRow(db, T, id, values);
         if (passwordChange)
             db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, id});
+        // Sessions opened before a new password or a new role end at once.
+        if (passwordChange || roleChange)
+            db.run(QStringLiteral("UPDATE users SET token_version = token_version + 1 WHERE id = ?"), {id});
         const Json after = rowToJson(T, loadUser(db, id));
         tx.commit();
         Json changes = diffJson(before, after);

@@ -5,6 +5,7 @@
 #include "core/tokens.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelumo::server;
@@ -144,6 +145,75 @@ private Q_SLOTS:
                                       QFileDevice::WriteGroup | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         QVERIFY(key.size() >= 64);
+    }
+
+    // A new password, a new role or the removal of the account ends the sessions opened
+    // before it at once, whoever made the change; the account's new sign-in works.
+    void changesEndEarlierSessions_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("password set by an admin") << "adminA" << "password";
+        QTest::newRow("own password") << "self" << "password";
+        QTest::newRow("role") << "adminA" << "role";
+        QTest::newRow("deletion") << "adminA" << "delete";
+        QTest::newRow("name only: sessions go on") << "adminA" << "name";
+    }
+
+    void changesEndEarlierSessions()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, change);
+        static int n = 0;
+        const QString email = QStringLiteral("session%1@test.kelumo").arg(++n);
+        const qint64 id = srv.addUser(email, QStringLiteral("Client"), {srv.fx().societeA});
+        const QString first = srv.login(email);
+        const QString second = srv.login(email); // another device
+        QCOMPARE(srv.get(QStringLiteral("/societes/mine"), first).status, 200);
+
+        const QString path = QStringLiteral("/users/%1").arg(id);
+        const QString by = who == u"self" ? first : srv.token(who);
+        Json body = obj({{"nom", "Session"}, {"email", email.toStdString()}, {"typeuser", "Client"}});
+        if (change == u"password") body["motDePasse"] = "nouveau-secret-1";
+        if (change == u"role") body["typeuser"] = "Coach";
+        if (change == u"name") body["nom"] = "Renommé";
+        const Reply r = change == u"delete" ? srv.del(path, by) : srv.put(path, by, body);
+        QVERIFY(r.status == 200 || r.status == 204);
+
+        const int expected = change == u"name" ? 200 : 401;
+        for (const QString &token : {first, second})
+            QCOMPARE(srv.get(QStringLiteral("/societes/mine"), token).status, expected);
+        if (change == u"password")
+            QCOMPARE(srv.get(QStringLiteral("/societes/mine"),
+                             srv.login(email, QStringLiteral("nouveau-secret-1")))
+                         .status,
+                     200);
+        if (change == u"role") QCOMPARE(srv.get(QStringLiteral("/societes/mine"), srv.login(email)).status, 200);
+    }
+
+    // The key file is made owner-only by the call that creates it, and a key that other
+    // accounts may read is refused with a message that says what to do.
+    void looseSigningKeyIsRefused()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("permissions de fichier POSIX uniquement");
+#endif
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cle.key"));
+        const QByteArray key = loadSigningKey({}, path);
+        QCOMPARE(QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(loadSigningKey({}, path), key);
+        for (const auto extra : {QFileDevice::ReadOther, QFileDevice::ReadGroup, QFileDevice::WriteGroup}) {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | extra));
+            try {
+                loadSigningKey({}, path);
+                QFAIL("a key readable by others was accepted");
+            } catch (const std::runtime_error &e) {
+                const QString text = QString::fromStdString(e.what());
+                QVERIFY2(text.contains(path) && text.contains(u"chmod 600"), qPrintable(text));
+            }
+        }
     }
 
     void routingAndSizeErrors()
