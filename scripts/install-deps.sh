@@ -2,14 +2,15 @@
 # Installs every Debian package Kelumo needs to build, run and test.
 # Idempotent: when everything is present it only checks and exits.
 #   --bench  also installs the load generator and the static server used by
-#            bench/server/run.sh (wrk, nginx); never needed to build or test.
+#            bench/server/run.sh (wrk, nginx) and the heap profiler (heaptrack);
+#            never needed to build or test.
 set -euo pipefail
 
 with_bench=0
 for arg in "$@"; do
   case "$arg" in
     --bench) with_bench=1 ;;
-    -h|--help) sed -n "2,5p" "$0"; exit 0 ;;
+    -h|--help) sed -n "2,6p" "$0"; exit 0 ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -27,11 +28,13 @@ packages=(
   at-spi2-core python3-pyatspi
   # tools used by checks and benchmarks
   poppler-utils postgresql curl
+  # Debian packages: cpack's dpkg-shlibdeps, lintian, and the window probe of scripts/package-check.sh
+  dpkg-dev lintian xdotool
   # the Windows layer of the host: cross compiler (with windres) and wine to run its tests
   g++-mingw-w64-x86-64-posix wine64
 )
 if [ "$with_bench" -eq 1 ]; then
-  packages+=(wrk nginx)
+  packages+=(wrk nginx heaptrack)
 fi
 
 missing=()
