@@ -120,7 +120,10 @@ void registerAuthRoutes(Router &router, App &app)
             }
             failed.actorId = intOf(*row, "id");
             failed.actorRole = textOf(*row, "typeuser");
-            if (!verifyPassword(password, textOf(*row, "password_hash"))) {
+            const QString hash = textOf(*row, "password_hash");
+            // An account without a password costs the same time as a wrong password.
+            if (!hash.startsWith(u"$argon2id$")) burnPasswordTime(password);
+            if (!verifyPassword(password, hash)) {
                 req.audit = failed;
                 fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
             }

@@ -112,8 +112,9 @@ void registerSocietesRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
+        // Another company is refused whether it exists or not.
+        if (!access.memberOf(req.param(0))) forbidden();
         const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
-        if (!access.memberOf(req.param(0))) notFound(kNotFound);
         return ok(societeJson(db, row));
     });
 
@@ -136,8 +137,8 @@ void registerSocietesRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
+        if (!access.memberOf(id)) forbidden();
         const QSqlRecord row = requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(id)) notFound(kNotFound);
         access.require(id, Perm::ManageCompany);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkColour(values);
@@ -159,8 +160,8 @@ void registerSocietesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
         const qint64 id = req.param(0);
         Access access(db, req.user());
+        if (!access.memberOf(id)) forbidden();
         requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(id)) notFound(kNotFound);
         if (!access.isSuper()) forbidden();
         if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE societe_id = ?"), {id}) > 0)
             conflict(QStringLiteral("Suppression impossible : la société a des factures"));
@@ -182,8 +183,8 @@ void registerSocietesRoutes(Router &router, App &app)
                [&db, &T](Request &req) {
                    const qint64 id = req.param(0);
                    Access access(db, req.user());
+                   if (!access.memberOf(id)) forbidden();
                    requireRow(db, T, id, kNotFound);
-                   if (!access.memberOf(id)) notFound(kNotFound);
                    access.require(id, Perm::ManageCompany);
                    const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "logo"));
                    Transaction tx(db);
@@ -201,8 +202,8 @@ void registerSocietesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/societes/{id}/logo"), [&db, &T](Request &req) {
         const qint64 id = req.param(0);
         Access access(db, req.user());
+        if (!access.memberOf(id)) forbidden();
         requireRow(db, T, id, kNotFound);
-        if (!access.memberOf(id)) notFound(kNotFound);
         access.require(id, Perm::ManageCompany);
         if (db.change(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id}) == 0)
             notFound(QStringLiteral("Logo non trouvé"));

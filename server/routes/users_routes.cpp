@@ -42,6 +42,8 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Utilisateur non trouvé");
 const QString kLinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
+// Stored in place of a password hash: no password opens the account.
+const QString kNoPassword = QStringLiteral("!");
 
 bool sharesCompany(Database &db, qint64 a, qint64 b)
 {
@@ -275,9 +277,13 @@ void registerUsersRoutes(Router &router, App &app)
             if (!any) forbidden();
         }
         const QString email = normaliseEmail(values);
-        const QString password = textField(body, "motDePasse", 1024);
-        checkPassword(password);
-        const QString hash = hashPassword(password);
+        // A coach may be created before he chose a password: his account cannot sign in
+        // until one is set.
+        const auto given = optTextField(body, "motDePasse", 1024);
+        const bool withoutPassword = role == Role::Coach && (!given || given->isEmpty());
+        const QString password = withoutPassword ? QString() : textField(body, "motDePasse", 1024);
+        if (!withoutPassword) checkPassword(password);
+        const QString hash = withoutPassword ? kNoPassword : hashPassword(password);
         Transaction tx(db);
         if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
             conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));

@@ -52,14 +52,18 @@ private Q_SLOTS:
         // Companies
         row("super lists companies", "super", "GET", "/societes", "", 200);
         row("admin reads own company", "adminA", "GET", "/societes/{A}", "", 200);
-        row("admin reads other company", "adminA", "GET", "/societes/{B}", "", 404);
+        row("admin reads other company", "adminA", "GET", "/societes/{B}", "", 403);
+        row("admin reads company that does not exist", "adminA", "GET", "/societes/999999", "", 403);
+        row("super reads company that does not exist", "super", "GET", "/societes/999999", "", 404);
         row("client reads own company", "clientA", "GET", "/societes/{A}", "", 200);
         row("admin creates company", "adminA", "POST", "/societes", "{\"nom\":\"X\"}", 403);
         row("super creates company", "super", "POST", "/societes", "{\"nom\":\"Nouvelle\"}", 201);
         row("admin updates own company", "adminA", "PUT", "/societes/{A}",
             "{\"nom\":\"Société A\",\"tauxdetva\":21,\"codeJournal\":\"VEN\"}", 200);
         row("coach updates company", "coachA", "PUT", "/societes/{A}", "{\"nom\":\"Société A\"}", 403);
-        row("admin updates other company", "adminB", "PUT", "/societes/{A}", "{\"nom\":\"Volée\"}", 404);
+        row("admin updates other company", "adminB", "PUT", "/societes/{A}", "{\"nom\":\"Volée\"}", 403);
+        row("admin deletes other company", "adminB", "DELETE", "/societes/{A}", "", 403);
+        row("admin replaces other company's logo", "adminB", "DELETE", "/societes/{A}/logo", "", 403);
         row("admin raises own limits", "adminA", "PUT", "/societes/{A}",
             "{\"nom\":\"Société A\",\"nombremaxclient\":999}", 403);
         row("admin deletes company", "adminA", "DELETE", "/societes/{A}", "", 403);

@@ -208,6 +208,39 @@ private Q_SLOTS:
         QCOMPARE(self.message(), QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
     }
 
+    // A coach may be created without a password; his account opens only once a password
+    // is set. A member still needs one.
+    void coachCreatedWithoutPassword()
+    {
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        Json body = obj({{"nom", "Sans"}, {"email", "coach-sans@test.kelumo"}, {"typeuser", "Coach"},
+                         {"societeId", srv.fx().societeA}});
+        Reply r = srv.post(QStringLiteral("/users"), admin, body);
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json["id"].get<qint64>();
+        QVERIFY(!r.json.contains("motDePasse"));
+        r = srv.post(QStringLiteral("/auth/login"), {},
+                     obj({{"email", "coach-sans@test.kelumo"}, {"motDePasse", "!"}}));
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.message(), QStringLiteral("E-mail ou mot de passe incorrect"));
+        body["email"] = "coach-vide@test.kelumo";
+        body["motDePasse"] = "";
+        QCOMPARE(srv.post(QStringLiteral("/users"), admin, body).status, 201);
+        body["email"] = "client-sans@test.kelumo";
+        body["typeuser"] = "Client";
+        body.erase("motDePasse");
+        r = srv.post(QStringLiteral("/users"), admin, body);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.message(), QStringLiteral("Champ « motDePasse » obligatoire"));
+
+        QCOMPARE(srv.put(QStringLiteral("/users/%1").arg(id), admin,
+                         obj({{"nom", "Sans"}, {"email", "coach-sans@test.kelumo"}, {"typeuser", "Coach"},
+                              {"motDePasse", "enfin-un-secret"}}))
+                     .status,
+                 200);
+        QVERIFY(!srv.login(QStringLiteral("coach-sans@test.kelumo"), QStringLiteral("enfin-un-secret")).isEmpty());
+    }
+
     // What the account holds for the whole platform may be changed only by someone who
     // manages users in every company of its owner; what belongs to company life needs one.
     void platformWideChangesNeedEveryCompany_data()
