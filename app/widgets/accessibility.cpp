@@ -85,13 +85,19 @@ void nameFieldButtons(QLineEdit *edit)
             action->setToolTip(QStringLiteral("Effacer"));
         // A decorative icon (a person before "Nom") does nothing; it is still a
         // button to a screen reader, so it reads as the field it adorns.
-        if (action->toolTip().isEmpty() && action->text().isEmpty() && !action->isCheckable() &&
-            edit->actions().contains(action)) {
+        if (action->property("decorative").toBool()) {
             button->setAccessibleName(edit->accessibleName());
             continue;
         }
         nameAfterToolTip(button);
     }
+}
+
+QAction *addDecorativeIcon(QLineEdit *edit, const QIcon &icon)
+{
+    QAction *action = edit->addAction(icon, QLineEdit::LeadingPosition);
+    action->setProperty("decorative", true);
+    return action;
 }
 
 void setInputLabel(QWidget *input, const QString &label)

@@ -28,8 +28,10 @@ QString literalMnemonicText(const QString &text);
 void nameAfterToolTip(QAbstractButton *button);
 // The same for the buttons a line edit shows for its actions (a reset, the
 // eye of a password, the clear button, a magnifier). Call it once the actions
-// are added.
+// are added. An icon added with addDecorativeIcon reads as the field itself.
 void nameFieldButtons(QLineEdit *edit);
+// An icon before the text that only adorns the field (a person before "Nom").
+QAction *addDecorativeIcon(QLineEdit *edit, const QIcon &icon);
 
 // Names an input after its label: the accessible name of the input, or of the
 // widget it hands its focus to (the text of a colour field).

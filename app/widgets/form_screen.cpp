@@ -207,8 +207,7 @@ QLineEdit *FormScreen::addTextField(const QString &key, const QString &label, Ru
     auto *edit = new QLineEdit();
     edit->setPlaceholderText(label);
     if (!icon.isEmpty())
-        edit->addAction(icons::themed(icon, palette().color(QPalette::PlaceholderText), 20),
-                        QLineEdit::LeadingPosition);
+        addDecorativeIcon(edit, icons::themed(icon, palette().color(QPalette::PlaceholderText), 20));
     edit->setClearButtonEnabled(true);
     std::function<QString()> check;
     if (rule) check = [edit, rule] { return rule(edit->text()); };

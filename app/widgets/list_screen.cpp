@@ -7,6 +7,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/data_table.h"
 #include "widgets/icons.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/search_card.h"
 #include "widgets/societe_choices.h"
 

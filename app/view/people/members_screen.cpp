@@ -46,8 +46,7 @@ MembersScreen::MembersScreen(QWidget *parent) : ListScreen(QStringLiteral("Membr
     email_ = new QLineEdit();
     email_->setObjectName(QStringLiteral("members.email"));
     email_->setPlaceholderText(QStringLiteral("Email utilisateur à ajouter"));
-    email_->addAction(icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20),
-                      QLineEdit::LeadingPosition);
+    addDecorativeIcon(email_, icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20));
     email_->setClearButtonEnabled(true);
     setInputLabel(email_, QStringLiteral("Email utilisateur à ajouter"));
     nameFieldButtons(email_);

@@ -111,13 +111,11 @@ void SocieteMembersTab::buildPage(Page which, const QString &title, const QStrin
     p->picker = new QLineEdit(widget);
     p->picker->setObjectName(name + QStringLiteral(".picker"));
     p->picker->setPlaceholderText(QStringLiteral("Email utilisateur"));
-    p->picker->addAction(
-        icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20),
-        QLineEdit::LeadingPosition);
+    addDecorativeIcon(p->picker, icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20));
     p->picker->setClearButtonEnabled(true);
     p->picker->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    nameFieldButtons(p->picker);
     auto *label = fieldLabel(QStringLiteral("Email utilisateur"), p->picker, widget);
+    nameFieldButtons(p->picker);
     p->add = new QPushButton(icons::themed(QStringLiteral("add"), palette().color(QPalette::ButtonText)),
                              QString(), widget);
     setLiteralText(p->add, QStringLiteral("Ajouter"));
