@@ -183,8 +183,10 @@ void Server::authenticate(Request &req, qint64 version)
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
     // The account as of this data version: a removed account, a changed role or a new
     // password is a change, and reads the row again.
-    if (const auto known = actors_.constFind(claims->id); known != actors_.cend() && known->version == version) {
-        if (known->tokenVersion != claims->version) fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
+    if (const auto known = actors_.constFind(claims->id);
+        known != actors_.cend() && known->version == version) {
+        if (known->tokenVersion != claims->version)
+            fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
         req.actor = known->actor;
         return;
     }

@@ -94,63 +94,62 @@ void registerAuthRoutes(Router &router, App &app)
                },
                {.authenticated = false});
 
-    router.add(
-        "POST", QStringLiteral("/auth/login"),
-        [&app](Request &req) {
-            const Json body = req.jsonObject();
-            const QString email = textField(body, "email", 320).trimmed().toLower();
-            const QString password = textField(body, "motDePasse", 1024);
-            if (email.isEmpty() || password.isEmpty())
-                badRequest(QStringLiteral("E-mail et mot de passe obligatoires"));
+    router.add("POST", QStringLiteral("/auth/login"),
+               [&app](Request &req) {
+                   const Json body = req.jsonObject();
+                   const QString email = textField(body, "email", 320).trimmed().toLower();
+                   const QString password = textField(body, "motDePasse", 1024);
+                   if (email.isEmpty() || password.isEmpty())
+                       badRequest(QStringLiteral("E-mail et mot de passe obligatoires"));
 
-            AuditNote failed;
-            failed.action = QStringLiteral("LOGIN_FAILED");
-            failed.entity = QStringLiteral("auth");
-            failed.actorEmail = email;
+                   AuditNote failed;
+                   failed.action = QStringLiteral("LOGIN_FAILED");
+                   failed.entity = QStringLiteral("auth");
+                   failed.actorEmail = email;
 
-            const auto row = app.db.one(
-                QStringLiteral(
-                    "SELECT id, email, typeuser, nom, prenom, password_hash, token_version FROM users "
-                    "WHERE email = ?"),
-                {email});
-            if (!row) {
-                burnPasswordTime(password);
-                req.audit = failed;
-                fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
-            }
-            failed.actorId = intOf(*row, "id");
-            failed.actorRole = textOf(*row, "typeuser");
-            const QString hash = textOf(*row, "password_hash");
-            // An account without a password costs the same time as a wrong password.
-            if (!hash.startsWith(u"$argon2id$")) burnPasswordTime(password);
-            if (!verifyPassword(password, hash)) {
-                req.audit = failed;
-                fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
-            }
-            const qint64 id = intOf(*row, "id");
-            const QString role = textOf(*row, "typeuser");
-            const QString token =
-                app.tokens.issue(id, textOf(*row, "email"), role, intOf(*row, "token_version"));
+                   const auto row = app.db.one(
+                       QStringLiteral(
+                           "SELECT id, email, typeuser, nom, prenom, password_hash, token_version FROM users "
+                           "WHERE email = ?"),
+                       {email});
+                   if (!row) {
+                       burnPasswordTime(password);
+                       req.audit = failed;
+                       fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
+                   }
+                   failed.actorId = intOf(*row, "id");
+                   failed.actorRole = textOf(*row, "typeuser");
+                   const QString hash = textOf(*row, "password_hash");
+                   // An account without a password costs the same time as a wrong password.
+                   if (!hash.startsWith(u"$argon2id$")) burnPasswordTime(password);
+                   if (!verifyPassword(password, hash)) {
+                       req.audit = failed;
+                       fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
+                   }
+                   const qint64 id = intOf(*row, "id");
+                   const QString role = textOf(*row, "typeuser");
+                   const QString token =
+                       app.tokens.issue(id, textOf(*row, "email"), role, intOf(*row, "token_version"));
 
-            AuditNote note;
-            note.action = QStringLiteral("LOGIN");
-            note.entity = QStringLiteral("auth");
-            note.entityId = id;
-            note.actorId = id;
-            note.actorEmail = textOf(*row, "email");
-            note.actorRole = role;
-            req.audit = note;
+                   AuditNote note;
+                   note.action = QStringLiteral("LOGIN");
+                   note.entity = QStringLiteral("auth");
+                   note.entityId = id;
+                   note.actorId = id;
+                   note.actorEmail = textOf(*row, "email");
+                   note.actorRole = role;
+                   req.audit = note;
 
-            Json answer = Json::object();
-            answer["token"] = utf8(token);
-            answer["user"] = Json{{"id", id},
-                                  {"email", utf8(textOf(*row, "email"))},
-                                  {"typeuser", utf8(role)},
-                                  {"nom", utf8(textOf(*row, "nom"))},
-                                  {"prenom", utf8(textOf(*row, "prenom"))}};
-            return ok(answer);
-        },
-        {.authenticated = false});
+                   Json answer = Json::object();
+                   answer["token"] = utf8(token);
+                   answer["user"] = Json{{"id", id},
+                                         {"email", utf8(textOf(*row, "email"))},
+                                         {"typeuser", utf8(role)},
+                                         {"nom", utf8(textOf(*row, "nom"))},
+                                         {"prenom", utf8(textOf(*row, "prenom"))}};
+                   return ok(answer);
+               },
+               {.authenticated = false});
 }
 
 } // namespace kelumo::server

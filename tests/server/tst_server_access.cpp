@@ -17,11 +17,12 @@ private:
     {
         const Fixture &f = srv.fx();
         const std::pair<const char *, qint64> ids[] = {
-            {"{A}", f.societeA},      {"{B}", f.societeB},      {"{coursA}", f.coursA},
-            {"{coursB}", f.coursB},   {"{salleA}", f.salleA},   {"{typeA}", f.typeA},
-            {"{tarifA}", f.tarifA},   {"{clientA}", f.clientA}, {"{clientA2}", f.clientA2},
-            {"{clientB}", f.clientB}, {"{adminB}", f.adminB}, {"{salleB}", f.salleB},   {"{coachA}", f.coachA},
-            {"{adminA}", f.adminA},   {"{super}", f.superAdmin}, {"{clientAB}", f.clientAB}};
+            {"{A}", f.societeA},       {"{B}", f.societeB},      {"{coursA}", f.coursA},
+            {"{coursB}", f.coursB},    {"{salleA}", f.salleA},   {"{typeA}", f.typeA},
+            {"{tarifA}", f.tarifA},    {"{clientA}", f.clientA}, {"{clientA2}", f.clientA2},
+            {"{clientB}", f.clientB},  {"{adminB}", f.adminB},   {"{salleB}", f.salleB},
+            {"{coachA}", f.coachA},    {"{adminA}", f.adminA},   {"{super}", f.superAdmin},
+            {"{clientAB}", f.clientAB}};
         for (const auto &[key, id] : ids)
             text.replace(QString::fromLatin1(key), QString::number(id));
         return text;
@@ -274,10 +275,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("known");   // names something that exists
         QTest::addColumn<QString>("unknown"); // names something that does not
-        QTest::newRow("course with a coach")
-            << "adminB" << QByteArray("POST") << "/cours"
-            << "{\"nom\":\"C\",\"societeId\":{A},\"coachId\":{coachA}}"
-            << "{\"nom\":\"C\",\"societeId\":{A},\"coachId\":{clientB}}";
+        QTest::newRow("course with a coach") << "adminB" << QByteArray("POST") << "/cours"
+                                             << "{\"nom\":\"C\",\"societeId\":{A},\"coachId\":{coachA}}"
+                                             << "{\"nom\":\"C\",\"societeId\":{A},\"coachId\":{clientB}}";
         QTest::newRow("course moved to a room elsewhere")
             << "adminA" << QByteArray("PUT") << "/cours/{coursA}"
             << "{\"nom\":\"C\",\"societeId\":{B},\"salleId\":{salleB}}"
@@ -290,25 +290,29 @@ private Q_SLOTS:
             << "adminB" << QByteArray("POST") << "/tarifs"
             << "{\"nom\":\"P\",\"societeId\":{A},\"typeCoursId\":{typeA},\"prix\":5}"
             << "{\"nom\":\"P\",\"societeId\":{A},\"typeCoursId\":999999,\"prix\":5}";
-        QTest::newRow("course type in a company")
-            << "adminB" << QByteArray("POST") << "/typecours" << "{\"nom\":\"T\",\"societeId\":{A}}"
-            << "{\"nom\":\"T\",\"societeId\":999999}";
-        QTest::newRow("credits of a member")
-            << "adminB" << QByteArray("POST") << "/decomptes"
-            << "{\"societeId\":{A},\"clientId\":{clientA},\"quantite\":1,\"montant\":5,\"typeCoursId\":{typeA}}"
-            << "{\"societeId\":999999,\"clientId\":{clientA},\"quantite\":1,\"montant\":5,\"typeCoursId\":{typeA}}";
-        QTest::newRow("exercise in a room")
-            << "adminB" << QByteArray("POST") << "/exercices"
-            << "{\"titre\":\"E\",\"societeId\":{A},\"salleId\":{salleA}}"
-            << "{\"titre\":\"E\",\"societeId\":{A},\"salleId\":999999}";
+        QTest::newRow("course type in a company") << "adminB" << QByteArray("POST") << "/typecours"
+                                                  << "{\"nom\":\"T\",\"societeId\":{A}}"
+                                                  << "{\"nom\":\"T\",\"societeId\":999999}";
+        QTest::newRow("credits of a member") << "adminB" << QByteArray("POST") << "/decomptes"
+                                             << "{\"societeId\":{A},\"clientId\":{clientA},\"quantite\":1,"
+                                                "\"montant\":5,\"typeCoursId\":{typeA}}"
+                                             << "{\"societeId\":999999,\"clientId\":{clientA},\"quantite\":1,"
+                                                "\"montant\":5,\"typeCoursId\":{typeA}}";
+        QTest::newRow("exercise in a room") << "adminB" << QByteArray("POST") << "/exercices"
+                                            << "{\"titre\":\"E\",\"societeId\":{A},\"salleId\":{salleA}}"
+                                            << "{\"titre\":\"E\",\"societeId\":{A},\"salleId\":999999}";
         QTest::newRow("member in a company")
             << "adminA" << QByteArray("POST") << "/users"
-            << "{\"nom\":\"X\",\"email\":\"sonde@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":\"secret-123\",\"societeId\":{B}}"
-            << "{\"nom\":\"X\",\"email\":\"sonde@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":\"secret-123\",\"societeId\":999999}";
+            << "{\"nom\":\"X\",\"email\":\"sonde@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":"
+               "\"secret-123\",\"societeId\":{B}}"
+            << "{\"nom\":\"X\",\"email\":\"sonde@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":"
+               "\"secret-123\",\"societeId\":999999}";
         QTest::newRow("member with a taken e-mail")
             << "adminA" << QByteArray("POST") << "/users"
-            << "{\"nom\":\"X\",\"email\":\"clientb@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":\"secret-123\",\"societeId\":{B}}"
-            << "{\"nom\":\"X\",\"email\":\"pas une adresse\",\"typeuser\":\"Client\",\"motDePasse\":\"x\",\"societeId\":{B}}";
+            << "{\"nom\":\"X\",\"email\":\"clientb@test.kelumo\",\"typeuser\":\"Client\",\"motDePasse\":"
+               "\"secret-123\",\"societeId\":{B}}"
+            << "{\"nom\":\"X\",\"email\":\"pas une "
+               "adresse\",\"typeuser\":\"Client\",\"motDePasse\":\"x\",\"societeId\":{B}}";
         QTest::newRow("shared member's e-mail")
             << "adminA" << QByteArray("PUT") << "/users/{clientAB}"
             << "{\"nom\":\"X\",\"email\":\"clientb@test.kelumo\",\"typeuser\":\"Client\"}"

@@ -153,11 +153,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("change");
-        QTest::newRow("password set by an admin") << "adminA" << "password";
-        QTest::newRow("own password") << "self" << "password";
-        QTest::newRow("role") << "adminA" << "role";
-        QTest::newRow("deletion") << "adminA" << "delete";
-        QTest::newRow("name only: sessions go on") << "adminA" << "name";
+        QTest::newRow("password set by an admin") << "adminA"
+                                                  << "password";
+        QTest::newRow("own password") << "self"
+                                      << "password";
+        QTest::newRow("role") << "adminA"
+                              << "role";
+        QTest::newRow("deletion") << "adminA"
+                                  << "delete";
+        QTest::newRow("name only: sessions go on") << "adminA"
+                                                   << "name";
     }
 
     void changesEndEarlierSessions()
@@ -188,7 +193,8 @@ private Q_SLOTS:
                              srv.login(email, QStringLiteral("nouveau-secret-1")))
                          .status,
                      200);
-        if (change == u"role") QCOMPARE(srv.get(QStringLiteral("/societes/mine"), srv.login(email)).status, 200);
+        if (change == u"role")
+            QCOMPARE(srv.get(QStringLiteral("/societes/mine"), srv.login(email)).status, 200);
     }
 
     // The key file is made owner-only by the call that creates it, and a key that other

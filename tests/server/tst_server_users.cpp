@@ -213,7 +213,9 @@ private Q_SLOTS:
     void coachCreatedWithoutPassword()
     {
         const QString admin = srv.token(QStringLiteral("adminA"));
-        Json body = obj({{"nom", "Sans"}, {"email", "coach-sans@test.kelumo"}, {"typeuser", "Coach"},
+        Json body = obj({{"nom", "Sans"},
+                         {"email", "coach-sans@test.kelumo"},
+                         {"typeuser", "Coach"},
                          {"societeId", srv.fx().societeA}});
         Reply r = srv.post(QStringLiteral("/users"), admin, body);
         QCOMPARE(r.status, 201);
@@ -234,11 +236,14 @@ private Q_SLOTS:
         QCOMPARE(r.message(), QStringLiteral("Champ « motDePasse » obligatoire"));
 
         QCOMPARE(srv.put(QStringLiteral("/users/%1").arg(id), admin,
-                         obj({{"nom", "Sans"}, {"email", "coach-sans@test.kelumo"}, {"typeuser", "Coach"},
+                         obj({{"nom", "Sans"},
+                              {"email", "coach-sans@test.kelumo"},
+                              {"typeuser", "Coach"},
                               {"motDePasse", "enfin-un-secret"}}))
                      .status,
                  200);
-        QVERIFY(!srv.login(QStringLiteral("coach-sans@test.kelumo"), QStringLiteral("enfin-un-secret")).isEmpty());
+        QVERIFY(!srv.login(QStringLiteral("coach-sans@test.kelumo"), QStringLiteral("enfin-un-secret"))
+                     .isEmpty());
     }
 
     // What the account holds for the whole platform may be changed only by someone who
@@ -248,18 +253,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("status");
-        QTest::newRow("admin of one company, role") << "adminA" << "role" << 403;
-        QTest::newRow("admin of one company, password") << "adminA" << "password" << 403;
-        QTest::newRow("admin of one company, e-mail") << "adminA" << "email" << 403;
-        QTest::newRow("admin of one company, sleep flag") << "adminA" << "sleep" << 403;
-        QTest::newRow("admin of one company, deletion") << "adminA" << "delete" << 403;
-        QTest::newRow("admin of the other company, password") << "adminB" << "password" << 403;
-        QTest::newRow("coach with the users right, password") << "coachA" << "password" << 403;
-        QTest::newRow("coach with the users right, deletion") << "coachA" << "delete" << 403;
-        QTest::newRow("admin of one company, name") << "adminA" << "name" << 200;
-        QTest::newRow("admin of both companies, password") << "adminAB" << "password" << 200;
-        QTest::newRow("admin of both companies, deletion") << "adminAB" << "delete" << 204;
-        QTest::newRow("super-administrator, role") << "super" << "role" << 200;
+        QTest::newRow("admin of one company, role") << "adminA"
+                                                    << "role" << 403;
+        QTest::newRow("admin of one company, password") << "adminA"
+                                                        << "password" << 403;
+        QTest::newRow("admin of one company, e-mail") << "adminA"
+                                                      << "email" << 403;
+        QTest::newRow("admin of one company, sleep flag") << "adminA"
+                                                          << "sleep" << 403;
+        QTest::newRow("admin of one company, deletion") << "adminA"
+                                                        << "delete" << 403;
+        QTest::newRow("admin of the other company, password") << "adminB"
+                                                              << "password" << 403;
+        QTest::newRow("coach with the users right, password") << "coachA"
+                                                              << "password" << 403;
+        QTest::newRow("coach with the users right, deletion") << "coachA"
+                                                              << "delete" << 403;
+        QTest::newRow("admin of one company, name") << "adminA"
+                                                    << "name" << 200;
+        QTest::newRow("admin of both companies, password") << "adminAB"
+                                                           << "password" << 200;
+        QTest::newRow("admin of both companies, deletion") << "adminAB"
+                                                           << "delete" << 204;
+        QTest::newRow("super-administrator, role") << "super"
+                                                   << "role" << 200;
     }
 
     void platformWideChangesNeedEveryCompany()
@@ -295,8 +312,8 @@ private Q_SLOTS:
         QCOMPARE(r.status, status);
         if (status != 403) return;
         QCOMPARE(r.message(), QStringLiteral("Accès refusé"));
-        const auto row = srv.db().one(QStringLiteral("SELECT typeuser, email, insleep FROM users WHERE id = ?"),
-                                      {id});
+        const auto row =
+            srv.db().one(QStringLiteral("SELECT typeuser, email, insleep FROM users WHERE id = ?"), {id});
         QVERIFY(row.has_value());
         QCOMPARE(row->value(0).toString(), QStringLiteral("Client"));
         QCOMPARE(row->value(1).toString(), email);
@@ -315,17 +332,22 @@ private Q_SLOTS:
                            "WHERE us.societe_id = ? AND u.typeuser = 'Coach'"),
             {f.societeB});
         // Company B is full; company A has no limit.
-        srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = ? WHERE id = ?"), {coaches, f.societeB});
+        srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = ? WHERE id = ?"),
+                     {coaches, f.societeB});
         const auto restore = qScopeGuard([&] {
-            srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = NULL WHERE id = ?"), {f.societeB});
+            srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = NULL WHERE id = ?"),
+                         {f.societeB});
         });
-        const qint64 id =
-            srv.addUser(QStringLiteral("promu@test.kelumo"), QStringLiteral("Client"), {f.societeA, f.societeB});
+        const qint64 id = srv.addUser(QStringLiteral("promu@test.kelumo"), QStringLiteral("Client"),
+                                      {f.societeA, f.societeB});
         const Json body = obj({{"nom", "Promu"}, {"email", "promu@test.kelumo"}, {"typeuser", "Coach"}});
         Reply r = srv.put(QStringLiteral("/users/%1").arg(id), super, body);
         QCOMPARE(r.status, 409);
         QCOMPARE(r.message(), QStringLiteral("Nombre maximum de coachs atteint pour cette société"));
-        QCOMPARE(srv.db().one(QStringLiteral("SELECT typeuser FROM users WHERE id = ?"), {id})->value(0).toString(),
+        QCOMPARE(srv.db()
+                     .one(QStringLiteral("SELECT typeuser FROM users WHERE id = ?"), {id})
+                     ->value(0)
+                     .toString(),
                  QStringLiteral("Client"));
         srv.db().run(QStringLiteral("UPDATE societes SET nbremaxcoach = ? WHERE id = ?"),
                      {coaches + 1, f.societeB});
@@ -341,11 +363,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("status");
-        QTest::newRow("other admin, password") << "adminA" << "password" << 403;
-        QTest::newRow("other admin, e-mail") << "adminA" << "email" << 403;
-        QTest::newRow("other admin, name") << "adminA" << "name" << 200;
-        QTest::newRow("super-administrator, password") << "super" << "password" << 200;
-        QTest::newRow("super-administrator, e-mail") << "super" << "email" << 200;
+        QTest::newRow("other admin, password") << "adminA"
+                                               << "password" << 403;
+        QTest::newRow("other admin, e-mail") << "adminA"
+                                             << "email" << 403;
+        QTest::newRow("other admin, name") << "adminA"
+                                           << "name" << 200;
+        QTest::newRow("super-administrator, password") << "super"
+                                                       << "password" << 200;
+        QTest::newRow("super-administrator, e-mail") << "super"
+                                                     << "email" << 200;
     }
 
     void adminKeepsHisPasswordAndEmail()
@@ -358,7 +385,8 @@ private Q_SLOTS:
         const qint64 id = srv.addUser(email, QStringLiteral("Admin"), {srv.fx().societeA});
         Json body = obj({{"nom", "Second"}, {"email", email.toStdString()}, {"typeuser", "Admin"}});
         if (change == u"password") body["motDePasse"] = "nouveau-secret-1";
-        if (change == u"email") body["email"] = QStringLiteral("admin-ter%1@test.kelumo").arg(n).toStdString();
+        if (change == u"email")
+            body["email"] = QStringLiteral("admin-ter%1@test.kelumo").arg(n).toStdString();
         if (change == u"name") body["nom"] = "Renommé";
         const Reply r = srv.put(QStringLiteral("/users/%1").arg(id), srv.token(who), body);
         QCOMPARE(r.status, status);
@@ -388,7 +416,9 @@ private Q_SLOTS:
         static int n = 0;
         const QString email = QStringLiteral("soi%1@test.kelumo").arg(++n);
         const qint64 id = srv.addUser(email, QStringLiteral("Client"), {srv.fx().societeA});
-        Json body = obj({{"nom", "Moi"}, {"email", email.toStdString()}, {"typeuser", "Client"},
+        Json body = obj({{"nom", "Moi"},
+                         {"email", email.toStdString()},
+                         {"typeuser", "Client"},
                          {"motDePasse", "nouveau-secret-1"}});
         if (!current.isNull()) body["motDePasseActuel"] = current.toStdString();
         const Reply r = srv.put(QStringLiteral("/users/%1").arg(id), srv.login(email), body);
