@@ -1,3 +1,4 @@
+#include "first_paint_report.h"
 #include "main_app.h"
 #include "platform/bind_desktop_platform.h"
 #include "services/build_config.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
 #endif
     MainApp::installLocale();
 
+    const FirstPaintReport firstPaintReport;
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("kelumo"));
     window.setCentralWidget(new MainApp());
