@@ -11,9 +11,10 @@
 // resident size after its first frame; the client side runs in a child
 // process of this program (the window of host/main.cpp with its MainApp)
 // that signs in through the login screen.
-#include "main_app.h"
 #include "first_paint_probe.h"
+#include "main_app.h"
 #include "platform/bind_desktop_platform.h"
+#include "services/auth_service.h"
 #include "services/build_config.h"
 #include "view/home_screen.h"
 
@@ -111,8 +112,8 @@ struct DemoServer
 bool startDemoServer(DemoServer &server, const QString &program, const QString &dataDir)
 {
     server.process.setReadChannel(QProcess::StandardOutput);
-    server.process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
-                                   dataDir, QStringLiteral("--seed-demo")});
+    server.process.start(program, {QStringLiteral("--port"), QStringLiteral("0"),
+                                   QStringLiteral("--data-dir"), dataDir, QStringLiteral("--seed-demo")});
     if (!server.process.waitForStarted(10000)) return false;
     const QRegularExpression passwordLine(QStringLiteral(R"(\) : (\S+)$)"));
     const QRegularExpression listening(QStringLiteral(R"((http://[0-9.]+:\d+))"));
@@ -122,7 +123,8 @@ bool startDemoServer(DemoServer &server, const QString &program, const QString &
         server.process.waitForReadyRead(100);
         while (server.process.canReadLine()) {
             const QString line = QString::fromUtf8(server.process.readLine()).trimmed();
-            if (const auto m = passwordLine.match(line); m.hasMatch() && line.contains(QStringLiteral("démonstration")))
+            if (const auto m = passwordLine.match(line);
+                m.hasMatch() && line.contains(QStringLiteral("démonstration")))
                 server.password = m.captured(1);
             if (const auto m = listening.match(line); m.hasMatch() && line.contains(QStringLiteral("écoute")))
                 server.url = m.captured(1);
@@ -143,6 +145,11 @@ int dashboardChild(int argc, char *argv[], const QString &url, const QString &em
     bindDesktopPlatform();
     buildconfig::overrideApiBaseUrls({url});
     MainApp::installLocale();
+    // Each run signs in from the login screen: forget the previous run's session.
+    try {
+        QCoro::waitFor(AuthService().logout());
+    } catch (const std::exception &) {
+    }
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("kelumo"));
@@ -160,7 +167,8 @@ int dashboardChild(int argc, char *argv[], const QString &url, const QString &em
         return false;
     };
     QLineEdit *emailField = nullptr;
-    if (!waitFor([&] { return (emailField = window.findChild<QLineEdit *>(QStringLiteral("login.email"))); })) {
+    if (!waitFor(
+            [&] { return (emailField = window.findChild<QLineEdit *>(QStringLiteral("login.email"))); })) {
         std::fputs("dashboard: no sign-in screen\n", stderr);
         return 1;
     }
@@ -182,7 +190,8 @@ int dashboardChild(int argc, char *argv[], const QString &url, const QString &em
     // Let the dashboard paint and the last replies settle.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::fprintf(stderr, "first-paint\nrss-kib %ld\n", residentKib());
     std::fflush(stderr);
     return application.exec();
@@ -236,10 +245,10 @@ int main(int argc, char *argv[])
     const int memoryRuns = std::min(runs, 3);
     std::vector<double> clientRss;
     for (int i = 0; i < memoryRuns; ++i) {
-        const Launch c = launch(QCoreApplication::applicationFilePath(),
-                                {QStringLiteral("--dashboard"), server.url, QStringLiteral("admin@kelumo.demo"),
-                                 server.password},
-                                home.path(), true);
+        const Launch c = launch(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--dashboard"), server.url, QStringLiteral("admin@kelumo.demo"), server.password},
+            home.path(), true);
         if (c.rssKib > 0) clientRss.push_back(double(c.rssKib));
     }
     stop(server.process);

@@ -7,6 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-7}
-exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- sh -c '
+# A home of its own: the keyring and the client's settings stay out of the user's.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- sh -c '
   echo | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
   exec "$0" "$1"' "$build/bench/bench_startup" "$runs" 2> >(grep -v "Failed to set fd limit" >&2)
