@@ -202,19 +202,36 @@ QList<QWidget *> FormScreen::fieldWidgets() const
     return list;
 }
 
-QLineEdit *FormScreen::addTextField(const QString &key, const QString &label, Rule rule, const QString &icon)
+QLineEdit *FormScreen::newTextInput(const QString &label)
 {
     auto *edit = new QLineEdit();
     edit->setPlaceholderText(label);
+    edit->setClearButtonEnabled(true);
+    // Enter in a field saves, as in any desktop form.
+    connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
+    return edit;
+}
+
+std::pair<QLineEdit *, QLineEdit *> FormScreen::addTextPair(const QString &firstKey, const QString &firstLabel,
+                                                            const QString &secondKey, const QString &secondLabel)
+{
+    QLineEdit *first = newTextInput(firstLabel);
+    QLineEdit *second = newTextInput(secondLabel);
+    addPair(firstKey, firstLabel, first, secondKey, secondLabel, second);
+    nameFieldButtons(first);
+    nameFieldButtons(second);
+    return {first, second};
+}
+
+QLineEdit *FormScreen::addTextField(const QString &key, const QString &label, Rule rule, const QString &icon)
+{
+    QLineEdit *edit = newTextInput(label);
     if (!icon.isEmpty())
         addDecorativeIcon(edit, icons::themed(icon, palette().color(QPalette::PlaceholderText), 20));
-    edit->setClearButtonEnabled(true);
     std::function<QString()> check;
     if (rule) check = [edit, rule] { return rule(edit->text()); };
     addRow(key, label, edit, std::move(check));
     nameFieldButtons(edit);
-    // Enter in a field saves, as in any desktop form.
-    connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
     return edit;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class ChoiceList;
@@ -64,6 +65,9 @@ protected:
     // Any widget as a labelled field (named name + "." + key); `check` gives its message.
     QWidget *addField(const QString &key, const QString &label, QWidget *field,
                       std::function<QString()> check = {});
+    // Two text fields side by side in one row, made as addTextField makes them.
+    std::pair<QLineEdit *, QLineEdit *> addTextPair(const QString &firstKey, const QString &firstLabel,
+                                                    const QString &secondKey, const QString &secondLabel);
     // Two fields side by side in one row (each with its label above).
     void addPair(const QString &firstKey, const QString &firstLabel, QWidget *first, const QString &secondKey,
                  const QString &secondLabel, QWidget *second);
@@ -95,6 +99,8 @@ private:
     };
     QWidget *cellFor(const QString &key, const QString &label, QWidget *field, std::function<QString()> check,
                      QLabel **caption);
+    // A text input as every form has it: placeholder, clear button, Enter saves.
+    QLineEdit *newTextInput(const QString &label);
     QWidget *addRow(const QString &key, const QString &label, QWidget *field, std::function<QString()> check);
     void setSaving(bool saving);
 

@@ -195,18 +195,6 @@ template <typename T> QString refusalOf(QCoro::Task<T> &&task)
     return failureText(failureOf(std::move(task)));
 }
 
-// A small PNG, as the picture pickers hand over.
-QByteArray pngBytes(const QColor &color)
-{
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 template <typename T, typename Pred> std::optional<T> findFirst(const std::vector<T> &list, Pred pred)
 {
     const auto it = std::find_if(list.begin(), list.end(), pred);

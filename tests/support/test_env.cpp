@@ -2,6 +2,9 @@
 
 #include "services/errors.h"
 
+#include <QBuffer>
+#include <QImage>
+
 QString failureText(std::exception_ptr e)
 {
     if (!e) return {};
@@ -12,4 +15,15 @@ QString failureText(std::exception_ptr e)
     } catch (...) {
         return QStringLiteral("<unknown>");
     }
+}
+
+QByteArray pngBytes(const QColor &color)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

@@ -5,6 +5,7 @@
 #include "services/build_config.h"
 #include "services/theme_controller.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QCoro/QCoroTask>
@@ -90,3 +91,6 @@ template <typename T> std::exception_ptr failureOf(QCoro::Task<T> &&task)
 
 // The notice text of the exception a task raised ("" when it did not raise).
 QString failureText(std::exception_ptr e);
+
+// A small PNG of one colour, as the picture pickers hand over.
+QByteArray pngBytes(const QColor &color = Qt::red);

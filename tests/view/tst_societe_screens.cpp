@@ -34,17 +34,6 @@
 
 namespace {
 
-QByteArray pngBytes(QColor color = Qt::red)
-{
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The platform as the server holds it: companies, plans, users and the links
 // between them, changed by what the screens send.
 struct Platform

@@ -61,19 +61,19 @@ CoachFormScreen::CoachFormScreen(std::optional<UserDto> coach, QWidget *parent)
     email_ = addTextField(QStringLiteral("email"), QStringLiteral("Email"), required(QStringLiteral("Requis")),
                           QStringLiteral("mail"));
     if (!coach_) password_ = addPasswordField(QStringLiteral("motDePasse"), QStringLiteral("Mot de passe (optionnel)"));
-    addTextPair(QStringLiteral("gsm"), QStringLiteral("GSM"), &UserDto::gsm, QStringLiteral("telephone"),
+    addFieldPair(QStringLiteral("gsm"), QStringLiteral("GSM"), &UserDto::gsm, QStringLiteral("telephone"),
                 QStringLiteral("Téléphone"), &UserDto::telephone);
     addText(QStringLiteral("numeroTva"), QStringLiteral("Numéro TVA"), &UserDto::numeroTva);
     adresse_ = addTextArea(QStringLiteral("adresse"), QStringLiteral("Adresse"), 2);
-    addTextPair(QStringLiteral("codePostal"), QStringLiteral("Code postal"), &UserDto::codePostal,
+    addFieldPair(QStringLiteral("codePostal"), QStringLiteral("Code postal"), &UserDto::codePostal,
                 QStringLiteral("localite"), QStringLiteral("Localité"), &UserDto::localite);
     addText(QStringLiteral("pays"), QStringLiteral("Pays"), &UserDto::pays);
-    addTextPair(QStringLiteral("iban"), QStringLiteral("IBAN"), &UserDto::iban, QStringLiteral("bic"),
+    addFieldPair(QStringLiteral("iban"), QStringLiteral("IBAN"), &UserDto::iban, QStringLiteral("bic"),
                 QStringLiteral("BIC"), &UserDto::bic);
     addText(QStringLiteral("codeJournal"), QStringLiteral("Code journal (facturation)"), &UserDto::codeJournal);
-    addTextPair(QStringLiteral("banqueNom"), QStringLiteral("Nom de la banque"), &UserDto::banqueNom,
+    addFieldPair(QStringLiteral("banqueNom"), QStringLiteral("Nom de la banque"), &UserDto::banqueNom,
                 QStringLiteral("raisonSociale"), QStringLiteral("Raison sociale"), &UserDto::raisonSociale);
-    addTextPair(QStringLiteral("color"), QStringLiteral("Couleur (thème)"), &UserDto::color,
+    addFieldPair(QStringLiteral("color"), QStringLiteral("Couleur (thème)"), &UserDto::color,
                 QStringLiteral("colorFont"), QStringLiteral("Couleur texte (thème)"), &UserDto::colorFont);
 
     backcolor_ = calendarColorField(QStringLiteral("backcolor"), QStringLiteral("Couleur fond (hex)"),
@@ -123,16 +123,6 @@ CoachFormScreen::CoachFormScreen(std::optional<UserDto> coach, QWidget *parent)
     QMetaObject::invokeMethod(this, [this] { open(); }, Qt::QueuedConnection);
 }
 
-QLineEdit *CoachFormScreen::lineEdit(const QString &placeholder)
-{
-    auto *edit = new QLineEdit();
-    edit->setPlaceholderText(placeholder);
-    edit->setClearButtonEnabled(true);
-    nameFieldButtons(edit);
-    connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
-    return edit;
-}
-
 QLineEdit *CoachFormScreen::addText(const QString &key, const QString &label, std::optional<QString> UserDto::*member)
 {
     QLineEdit *edit = addTextField(key, label);
@@ -140,13 +130,11 @@ QLineEdit *CoachFormScreen::addText(const QString &key, const QString &label, st
     return edit;
 }
 
-void CoachFormScreen::addTextPair(const QString &firstKey, const QString &firstLabel,
+void CoachFormScreen::addFieldPair(const QString &firstKey, const QString &firstLabel,
                                   std::optional<QString> UserDto::*first, const QString &secondKey,
                                   const QString &secondLabel, std::optional<QString> UserDto::*second)
 {
-    QLineEdit *a = lineEdit(firstLabel);
-    QLineEdit *b = lineEdit(secondLabel);
-    addPair(firstKey, firstLabel, a, secondKey, secondLabel, b);
+    const auto [a, b] = FormScreen::addTextPair(firstKey, firstLabel, secondKey, secondLabel);
     texts_.push_back({a, first});
     texts_.push_back({b, second});
 }

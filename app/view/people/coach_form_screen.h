@@ -42,9 +42,8 @@ private:
         std::optional<QString> UserDto::*member;
     };
 
-    QLineEdit *lineEdit(const QString &placeholder);
     QLineEdit *addText(const QString &key, const QString &label, std::optional<QString> UserDto::*member);
-    void addTextPair(const QString &firstKey, const QString &firstLabel, std::optional<QString> UserDto::*first,
+    void addFieldPair(const QString &firstKey, const QString &firstLabel, std::optional<QString> UserDto::*first,
                      const QString &secondKey, const QString &secondLabel,
                      std::optional<QString> UserDto::*second);
     ColorField *calendarColorField(const QString &key, const QString &label, const QString &dialogTitle,

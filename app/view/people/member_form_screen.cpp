@@ -103,29 +103,17 @@ MemberFormScreen::MemberFormScreen(std::optional<UserDto> member, std::optional<
                           QStringLiteral("mail"));
     role_ = addChoice(QStringLiteral("role"), QStringLiteral("Rôle"));
 
-    const auto line = [this](const QString &label) {
-        auto *edit = new QLineEdit();
-        edit->setPlaceholderText(label);
-        edit->setClearButtonEnabled(true);
-        connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
-        return edit;
-    };
-    gsm_ = line(QStringLiteral("GSM"));
-    telephone_ = line(QStringLiteral("Téléphone"));
-    addPair(QStringLiteral("gsm"), QStringLiteral("GSM"), gsm_, QStringLiteral("telephone"),
-            QStringLiteral("Téléphone"), telephone_);
+    std::tie(gsm_, telephone_) = addTextPair(QStringLiteral("gsm"), QStringLiteral("GSM"),
+                                             QStringLiteral("telephone"), QStringLiteral("Téléphone"));
     numeroTva_ = addTextField(QStringLiteral("numeroTva"), QStringLiteral("Numéro TVA"));
     adresse_ = addTextArea(QStringLiteral("adresse"), QStringLiteral("Adresse"));
     codePostal_ = addTextField(QStringLiteral("codePostal"), QStringLiteral("Code postal"));
     localite_ = addTextField(QStringLiteral("localite"), QStringLiteral("Localité"));
     pays_ = addTextField(QStringLiteral("pays"), QStringLiteral("Pays"));
-    iban_ = line(QStringLiteral("IBAN"));
-    bic_ = line(QStringLiteral("BIC"));
-    addPair(QStringLiteral("iban"), QStringLiteral("IBAN"), iban_, QStringLiteral("bic"), QStringLiteral("BIC"), bic_);
-    banqueNom_ = line(QStringLiteral("Nom de la banque"));
-    raisonSociale_ = line(QStringLiteral("Raison sociale"));
-    addPair(QStringLiteral("banqueNom"), QStringLiteral("Nom de la banque"), banqueNom_,
-            QStringLiteral("raisonSociale"), QStringLiteral("Raison sociale"), raisonSociale_);
+    std::tie(iban_, bic_) =
+        addTextPair(QStringLiteral("iban"), QStringLiteral("IBAN"), QStringLiteral("bic"), QStringLiteral("BIC"));
+    std::tie(banqueNom_, raisonSociale_) = addTextPair(QStringLiteral("banqueNom"), QStringLiteral("Nom de la banque"),
+                                                       QStringLiteral("raisonSociale"), QStringLiteral("Raison sociale"));
 
     color_ = addColorField(QStringLiteral("color"), QStringLiteral("Couleur Thème"));
     colorFont_ = addColorField(QStringLiteral("colorFont"), QStringLiteral("Couleur texte"));

@@ -88,19 +88,15 @@ SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget 
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     numTva_ = addTextField(QStringLiteral("numTva"), QStringLiteral("Num TVA"));
     adresse_ = addTextArea(QStringLiteral("adresse"), QStringLiteral("Adresse"), 2);
-    codePostal_ = pairedLine(QStringLiteral("Code postal"));
+    std::tie(codePostal_, localite_) = addTextPair(QStringLiteral("codePostal"), QStringLiteral("Code postal"),
+                                                   QStringLiteral("localite"), QStringLiteral("Localité"));
     codePostal_->setInputMethodHints(Qt::ImhPreferNumbers);
-    localite_ = pairedLine(QStringLiteral("Localité"));
-    addPair(QStringLiteral("codePostal"), QStringLiteral("Code postal"), codePostal_,
-            QStringLiteral("localite"), QStringLiteral("Localité"), localite_);
     pays_ = addTextField(QStringLiteral("pays"), QStringLiteral("Pays"));
     siteWeb_ = addTextField(QStringLiteral("siteWeb"), QStringLiteral("Site web"));
     siteWeb_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     raisonsociale_ = addTextField(QStringLiteral("raisonsociale"), QStringLiteral("Raison sociale"));
-    iban_ = pairedLine(QStringLiteral("IBAN"));
-    bic_ = pairedLine(QStringLiteral("BIC"));
-    addPair(QStringLiteral("iban"), QStringLiteral("IBAN"), iban_, QStringLiteral("bic"),
-            QStringLiteral("BIC"), bic_);
+    std::tie(iban_, bic_) =
+        addTextPair(QStringLiteral("iban"), QStringLiteral("IBAN"), QStringLiteral("bic"), QStringLiteral("BIC"));
     nombanque_ = addTextField(QStringLiteral("nombanque"), QStringLiteral("Nom banque"));
 
     allowCoachBilling_ = addSwitch(QStringLiteral("allowCoachBilling"),
@@ -126,17 +122,6 @@ SocieteFormScreen::SocieteFormScreen(std::optional<SocieteDto> societe, QWidget 
         this, [this] { open(); }, Qt::QueuedConnection);
 }
 
-QLineEdit *SocieteFormScreen::pairedLine(const QString &placeholder)
-{
-    // As the form's own text fields: a clear button, and Enter saves.
-    auto *edit = new QLineEdit();
-    edit->setPlaceholderText(placeholder);
-    edit->setClearButtonEnabled(true);
-    nameFieldButtons(edit);
-    connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
-    return edit;
-}
-
 ColorField *SocieteFormScreen::colorField(const QString &key)
 {
     auto *field = new ColorField(Name + u'.' + key);
@@ -157,15 +142,12 @@ void SocieteFormScreen::buildLimits()
             limitsTitle_ = label;
     plan_ = addChoice(QStringLiteral("plan"), QStringLiteral("Plan d’abonnement"));
     connect(plan_, &ChoiceList::valueChanged, this, &SocieteFormScreen::applyPlan);
-    maxClients_ = pairedLine(QStringLiteral("Nombre max de clients"));
-    maxExercices_ = pairedLine(QStringLiteral("Nombre max d'exercices utilisateurs"));
-    addPair(QStringLiteral("nombremaxclient"), QStringLiteral("Nombre max de clients"), maxClients_,
-            QStringLiteral("nbremaxerciceutilisateur"), QStringLiteral("Nombre max d'exercices utilisateurs"),
-            maxExercices_);
-    maxCoachs_ = pairedLine(QStringLiteral("Nombre max de coachs"));
-    maxSalles_ = pairedLine(QStringLiteral("Nombre max de salles"));
-    addPair(QStringLiteral("nbremaxcoach"), QStringLiteral("Nombre max de coachs"), maxCoachs_,
-            QStringLiteral("nbremaxsalle"), QStringLiteral("Nombre max de salles"), maxSalles_);
+    std::tie(maxClients_, maxExercices_) =
+        addTextPair(QStringLiteral("nombremaxclient"), QStringLiteral("Nombre max de clients"),
+                    QStringLiteral("nbremaxerciceutilisateur"), QStringLiteral("Nombre max d'exercices utilisateurs"));
+    std::tie(maxCoachs_, maxSalles_) =
+        addTextPair(QStringLiteral("nbremaxcoach"), QStringLiteral("Nombre max de coachs"),
+                    QStringLiteral("nbremaxsalle"), QStringLiteral("Nombre max de salles"));
     for (QLineEdit *limit : {maxClients_, maxExercices_, maxCoachs_, maxSalles_})
         limit->setInputMethodHints(Qt::ImhDigitsOnly);
 }

@@ -30,7 +30,6 @@ public:
     SocieteMembersTab *membersTab() const { return members_; }
 
 private:
-    QLineEdit *pairedLine(const QString &placeholder);
     ColorField *colorField(const QString &key);
     void buildLimits();
     void setLimitsVisible(bool visible);
