@@ -1,5 +1,6 @@
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
+#include "routes/user_views.h"
 
 #include "core/images.h"
 #include "core/passwords.h"
@@ -41,6 +42,7 @@ const TableDef &usersTable()
 namespace {
 
 const QString kNotFound = QStringLiteral("Utilisateur non trouvé");
+const QString kEmailTaken = QStringLiteral("Un utilisateur avec cet e-mail existe déjà");
 const QString kLinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
 // Stored in place of a password hash: no password opens the account.
 const QString kNoPassword = QStringLiteral("!");
@@ -78,23 +80,6 @@ bool visible(Database &db, const Actor &actor, const QSqlRecord &target)
     if (actor.isSuper() || actor.id == id) return true;
     if (sharesCompany(db, actor.id, id)) return true;
     return actor.isStaff() && orphanCreatedBy(db, target, actor.id);
-}
-
-// What a member may see of the other people of his companies: enough to name them.
-Json publicJson(const QSqlRecord &row)
-{
-    Json full = rowToJson(usersTable(), row);
-    Json out = Json::object();
-    for (const char *key :
-         {"id", "nom", "prenom", "email", "typeuser", "color", "colorFont", "backcolor", "fontcolor"})
-        if (full.contains(key)) out[key] = full[key];
-    return out;
-}
-
-Json userJson(const Actor &actor, const QSqlRecord &row)
-{
-    if (actor.isStaff() || intOf(row, "id") == actor.id) return rowToJson(usersTable(), row);
-    return publicJson(row);
 }
 
 // How far the actor's right over a user must reach. What belongs to the user's own
@@ -187,6 +172,33 @@ void link(Database &db, qint64 userId, qint64 societeId, Role role)
            {userId, societeId});
 }
 
+// A member's account is one for the whole platform: staff adding to their company a
+// member who already has an account (another club's member, say) link that account,
+// and it stays as its owner keeps it. Any other account with the e-mail is a conflict
+// worded alike whatever company it belongs to. Returns the company linked.
+qint64 linkExistingMember(Database &db, Access &access, const QSqlRecord &user, Role wanted,
+                          std::optional<qint64> societeId)
+{
+    if (wanted != Role::Client || roleFromText(textOf(user, "typeuser")) != Role::Client)
+        conflict(kEmailTaken);
+    if (!societeId) {
+        // Without a company named, the only one where the caller manages people.
+        QList<qint64> managed;
+        if (!access.isSuper())
+            for (const qint64 s : access.companies())
+                if (access.can(s, Perm::ManageUsers)) managed << s;
+        if (managed.size() != 1)
+            conflict(QStringLiteral("Ce membre a déjà un compte : indiquez la société à laquelle le lier"));
+        societeId = managed.first();
+    }
+    const qint64 id = intOf(user, "id");
+    if (db.one(QStringLiteral("SELECT 1 AS x FROM user_societes WHERE user_id = ? AND societe_id = ?"),
+               {id, *societeId}))
+        conflict(kEmailTaken);
+    link(db, id, *societeId, Role::Client);
+    return *societeId;
+}
+
 Json planObject(Database &db, const QSqlRecord &row)
 {
     Json plan = rowToJson(plansTable(), row);
@@ -214,11 +226,11 @@ void registerUsersRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const auto societeId = req.queryId(QStringLiteral("societeId"));
+        if (societeId && !access.memberOf(*societeId)) forbidden();
         std::optional<QString> role = req.queryText(QStringLiteral("typeuser"));
         if (role && role->isEmpty()) role.reset();
         if (role && !roleFromText(*role))
             badRequest(QStringLiteral("Paramètre « typeuser » : SuperAdmin, Admin, Coach ou Client attendu"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
 
         QString where;
         QVariantList binds;
@@ -243,18 +255,20 @@ void registerUsersRoutes(Router &router, App &app)
             }
         }
         addFilter(where, binds, QStringLiteral("typeuser"), role ? QVariant(*role) : QVariant());
+        UserView view(db, access);
         Json out = Json::array();
         for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
                                                 .arg(T.selectList(), whereClause(where)),
                                             binds))
-            out.push_back(userJson(actor, row));
+            out.push_back(view(row));
         return ok(out);
     });
 
     router.add("GET", QStringLiteral("/users/{id}"), [&db](Request &req) {
         const QSqlRecord row = loadUser(db, req.param(0));
         if (!visible(db, req.user(), row)) notFound(kNotFound);
-        return ok(userJson(req.user(), row));
+        Access access(db, req.user());
+        return ok(UserView(db, access)(row));
     });
 
     router.add("POST", QStringLiteral("/users"), [&db, &T](Request &req) {
@@ -285,8 +299,18 @@ void registerUsersRoutes(Router &router, App &app)
         if (!withoutPassword) checkPassword(password);
         const QString hash = withoutPassword ? kNoPassword : hashPassword(password);
         Transaction tx(db);
-        if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email}))
-            conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
+        if (const auto existing = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})) {
+            const qint64 id = intOf(*existing, "id");
+            const QSqlRecord user = loadUser(db, id);
+            const qint64 company = linkExistingMember(db, access, user, role, societeId);
+            tx.commit();
+            noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
+                      Json{{"societes", Json{{"from", nullptr}, {"to", company}}}});
+            // The caller learns the name of the person he typed the e-mail of, nothing more.
+            Json out = userNameJson(user);
+            out["email"] = utf8(email);
+            return created(out);
+        }
         const qint64 id =
             db.insert(QStringLiteral("INSERT INTO users (nom, email, typeuser, password_hash, created_by, "
                                      "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
@@ -309,6 +333,11 @@ void registerUsersRoutes(Router &router, App &app)
         if (!self && !canManage(db, access, row, Reach::AnyCompany)) forbidden();
         const Json body = req.jsonObject();
         Values values = readValues(T, body, BodyMode::Replace);
+        UserView view(db, access);
+        // Bank details the caller does not read stay as they are.
+        if (!view.showsBank(row))
+            for (const char *key : UserView::bankKeys())
+                values.remove(key);
         const auto password = optTextField(body, "motDePasse", 1024);
         const bool passwordChange = password && !password->isEmpty();
         const bool roleChange = values.get("typeuser").toString() != textOf(row, "typeuser");
@@ -346,7 +375,7 @@ void registerUsersRoutes(Router &router, App &app)
         const QString hash = passwordChange ? hashPassword(*password) : QString();
         Transaction tx(db);
         if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ? AND id <> ?"), {email, id}))
-            conflict(QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
+            conflict(kEmailTaken);
         // A new role takes a place under each company's limit, as a new link does.
         if (roleChange)
             for (const QSqlRecord &r :
@@ -358,12 +387,13 @@ void registerUsersRoutes(Router &router, App &app)
         // Sessions opened before a new password or a new role end at once.
         if (passwordChange || roleChange)
             db.run(QStringLiteral("UPDATE users SET token_version = token_version + 1 WHERE id = ?"), {id});
-        const Json after = rowToJson(T, loadUser(db, id));
+        const QSqlRecord updated = loadUser(db, id);
+        const Json after = rowToJson(T, updated);
         tx.commit();
         Json changes = diffJson(before, after);
         if (passwordChange) changes["motDePasse"] = Json{{"from", "***"}, {"to", "***"}};
         noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, changes);
-        return ok(after);
+        return ok(view(updated));
     });
 
     router.add("DELETE", QStringLiteral("/users/{id}"), [&db, &T](Request &req) {
@@ -374,9 +404,18 @@ void registerUsersRoutes(Router &router, App &app)
         if (!visible(db, actor, row)) notFound(kNotFound);
         if (id == actor.id) forbidden(QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
         if (!canManage(db, access, row, Reach::EveryCompany)) forbidden();
+        // What the user bought or was charged is never deleted along with him. On PostgreSQL
+        // the row lock keeps a movement from being added between the check and the delete;
+        // SQLite's transaction already holds the write lock.
+        Transaction tx(db);
+        if (db.isPostgres()) db.one(QStringLiteral("SELECT id FROM users WHERE id = ? FOR UPDATE"), {id});
         if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE client_id = ?"), {id}) > 0)
             conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
-        return deleteRecorded(req, db, T, id);
+        if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM decomptes WHERE client_id = ?"), {id}) > 0)
+            conflict(QStringLiteral("Suppression impossible : cet utilisateur a des mouvements de crédits"));
+        Response answer = deleteRecorded(req, db, T, id);
+        tx.commit();
+        return answer;
     });
 
     router.add("GET", QStringLiteral("/users/{id}/societes"), [&db](Request &req) {
@@ -433,37 +472,42 @@ void registerUsersRoutes(Router &router, App &app)
         const qint64 id = req.param(0);
         const QSqlRecord user = loadUser(db, id);
         if (!visible(db, actor, user) || (id != actor.id && !actor.isStaff())) notFound(kNotFound);
-        const QString cols = plansTable().selectList(QStringLiteral("p"));
-        Json created = Json::array();
-        for (const QSqlRecord &r :
-             db.all(QStringLiteral("SELECT %1 FROM plans p WHERE p.created_by = ? AND p.coach_id IS NULL "
-                                   "ORDER BY p.id")
-                        .arg(cols),
-                    {id}))
-            created.push_back(planObject(db, r));
-        Json assigned = Json::array();
-        for (const QSqlRecord &r :
-             db.all(QStringLiteral(
-                        "SELECT %1 FROM plans p WHERE p.id IN (SELECT plan_id FROM plan_assignments WHERE "
-                        "user_id = ?) ORDER BY p.id")
-                        .arg(cols),
-                    {id}))
-            assigned.push_back(planObject(db, r));
-        Json company = Json::array();
-        for (const QSqlRecord &r :
-             db.all(QStringLiteral(
-                        "SELECT %1 FROM plans p WHERE p.societe_id IN (SELECT societe_id FROM user_societes "
-                        "WHERE "
-                        "user_id = ?) AND (p.prive IS NULL OR p.prive = 0) AND (p.created_by IS NULL OR "
-                        "p.created_by <> ? OR p.coach_id IS NOT NULL) ORDER BY p.id")
-                        .arg(cols),
-                    {id, id}))
-            company.push_back(planObject(db, r));
+        // Someone else's plans are read only within the companies the reader shares with him.
+        Access access(db, actor);
+        const bool whole = actor.isSuper() || id == actor.id;
+        const auto shared = [&](QString condition, QVariantList &binds) {
+            if (!whole)
+                condition +=
+                    QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("p.societe_id"), binds);
+            return condition;
+        };
+        const auto plans = [&](const QString &condition, QVariantList binds) {
+            const QString where = shared(condition, binds);
+            Json list = Json::array();
+            for (const QSqlRecord &r : db.all(QStringLiteral("SELECT %1 FROM plans p WHERE %2 ORDER BY p.id")
+                                                  .arg(plansTable().selectList(QStringLiteral("p")), where),
+                                              binds))
+                list.push_back(planObject(db, r));
+            return list;
+        };
+        const Json created = plans(QStringLiteral("p.created_by = ? AND p.coach_id IS NULL"), {id});
+        const Json assigned =
+            plans(QStringLiteral("p.id IN (SELECT plan_id FROM plan_assignments WHERE user_id = ?)"), {id});
+        const Json company =
+            plans(QStringLiteral(
+                      "p.societe_id IN (SELECT societe_id FROM user_societes WHERE user_id = ?) AND "
+                      "(p.prive IS NULL OR p.prive = 0) AND (p.created_by IS NULL OR p.created_by <> ? OR "
+                      "p.coach_id IS NOT NULL)"),
+                  {id, id});
+        QVariantList binds{id};
+        const QString visiblePlans = shared(QStringLiteral("1 = 1"), binds);
         Json assignments = Json::array();
         for (const QSqlRecord &r :
              db.all(QStringLiteral("SELECT id, plan_id, user_id, assigned_by, date_plan_user, heure_debut, "
-                                   "heure_fin, notes FROM plan_assignments WHERE user_id = ? ORDER BY id"),
-                    {id})) {
+                                   "heure_fin, notes FROM plan_assignments WHERE user_id = ? AND plan_id IN "
+                                   "(SELECT p.id FROM plans p WHERE %1) ORDER BY id")
+                        .arg(visiblePlans),
+                    binds)) {
             Json a = Json::object();
             a["id"] = intOf(r, "id");
             a["planId"] = intOf(r, "plan_id");

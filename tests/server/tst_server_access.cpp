@@ -200,7 +200,8 @@ private Q_SLOTS:
         QCOMPARE(other.status, 200);
         QVERIFY(!other.json.contains("iban"));
         QVERIFY(!other.json.contains("adresse"));
-        QVERIFY(other.json.contains("email"));
+        QVERIFY(!other.json.contains("email"));
+        QVERIFY(other.json.contains("nom"));
         const Reply staff =
             srv.get(QStringLiteral("/users/%1").arg(srv.fx().clientA2), srv.token(QStringLiteral("adminA")));
         QCOMPARE(JSTR(staff.json["iban"]), QStringLiteral("BE00"));

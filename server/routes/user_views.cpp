@@ -1,0 +1,58 @@
+#include "routes/user_views.h"
+
+#include "routes/routes.h"
+
+namespace kelumo::server {
+
+namespace {
+
+const char *const kNameKeys[] = {"id",    "nom",       "prenom",    "typeuser",
+                                 "color", "colorFont", "backcolor", "fontcolor"};
+
+} // namespace
+
+Json userNameJson(const QSqlRecord &user)
+{
+    const Json full = rowToJson(usersTable(), user);
+    Json out = Json::object();
+    for (const char *key : kNameKeys)
+        if (full.contains(key)) out[key] = full[key];
+    return out;
+}
+
+const std::vector<const char *> &UserView::bankKeys()
+{
+    static const std::vector<const char *> keys{"iban", "bic", "banqueNom"};
+    return keys;
+}
+
+bool UserView::showsBank(const QSqlRecord &user)
+{
+    const Actor &actor = access_.actor();
+    const qint64 id = intOf(user, "id");
+    if (actor.isSuper() || actor.role == Role::Admin || id == actor.id) return true;
+    if (actor.role != Role::Coach) return false;
+    // Only an explicit grant counts: bank details are more than the movements a coach
+    // may follow by default.
+    return db_
+        .one(QStringLiteral("SELECT 1 AS x FROM user_societes t JOIN user_societes c ON c.societe_id = "
+                            "t.societe_id JOIN societes s ON s.id = t.societe_id WHERE t.user_id = ? AND "
+                            "c.user_id = ? AND s.coachcanviewtransaction = 1"),
+             {id, actor.id})
+        .has_value();
+}
+
+Json UserView::operator()(const QSqlRecord &user)
+{
+    const Actor &actor = access_.actor();
+    if (actor.isStaff() || intOf(user, "id") == actor.id) {
+        Json out = rowToJson(usersTable(), user);
+        if (!showsBank(user))
+            for (const char *key : bankKeys())
+                out.erase(key);
+        return out;
+    }
+    return userNameJson(user);
+}
+
+} // namespace kelumo::server

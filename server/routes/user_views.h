@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/access.h"
+#include "core/records.h"
+
+#include <vector>
+
+namespace kelumo::server {
+
+// What one caller may read of the people records he can reach. Everybody reads his
+// own record whole; administrators and the super-administrator read whole records of
+// their companies' people; a coach reads them without the bank details unless one
+// company shared with the person lets coaches see transactions
+// ("coachcanviewtransaction" set); a member reads only what names another person.
+class UserView
+{
+public:
+    UserView(Database &db, Access &access) : db_(db), access_(access) {}
+
+    Json operator()(const QSqlRecord &user);
+    // Whether the bank details are part of what the caller reads of this user; what he
+    // cannot read, he does not change either.
+    bool showsBank(const QSqlRecord &user);
+
+    static const std::vector<const char *> &bankKeys();
+
+private:
+    Database &db_;
+    Access &access_;
+};
+
+// The few keys that name a person and nothing more: id, names, role and colours.
+Json userNameJson(const QSqlRecord &user);
+
+} // namespace kelumo::server
