@@ -1,4 +1,5 @@
 #include "routes/recorded_writes.h"
+#include "routes/registration_rules.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -33,6 +34,23 @@ void checkStatus(const Values &values)
     if (!values.has("status") || values.get("status").isNull()) return;
     if (!kStatuses.contains(values.get("status").toString()))
         badRequest(QStringLiteral("Champ « status » : pending, approved ou rejected attendu"));
+}
+
+bool approved(const QSqlRecord &row)
+{
+    const QVariant status = row.value(QStringLiteral("status"));
+    return status.isNull() || status.toString() == u"approved";
+}
+
+// What a member sees of another member's place in a course: that he takes part, not
+// his attendance, charging or reminders.
+Json fellowJson(const QSqlRecord &row)
+{
+    const Json full = rowToJson(participantsTable(), row);
+    Json out = Json::object();
+    for (const char *key : {"id", "societeId", "coursId", "clientId", "status"})
+        if (full.contains(key)) out[key] = full[key];
+    return out;
 }
 
 QSqlRecord loadCourse(Database &db, qint64 coursId, const QString &text)
@@ -72,17 +90,21 @@ void registerParticipantsRoutes(Router &router, App &app)
             if (!where.isEmpty()) where += QStringLiteral(" AND ");
             where += u'(' + parts.join(QStringLiteral(" OR ")) + u')';
         }
-        if (actor.role == Role::Client) {
-            // A member sees his own registrations and who else takes part (approved only).
+        const bool member = actor.role == Role::Client;
+        if (member) {
+            // A member sees his own registrations, and who else takes part in one course
+            // (approved places only).
             if (!where.isEmpty()) where += QStringLiteral(" AND ");
-            where += QStringLiteral("(client_id = ? OR status IS NULL OR status = 'approved')");
+            where += coursId ? QStringLiteral("(client_id = ? OR status IS NULL OR status = 'approved')")
+                             : QStringLiteral("client_id = ?");
             binds << actor.id;
         }
         Json out = Json::array();
         for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
                                                 .arg(T.selectList(), whereClause(where)),
                                             binds))
-            out.push_back(rowToJson(T, row));
+            out.push_back(member && intOf(row, "client_id") != actor.id ? fellowJson(row)
+                                                                        : rowToJson(T, row));
         return ok(out);
     });
 
@@ -105,6 +127,7 @@ void registerParticipantsRoutes(Router &router, App &app)
         if (!staff) {
             // A member asks for a place for himself; staff decide.
             if (clientId != actor.id) forbidden();
+            checkRequestAllowed(cours, QDateTime::currentDateTime());
             values.set(T, "status", QStringLiteral("pending"));
             values.set(T, "present", qint64(0));
             values.remove("decompte");
@@ -186,6 +209,9 @@ void registerParticipantsRoutes(Router &router, App &app)
         const auto cours = findRow(db, coursTable(), intOf(row, "cours_id"));
         if (cours && boolOf(*cours, "attendance_validated"))
             conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        // A member withdraws a request at any time, an accepted place only before the course.
+        if (cours && !access.can(societeId, Perm::ManageCourses) && approved(row))
+            checkWithdrawalAllowed(*cours, QDateTime::currentDateTime());
         return deleteRecorded(req, db, T, id);
     });
 }
