@@ -3,22 +3,25 @@
 #include "core/http.h"
 
 #include <QCache>
+#include <QDate>
 #include <QString>
 
 #include <optional>
 
 namespace kelumo::server {
 
-// Successful answers to reads, each kept with the data version it was computed
-// at. An answer is served again only while the database is at that version, so
-// a change by this process or any other sharing the database is never hidden.
+// Successful answers to reads, each kept with the data version and the day it was
+// computed at. An answer is served again only while the database is at that version,
+// so a change by this process or any other sharing the database is never hidden, and
+// only on the same day, so answers about "today" (available courses, the calendar,
+// the dashboards) never outlive midnight.
 class AnswerCache
 {
 public:
     explicit AnswerCache(qsizetype maxBytes = 64 * 1024 * 1024);
 
-    std::optional<Response> find(const QString &key, qint64 version) const;
-    void store(const QString &key, qint64 version, const Response &answer);
+    std::optional<Response> find(const QString &key, qint64 version, QDate day) const;
+    void store(const QString &key, qint64 version, QDate day, const Response &answer);
 
     // Who asks and what: answers depend on the reader's rights.
     static QString keyFor(const Request &req);
@@ -27,6 +30,7 @@ private:
     struct Entry
     {
         qint64 version;
+        QDate day;
         Response answer;
     };
     mutable QCache<QString, Entry> entries_;

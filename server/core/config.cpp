@@ -56,7 +56,25 @@ std::optional<ServerConfig> parseCommandLine(const QStringList &arguments, int &
         QStringLiteral("Crée un super-administrateur avec un mot de passe aléatoire "
                        "affiché une fois, puis s'arrête."),
         QStringLiteral("email"));
-    parser.addOptions({port, bind, db, dataDir, keyFile, lifetime, seed, superAdmin});
+    const QCommandLineOption reusePort(
+        QStringLiteral("reuse-port"),
+        QStringLiteral("Partage l'adresse d'écoute (SO_REUSEPORT) avec d'autres processus du serveur "
+                       "lancés de la même façon sur la même base PostgreSQL : le système répartit les "
+                       "connexions entre eux."));
+    const QCommandLineOption accountFailures(
+        QStringLiteral("login-failures-account"),
+        QStringLiteral("Échecs de connexion tolérés par compte dans la fenêtre (10 par défaut)."),
+        QStringLiteral("nombre"), QStringLiteral("10"));
+    const QCommandLineOption addressFailures(
+        QStringLiteral("login-failures-address"),
+        QStringLiteral("Échecs de connexion tolérés par adresse IP dans la fenêtre (50 par défaut)."),
+        QStringLiteral("nombre"), QStringLiteral("50"));
+    const QCommandLineOption loginWindow(
+        QStringLiteral("login-window"),
+        QStringLiteral("Fenêtre de comptage des échecs de connexion, en minutes (15 par défaut)."),
+        QStringLiteral("minutes"), QStringLiteral("15"));
+    parser.addOptions({port, bind, db, dataDir, keyFile, lifetime, seed, superAdmin, reusePort,
+                       accountFailures, addressFailures, loginWindow});
 
     QTextStream err(stderr);
     if (!parser.parse(arguments)) {
@@ -94,6 +112,24 @@ std::optional<ServerConfig> parseCommandLine(const QStringList &arguments, int &
         return std::nullopt;
     }
     config.tokenLifetimeSeconds = minutes * 60;
+    const auto positive = [&](const QCommandLineOption &option, int max) {
+        bool valid = false;
+        const int value = parser.value(option).toInt(&valid);
+        if (!valid || value < 1 || value > max) {
+            err << "Valeur invalide pour --" << option.names().constFirst() << " (1 à " << max << ")\n";
+            return 0;
+        }
+        return value;
+    };
+    config.loginFailuresPerAccount = positive(accountFailures, 1000000);
+    config.loginFailuresPerAddress = positive(addressFailures, 1000000);
+    config.loginWindowSeconds = qint64(positive(loginWindow, 60 * 24)) * 60;
+    if (config.loginFailuresPerAccount == 0 || config.loginFailuresPerAddress == 0 ||
+        config.loginWindowSeconds == 0) {
+        exitCode = 2;
+        return std::nullopt;
+    }
+    config.reusePort = parser.isSet(reusePort);
     config.dataDir = parser.isSet(dataDir)
                          ? parser.value(dataDir)
                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -20,6 +20,13 @@ struct ServerConfig
     bool seedDemo = false;
     QString createSuperAdmin; // e-mail of a super-administrator to create, then exit
     qsizetype maxJsonBody = 1024 * 1024;
+    int idleTimeoutMs = 60 * 1000;   // a connection with no request in progress, or a stalled body
+    int headerTimeoutMs = 20 * 1000; // from the first byte of a request to the end of its headers
+    // Failed logins allowed per account and per remote address within the window.
+    int loginFailuresPerAccount = 10;
+    int loginFailuresPerAddress = 50;
+    qint64 loginWindowSeconds = 15 * 60;
+    bool reusePort = false; // share the listening address with other server processes
 
     QString effectiveKeyFile() const;
 };

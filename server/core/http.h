@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace kelumo::server {
@@ -81,6 +83,8 @@ struct AuditNote
     QString actorRole;
 };
 
+struct Response;
+
 struct Request
 {
     QByteArray method;
@@ -93,6 +97,10 @@ struct Request
     std::vector<qint64> params; // numeric path parameters, in order
     std::optional<Actor> actor;
     std::optional<AuditNote> audit;
+    // Slow work a handler leaves behind instead of answering (password hashing): the
+    // server runs it on a worker thread, so it must touch neither this request nor the
+    // database; what it returns then completes the answer on the server's thread.
+    std::function<std::function<Response(Request &)>()> offload;
 
     qint64 param(size_t index) const { return params.at(index); }
     const Actor &user() const { return *actor; }
@@ -108,6 +116,7 @@ struct Response
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type and Content-Length
 
     static Response json(int status, const Json &value);
     static Response noContent() { return Response{204, {}, {}}; }

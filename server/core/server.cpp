@@ -5,88 +5,29 @@
 #include "core/secrets.h"
 #include "routes/routes.h"
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
+#include "core/http_connection.h"
+#include "core/listen_socket.h"
+
 #include <QLoggingCategory>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace kelumo::server {
 
 Q_LOGGING_CATEGORY(lcHttp, "kelumo.server.http")
 
-namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method)
+Server::Server(ServerConfig config)
+    : config_(std::move(config)), clock_([] { return QDateTime::currentDateTime(); })
 {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
-    }
+    workers_.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
 }
 
-QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
+Server::~Server()
 {
-    for (const auto &[key, value] : request.headers())
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return {};
+    workers_.waitForDone();
+    listener_.reset();
 }
-
-} // namespace
-
-class HttpFrontend : public QAbstractHttpServer
-{
-public:
-    explicit HttpFrontend(Server &server) : server_(server) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        Request req;
-        req.method = methodName(request.method());
-        req.path = request.url().path(QUrl::FullyDecoded);
-        req.query = request.query();
-        req.body = request.body();
-        req.contentType = header(request, "content-type");
-        req.remoteAddress = request.remoteAddress().toString();
-        req.authorization = header(request, "authorization");
-        const Response res = server_.handle(req);
-        QHttpServerResponse response(res.contentType.isEmpty() ? QByteArray("application/octet-stream")
-                                                               : res.contentType,
-                                     res.body, QHttpServerResponder::StatusCode(res.status));
-        response.write(makeResponder(request, socket));
-        return true;
-    }
-
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        const Response res = Response::error(404, QStringLiteral("Ressource introuvable"));
-        QHttpServerResponse response(res.contentType, res.body, QHttpServerResponder::StatusCode::NotFound);
-        response.write(makeResponder(request, socket));
-    }
-
-private:
-    Server &server_;
-};
-
-Server::Server(ServerConfig config) : config_(std::move(config)) {}
-
-Server::~Server() = default;
 
 void Server::start()
 {
@@ -101,37 +42,115 @@ void Server::start()
     db_->migrate();
     tokens_ = std::make_unique<TokenService>(loadSigningKey(config_.secret, config_.effectiveKeyFile()),
                                              config_.tokenLifetimeSeconds);
-    app_ = std::make_unique<App>(App{*db_, *tokens_, config_});
+    logins_ = std::make_unique<LoginThrottle>(LoginThrottle::Rules{config_.loginFailuresPerAccount,
+                                                                   config_.loginFailuresPerAddress,
+                                                                   config_.loginWindowSeconds},
+                                              [this] { return clock_(); });
+    app_ = std::make_unique<App>(App{*db_, *tokens_, config_, *logins_});
     registerAllRoutes(router_, *app_);
 }
 
 quint16 Server::listen()
 {
-    http_ = std::make_unique<HttpFrontend>(*this);
-    return http_->listen(config_.bind, config_.port);
+    listener_ = std::make_unique<QTcpServer>();
+    if (config_.reusePort) {
+        // Shared with the other processes started on the same address.
+        const qintptr fd = openReusePortListener(config_.bind, config_.port);
+        if (fd < 0 || !listener_->setSocketDescriptor(fd)) return 0;
+    } else if (!listener_->listen(config_.bind, config_.port)) {
+        return 0;
+    }
+    QObject::connect(listener_.get(), &QTcpServer::newConnection, listener_.get(), [this] {
+        while (QTcpSocket *socket = listener_->nextPendingConnection())
+            new HttpConnection(socket, *this, listener_.get());
+    });
+    return listener_->serverPort();
+}
+
+qint64 Server::bodyLimit(const QByteArray &method, const QString &path) const
+{
+    QString trimmed = path;
+    if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
+    const Router::Match match = router_.match(method, trimmed);
+    return match.handler && match.options.maxBody > 0 ? match.options.maxBody : config_.maxJsonBody;
 }
 
 Response Server::handle(Request &req)
 {
+    Response res = guarded(req, [&] { return route(req); });
+    if (req.offload) {
+        const auto work = std::exchange(req.offload, {});
+        res = guarded(req, [&] { return work()(req); });
+    }
+    record(req, res);
+    return res;
+}
+
+void Server::serve(Request request, std::function<void(const Response &)> done)
+{
+    auto req = std::make_shared<Request>(std::move(request));
+    const Response res = guarded(*req, [&] { return route(*req); });
+    if (!req->offload) {
+        record(*req, res);
+        done(res);
+        return;
+    }
+    auto work = std::exchange(req->offload, {});
+    workers_.start([this, req, work = std::move(work), done = std::move(done)] {
+        // Worker thread: `work` touches neither the request nor the database.
+        std::function<Response(Request &)> finish;
+        std::exception_ptr error;
+        try {
+            finish = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            &home_,
+            [this, req, finish = std::move(finish), error, done] {
+                const Response res = guarded(*req, [&] {
+                    if (error) std::rethrow_exception(error);
+                    return finish(*req);
+                });
+                record(*req, res);
+                done(res);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+Response Server::refuse(Request &req, int status, const QString &message)
+{
+    const Response res = Response::error(status, message);
+    record(req, res);
+    return res;
+}
+
+Response Server::route(Request &req)
+{
     if (req.path.size() > 1 && req.path.endsWith(u'/')) req.path.chop(1);
-    Response res;
     const Router::Match match = router_.match(req.method, req.path);
+    if (!match.handler) {
+        if (match.pathKnown) fail(405, QStringLiteral("Méthode non autorisée pour cette ressource"));
+        notFound(QStringLiteral("Ressource introuvable"));
+    }
+    const qsizetype limit = match.options.maxBody > 0 ? match.options.maxBody : config_.maxJsonBody;
+    if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
+    req.params = match.params;
+    if (!match.options.authenticated) return (*match.handler)(req);
+    // One read of the change counter serves the session check and the answer cache.
+    const qint64 version = db_->dataVersion();
+    authenticate(req, version);
+    return req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
+}
+
+// Runs one step of a request and turns what it throws into an answer; a transaction
+// left open by a failure is rolled back.
+Response Server::guarded(Request &req, const std::function<Response()> &step)
+{
+    Response res;
     try {
-        if (!match.handler) {
-            if (match.pathKnown) fail(405, QStringLiteral("Méthode non autorisée pour cette ressource"));
-            notFound(QStringLiteral("Ressource introuvable"));
-        }
-        const qsizetype limit = match.options.maxBody > 0 ? match.options.maxBody : config_.maxJsonBody;
-        if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
-        req.params = match.params;
-        if (match.options.authenticated) {
-            // One read of the change counter serves the session check and the answer cache.
-            const qint64 version = db_->dataVersion();
-            authenticate(req, version);
-            res = req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
-        } else {
-            res = (*match.handler)(req);
-        }
+        res = step();
     } catch (const HttpError &e) {
         res = Response::error(e.status(), e.message());
     } catch (const DbError &e) {
@@ -148,19 +167,34 @@ Response Server::handle(Request &req)
         res = Response::error(500, QStringLiteral("Erreur interne du serveur"));
     }
     if (db_ && db_->inTransaction()) db_->rollback();
+    return res;
+}
 
-    // Activity log: successful changes as the handler described them, the login and its
-    // failures, and every refused change or refused access.
-    if (db_) {
-        if (res.status < 400) {
-            if (req.audit) writeAudit(*db_, req, res.status, *req.audit);
-        } else if (req.audit && req.audit->action == u"LOGIN_FAILED") {
-            writeAudit(*db_, req, res.status, *req.audit);
-        } else if (req.method != "GET" || res.status == 403) {
-            if (res.status != 401) writeAudit(*db_, req, res.status, auditFromPath(req));
+// Activity log: successful changes as the handler described them, the login and its
+// failures, and the changes or accesses refused to a signed-in user. Refusals of
+// anonymous requests (unknown paths, oversized or malformed requests) are not kept: anyone
+// could fill the log with them.
+void Server::record(Request &req, const Response &res)
+{
+    if (!db_) return;
+    if (res.status < 400) {
+        if (req.audit) writeAudit(*db_, req, res.status, *req.audit);
+        return;
+    }
+    if (req.audit && req.audit->action == u"LOGIN_FAILED") {
+        writeAudit(*db_, req, res.status, *req.audit);
+        return;
+    }
+    if (res.status == 401 || res.status == 429 || (req.method == "GET" && res.status != 403)) return;
+    if (!req.actor && !req.authorization.isEmpty()) {
+        // Refused before the session was checked (unknown path, body too large): whose?
+        try {
+            authenticate(req, db_->dataVersion());
+        } catch (const std::exception &) {
+            req.actor.reset();
         }
     }
-    return res;
+    if (req.actor) writeAudit(*db_, req, res.status, auditFromPath(req));
 }
 
 // Reads by a signed-in user are answered from the cache while the data has not
@@ -168,9 +202,10 @@ Response Server::handle(Request &req)
 Response Server::cachedAnswer(const Handler &handler, Request &req, qint64 version)
 {
     const QString key = AnswerCache::keyFor(req);
-    if (auto kept = answers_.find(key, version)) return *kept;
+    const QDate today = clock_().date();
+    if (auto kept = answers_.find(key, version, today)) return *kept;
     Response res = handler(req);
-    if (res.status == 200) answers_.store(key, version, res);
+    if (res.status == 200) answers_.store(key, version, today, res);
     return res;
 }
 

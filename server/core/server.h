@@ -3,16 +3,19 @@
 #include "core/answer_cache.h"
 #include "core/config.h"
 #include "core/database.h"
+#include "core/login_throttle.h"
 #include "core/router.h"
 #include "core/tokens.h"
 
 #include <QObject>
+#include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
-namespace kelumo::server {
+class QTcpServer;
 
-class HttpFrontend;
+namespace kelumo::server {
 
 // Everything the route handlers share.
 struct App
@@ -20,10 +23,12 @@ struct App
     Database &db;
     const TokenService &tokens;
     const ServerConfig &config;
+    LoginThrottle &logins;
 };
 
 // The whole server: database, signing key, routes and the HTTP listener. Runs on the
-// thread that creates it; the tests create one in-process.
+// thread that creates it; the tests create one in-process. Only slow work that touches
+// no database (password hashing) runs on worker threads.
 class Server
 {
 public:
@@ -33,22 +38,42 @@ public:
     // Opens the database, applies the migrations and loads the signing key. Throws
     // std::exception with a French message.
     void start();
-    // Listens on config.port (0: a free port); returns the port, 0 on failure.
+    // Listens on config.bind and config.port (0: a free port); returns the port, 0 on
+    // failure.
     quint16 listen();
 
     Database &db() { return *db_; }
     const TokenService &tokens() const { return *tokens_; }
     const ServerConfig &config() const { return config_; }
 
-    // One request without the network, for the frontend and for tests.
+    // One request without the network, for tests: the slow part of a handler, if any,
+    // runs here on the calling thread.
     Response handle(Request &req);
+    // One request from the network: `done` gets the answer, at once or later on this
+    // thread once the handler's slow part has run on a worker.
+    void serve(Request req, std::function<void(const Response &)> done);
+    // An answer to a request refused before its handler ran (oversized, malformed). Kept
+    // in the activity log only when the request carries a valid session.
+    Response refuse(Request &req, int status, const QString &message);
+    // The largest body accepted for this route, known from the request line alone.
+    qint64 bodyLimit(const QByteArray &method, const QString &path) const;
+
+    // Tests only: replaces the clock that decides "today" for kept answers and the
+    // windows of the login throttle.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    QDateTime now() const { return clock_(); }
 
 private:
+    Response route(Request &req);
+    Response guarded(Request &req, const std::function<Response()> &step);
+    void record(Request &req, const Response &res);
     void authenticate(Request &req, qint64 version);
     Response cachedAnswer(const Handler &handler, Request &req, qint64 version);
     ServerConfig config_;
+    Clock clock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenService> tokens_;
+    std::unique_ptr<LoginThrottle> logins_;
     std::unique_ptr<App> app_;
     Router router_;
     AnswerCache answers_;
@@ -59,7 +84,9 @@ private:
         Actor actor;
     };
     QHash<qint64, KnownActor> actors_;
-    std::unique_ptr<HttpFrontend> http_;
+    QObject home_; // receives the results of the workers, on the server's thread
+    QThreadPool workers_;
+    std::unique_ptr<QTcpServer> listener_;
 };
 
 } // namespace kelumo::server

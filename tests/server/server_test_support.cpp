@@ -48,6 +48,7 @@ QString TestServer::start(bool withFixture)
     } else {
         config.database = dir_.filePath(QStringLiteral("test.sqlite"));
     }
+    if (adjustConfig) adjustConfig(config);
     server_ = std::make_unique<Server>(config);
     server_->start();
     port_ = server_->listen();

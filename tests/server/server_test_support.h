@@ -46,6 +46,8 @@ public:
 
     // Empty on success; otherwise why the backend is unavailable (the caller skips).
     QString start(bool withFixture = true);
+    // Set before start() to change the server's settings (limits, time-outs).
+    std::function<void(ServerConfig &)> adjustConfig;
 
     Reply request(const QByteArray &method, const QString &path, const QString &token = {},
                   const Json &body = nullptr);

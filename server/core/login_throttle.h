@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kelumo::server {
+
+// The server's idea of now; tests move it.
+using Clock = std::function<QDateTime()>;
+
+// Failed logins counted per account and per remote address over a sliding window. Past
+// the limit, further attempts are refused without checking the password until the oldest
+// counted failure leaves the window. A successful login clears the account's count.
+class LoginThrottle
+{
+public:
+    struct Rules
+    {
+        int perAccount = 10;
+        int perAddress = 50;
+        qint64 windowSeconds = 15 * 60;
+    };
+
+    LoginThrottle(Rules rules, Clock clock);
+
+    // Seconds to wait before an attempt for this account from this address is heard;
+    // 0 when it may go ahead.
+    qint64 waitFor(const QString &account, const QString &address);
+    void failed(const QString &account, const QString &address);
+    void succeeded(const QString &account);
+
+private:
+    using Failures = QHash<QString, QList<qint64>>; // times in seconds, oldest first
+    qint64 waitIn(Failures &failures, const QString &key, int limit, qint64 now) const;
+    void add(Failures &failures, const QString &key, int limit, qint64 now) const;
+
+    Rules rules_;
+    Clock clock_;
+    Failures accounts_;
+    Failures addresses_;
+};
+
+} // namespace kelumo::server
