@@ -5,6 +5,7 @@
 #
 #   bench/server/run.sh [--no-build] [--backends "sqlite postgresql"] [--duration 10s]
 #                       [--connections 32] [--threads 2] [--keep]
+#                       [--mixed-duration 60s] [--no-mixed] [--servers 1]
 #
 # What it does:
 #   1. installs wrk and nginx when missing (scripts/install-deps.sh --bench);
@@ -15,9 +16,16 @@
 #   4. loads four endpoints with wrk: the sign-in, the company's course list, the
 #      company's member list and a course registration (a new member/course pair on
 #      every request);
-#   5. captures each answer once and has nginx serve the identical bytes, status and
+#   5. then a mixed run (--mixed-duration, 60s by default): the administrator, two
+#      coaches and ten members signed in at once, each request with its user's token
+#      (mixed.lua): lists, registrations, credit sales, attendance marks, the members'
+#      open courses, calendar, credits and place requests;
+#   6. captures each answer once and has nginx serve the identical bytes, status and
 #      Content-Type, then loads it the same way: the ceiling;
-#   6. prints requests/s and p99 latency for both, and the server/nginx ratio.
+#   7. prints requests/s and p99 latency for both, and the server/nginx ratio.
+#
+# --servers N starts N server processes on one port (--reuse-port), all on the same
+# database: for PostgreSQL, which several processes may share. 1 by default.
 #
 # PostgreSQL: a throw-away cluster started with scripts/start-test-postgres.sh on a free
 # port (run as the postgres user when this script runs as root), removed at the end.
@@ -39,6 +47,9 @@ connections=32
 threads=2
 jobs=${KELUMO_BENCH_JOBS:-2}
 build_dir=${KELUMO_BENCH_BUILD_DIR:-$root/build-bench-server}
+mixed_duration=60s
+mixed=1
+servers=1
 
 usage() { sed -n '2,/^set -euo/{/^set /d;p;}' "$0" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
@@ -49,6 +60,9 @@ while [ $# -gt 0 ]; do
     --duration) duration=$2; shift ;;
     --connections) connections=$2; shift ;;
     --threads) threads=$2; shift ;;
+    --mixed-duration) mixed_duration=$2; shift ;;
+    --no-mixed) mixed=0 ;;
+    --servers) servers=$2; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -57,6 +71,7 @@ done
 for b in $backends; do
   case "$b" in sqlite|postgresql) ;; *) echo "run.sh: unknown backend $b" >&2; exit 2 ;; esac
 done
+case "$servers" in '' | *[!0-9]* | 0) echo "run.sh: --servers takes a positive count" >&2; exit 2 ;; esac
 
 log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 die() { log "ERROR: $*"; exit 1; }
@@ -90,7 +105,7 @@ SEED=$build_dir/bench/server/kelumo_bench_seed
 
 # --- processes and cleanup --------------------------------------------------------
 tmp=$(mktemp -d /tmp/kelumo-bench.XXXXXX)
-server_pid=""
+server_pids=()
 nginx_pid=""
 pg_dir=""
 pg_bin=""
@@ -106,10 +121,16 @@ stop_pid() {
   wait "$pid" 2>/dev/null || true
 }
 
+stop_servers() {
+  local pid
+  for pid in "${server_pids[@]}"; do stop_pid "$pid"; done
+  server_pids=()
+}
+
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
-  stop_pid "$server_pid"
+  stop_servers
   stop_pid "$nginx_pid"
   if [ -n "$pg_dir" ]; then
     as_pg "$pg_bin/pg_ctl -D $pg_dir -m fast -w stop" >/dev/null 2>&1 || true
@@ -193,6 +214,8 @@ load() {
       -s "$here/post.lua" "$url" -- "$@" >"$out" 2>&1 ;;
     register) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
       -s "$here/register.lua" "$url" -- "$@" "$threads" >"$out" 2>&1 ;;
+    mixed) wrk -t"$threads" -c"$connections" -d"$mixed_duration" --timeout 10s --latency \
+      -s "$here/mixed.lua" "$url" -- "$@" "$threads" >"$out" 2>&1 ;;
     *) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
       "$url" >"$out" 2>&1 ;;
   esac || die "wrk failed, see $out"
@@ -204,6 +227,242 @@ load() {
   printf '%s\t%s\t%s\t%s\t%s\n' "$backend" "$key" "$target" "$(parse_wrk <"$out")" \
     "${statuses:--}" >>"$results"
   log "$target $key: $(parse_wrk <"$out" | cut -f1,2 | sed 's/\t/ req\/s, p99 /') ms"
+}
+
+# --- servers ----------------------------------------------------------------------
+# start_servers <dir> <database>: $servers processes on one loopback port, set in
+# $server_port. A single process takes a free port of its own choosing; several share
+# one port (--reuse-port), the kernel spreading the connections among them.
+server_port=""
+start_servers() {
+  local dir=$1 spec=$2 i
+  local args=(--bind 127.0.0.1 --data-dir "$dir/data" --db "$spec")
+  if [ "$servers" -gt 1 ]; then
+    "$SERVER" --help 2>&1 | grep -q -- '--reuse-port' ||
+      die "--servers $servers: this kelumo-server has no --reuse-port option"
+    args+=(--port "$(free_port)" --reuse-port)
+  else
+    args+=(--port 0)
+  fi
+  server_port=""
+  for i in $(seq "$servers"); do
+    "$SERVER" "${args[@]}" >"$dir/server$i.out" 2>"$dir/server$i.err" &
+    server_pids+=($!)
+    local port=""
+    for _ in $(seq 300); do
+      port=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$dir/server$i.out" 2>/dev/null | head -n 1 | sed 's/.*://' || true)
+      [ -n "$port" ] && break
+      kill -0 "${server_pids[-1]}" 2>/dev/null || die "kelumo-server stopped: $(cat "$dir/server$i.err")"
+      sleep 0.1
+    done
+    [ -n "$port" ] || die "kelumo-server did not start listening"
+    server_port=$port
+  done
+}
+
+# --- nginx ------------------------------------------------------------------------
+# The start of nginx's configuration: one worker in the foreground, files in <ndir>
+# (made by the caller, with its tmp/ folder), serving <www>; the caller adds its
+# locations and closes the two blocks.
+nginx_conf_head() {
+  local ndir=$1 www=$2
+  # Workers run as the user that can read the captured files.
+  if [ "$(id -u)" -eq 0 ]; then echo "user root;"; fi
+  cat <<EOF
+worker_processes 1;
+pid $ndir/nginx.pid;
+error_log $ndir/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  server_tokens off;
+  keepalive_requests 1000000;
+  client_body_temp_path $ndir/tmp/body;
+  proxy_temp_path $ndir/tmp/proxy;
+  fastcgi_temp_path $ndir/tmp/fastcgi;
+  uwsgi_temp_path $ndir/tmp/uwsgi;
+  scgi_temp_path $ndir/tmp/scgi;
+  server {
+    listen 127.0.0.1:@PORT@;
+    root $www;
+EOF
+}
+
+# The internal location serving one captured answer: /_answer/<key>.body.
+nginx_answer() {
+  local www=$1 key=$2
+  echo "    location = /_answer/$key.body { internal; alias $www/$key.body;" \
+    "types { } default_type \"$(cat "$www/$key.type")\"; }"
+}
+
+# start_nginx <ndir> <probe path> <expected body>: starts nginx on a free port with
+# <ndir>/nginx.conf.in and waits until the probe answers the expected bytes; sets
+# $nginx_pid and $nginx_base.
+nginx_base=""
+start_nginx() {
+  local ndir=$1 probe=$2 expected=$3 up=0 attempt nport
+  # A port found free may still be taken before nginx binds it: another one then.
+  for attempt in 1 2 3 4 5; do
+    nport=$(free_port)
+    sed "s/@PORT@/$nport/" "$ndir/nginx.conf.in" >"$ndir/nginx.conf"
+    "$NGINX" -p "$ndir" -c "$ndir/nginx.conf" -e "$ndir/error.log" -g 'daemon off;' \
+      >"$ndir/stdout.log" 2>&1 &
+    nginx_pid=$!
+    nginx_base=http://127.0.0.1:$nport
+    for _ in $(seq 100); do
+      kill -0 "$nginx_pid" 2>/dev/null || break
+      curl -s -o "$ndir/probe" "$nginx_base$probe" && cmp -s "$ndir/probe" "$expected" &&
+        { up=1; break; }
+      sleep 0.1
+    done
+    [ "$up" -eq 1 ] && return 0
+    stop_pid "$nginx_pid"
+    nginx_pid=""
+    log "nginx could not start on port $nport (attempt $attempt)"
+  done
+  die "nginx did not start: $(cat "$ndir/error.log" "$ndir/stdout.log" 2>/dev/null)"
+}
+
+# check_nginx <ndir> <key> <method> <path> <body>: nginx answers the captured status and
+# bytes of <key> (files in $www).
+check_nginx() {
+  local ndir=$1 key=$2 method=$3 path=$4 body=$5 got args=()
+  [ -n "$body" ] && args=(--data-binary "$body")
+  got=$(curl -sS -X "$method" "${args[@]}" -o "$ndir/check.body" -w '%{http_code}' "$nginx_base$path")
+  [ "$got" = "$(cat "$www/$key.status")" ] && cmp -s "$ndir/check.body" "$www/$key.body" ||
+    die "nginx does not answer $key like the server (status $got)"
+}
+
+# --- mixed run --------------------------------------------------------------------
+# Signs in the administrator, two coaches and ten members, gives each coach twenty
+# registrations on one of his courses and writes the users file of mixed.lua; then
+# captures one answer of each kind for nginx. Called from run_backend, whose variables
+# (PASSWORD, ADMIN_EMAIL, www, capture) it uses.
+MIXED_TYPE=""
+MIXED_COACH=""
+MIXED_REG=""
+MIXED_MEMBER=""
+MIXED_KINDS="cours users participants register purchase coachCours approved attendance available calendar credits"
+mixed_setup() {
+  local backend=$1 dir=$2 base=$3 token=$4 societe=$5 first_cours=$6 first_member=$7
+  local users=$dir/mixed-users.txt answer id t k i
+  : >"$users"
+  sign_in() { # sets $id and $t for <email>
+    answer=$(curl -sS -X POST -H 'Content-Type: application/json' \
+      --data-binary "$(printf '{"email":"%s","motDePasse":"%s"}' "$1" "$PASSWORD")" "$base/auth/login")
+    t=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' <<<"$answer")
+    id=$(sed -n 's/.*"user":{"id":\([0-9]*\).*/\1/p' <<<"$answer")
+    [ -n "$t" ] && [ -n "$id" ] || die "sign-in of $1 refused: $answer"
+  }
+  first_id() { grep -o '"id":[0-9]*' | head -n 1 | cut -d: -f2; }
+  log "$backend: mixed run: signing in 13 users"
+  sign_in "$ADMIN_EMAIL"
+  echo "admin $id $t" >>"$users"
+  MIXED_TYPE=$(curl -sS -H "Authorization: Bearer $token" "$base/typecours?societeId=$societe" | first_id)
+  [ -n "$MIXED_TYPE" ] || die "no course type"
+  local coach_token="" coach_course=""
+  for k in 1 2; do
+    sign_in "coach$k@bench.kelumo.test"
+    local course regs=() reg
+    course=$(curl -sS -H "Authorization: Bearer $t" "$base/cours?societeId=$societe&coachId=$id" | first_id)
+    [ -n "$course" ] || die "coach$k has no course"
+    for i in $(seq 20); do
+      reg=$(curl -sS -X POST -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
+        --data-binary "$(printf '{"societeId":%d,"coursId":%d,"clientId":%d}' "$societe" "$course" \
+          $((first_member + 20 + k * 20 + i)))" "$base/courssparticipants" | first_id)
+      [ -n "$reg" ] || die "registration for coach$k refused"
+      regs+=("$reg")
+    done
+    echo "coach $id $t $(IFS=,; echo "${regs[*]}") $course" >>"$users"
+    if [ "$k" -eq 1 ]; then coach_token=$t; coach_course=$course; MIXED_COACH=$id; MIXED_REG=${regs[0]}; fi
+  done
+  local member_token=""
+  for k in $(seq 10); do
+    sign_in "$(printf 'membre%05d@bench.kelumo.test' "$k")"
+    echo "member $id $t" >>"$users"
+    if [ "$k" -eq 1 ]; then member_token=$t; MIXED_MEMBER=$id; fi
+  done
+
+  # One answer of each kind, for nginx.
+  capture mixed-cours GET "/cours?societeId=$societe" "$token"
+  capture mixed-users GET "/users?societeId=$societe" "$token"
+  capture mixed-participants GET "/courssparticipants?coursId=$first_cours" "$token"
+  capture mixed-register POST /courssparticipants "$token" \
+    "$(printf '{"societeId":%d,"coursId":%d,"clientId":%d}' "$societe" "$first_cours" $((first_member + 99)))"
+  capture mixed-purchase POST /decomptes "$token" \
+    "$(printf '{"societeId":%d,"clientId":%d,"typeCoursId":%d,"quantite":5,"montant":45}' "$societe" \
+      "$first_member" "$MIXED_TYPE")"
+  capture mixed-coachCours GET "/cours?societeId=$societe&coachId=$MIXED_COACH" "$coach_token"
+  capture mixed-approved GET "/courssparticipants?coursId=$coach_course&status=approved" "$coach_token"
+  capture mixed-attendance PUT "/courssparticipants/$MIXED_REG" "$coach_token" \
+    '{"present":true,"decompte":false}'
+  capture mixed-available GET /cours/available "$member_token"
+  capture mixed-calendar GET /calendar/mine "$member_token"
+  capture mixed-credits GET "/decomptes?societeId=$societe&clientId=$MIXED_MEMBER" "$member_token"
+  for k in $MIXED_KINDS; do
+    case "$(cat "$www/mixed-$k.status")" in
+      2*) ;;
+      *) die "mixed $k answered $(cat "$www/mixed-$k.status"): $(head -c 300 "$www/mixed-$k.body")" ;;
+    esac
+    printf '%s\t%s\t%s\t%s\n' "$backend" "mixed-$k" "$(cat "$www/mixed-$k.status")" \
+      "$(stat -c %s "$www/mixed-$k.body")"
+  done >>"$tmp/answers.tsv"
+}
+
+# nginx serving the mixed run's captured answers, each path (and, where one path serves
+# several kinds, the method or the query) to its answer; then the same mixed load.
+mixed_ceiling() {
+  local backend=$1 dir=$2
+  local www=$dir/www ndir=$dir/nginx-mixed k
+  mkdir -p "$ndir/tmp"
+  {
+    nginx_conf_head "$ndir" "$www"
+    cat <<EOF
+    location = /cours {
+      if (\$arg_coachId) { rewrite ^ /_get/mixed-coachCours last; }
+      rewrite ^ /_get/mixed-cours last;
+    }
+    location = /users { rewrite ^ /_get/mixed-users last; }
+    location = /courssparticipants {
+      if (\$request_method = POST) { rewrite ^ /_post/mixed-register last; }
+      if (\$arg_status) { rewrite ^ /_get/mixed-approved last; }
+      rewrite ^ /_get/mixed-participants last;
+    }
+    location ~ ^/courssparticipants/[0-9]+\$ { rewrite ^ /_post/mixed-attendance last; }
+    location = /decomptes {
+      if (\$request_method = POST) { rewrite ^ /_post/mixed-purchase last; }
+      rewrite ^ /_get/mixed-credits last;
+    }
+    location = /cours/available { rewrite ^ /_get/mixed-available last; }
+    location = /calendar/mine { rewrite ^ /_get/mixed-calendar last; }
+EOF
+    for k in $MIXED_KINDS; do
+      cat <<EOF
+    location = /_get/mixed-$k {
+      internal;
+      alias $www/mixed-$k.body;
+      types { } default_type "$(cat "$www/mixed-$k.type")";
+    }
+    location = /_post/mixed-$k {
+      internal;
+      alias $www/mixed-$k.body;
+      error_page 405 =$(cat "$www/mixed-$k.status") /_answer/mixed-$k.body;
+    }
+EOF
+      nginx_answer "$www" "mixed-$k"
+    done
+    echo "  }"
+    echo "}"
+  } >"$ndir/nginx.conf.in"
+  start_nginx "$ndir" /cours/available "$www/mixed-available.body"
+  check_nginx "$ndir" mixed-coachCours GET "/cours?societeId=$SOCIETE_ID&coachId=$MIXED_COACH" ""
+  check_nginx "$ndir" mixed-register POST /courssparticipants '{}'
+  check_nginx "$ndir" mixed-attendance PUT "/courssparticipants/$MIXED_REG" '{}'
+  log "$backend: loading nginx with the mixed run (ceiling)"
+  load "$backend" nginx mixed "$nginx_base/" "" "$dir/mixed-users.txt" "$SOCIETE_ID" "$FIRST_COURS" \
+    "$COURS_COUNT" "$FIRST_MEMBER" "$MEMBER_COUNT" "$MIXED_TYPE"
+  stop_pid "$nginx_pid"
+  nginx_pid=""
 }
 
 # --- one backend ------------------------------------------------------------------
@@ -234,19 +493,9 @@ run_backend() {
   log "$backend: seeded in $((($(date +%s%N) - seed_start) / 1000000)) ms" \
     "($COURS_COUNT courses from $WEEK_START, $MEMBER_COUNT members)"
 
-  log "$backend: starting kelumo-server"
-  "$SERVER" --port 0 --bind 127.0.0.1 --data-dir "$dir/data" --db "$spec" \
-    >"$dir/server.out" 2>"$dir/server.err" &
-  server_pid=$!
-  local port=""
-  for _ in $(seq 300); do
-    port=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$dir/server.out" 2>/dev/null | head -n 1 | sed 's/.*://' || true)
-    [ -n "$port" ] && break
-    kill -0 "$server_pid" 2>/dev/null || die "kelumo-server stopped: $(cat "$dir/server.err")"
-    sleep 0.1
-  done
-  [ -n "$port" ] || die "kelumo-server did not start listening"
-  local base=http://127.0.0.1:$port
+  log "$backend: starting kelumo-server ($servers process(es))"
+  start_servers "$dir" "$spec"
+  local base=http://127.0.0.1:$server_port
 
   # Every answer once, kept byte for byte for nginx.
   local www=$dir/www
@@ -289,6 +538,9 @@ run_backend() {
   label[users]="GET $users_path ($(grep -o '"typeuser":' "$www/users.body" | wc -l) users)"
   label[register]="POST /courssparticipants"
   label[login]="POST /auth/login (argon2id)"
+  label[mixed]="mixed: admin, 2 coaches, 10 members ($mixed_duration)"
+  local k
+  for k in $MIXED_KINDS; do label[mixed-$k]="mixed: $k"; done
 
   log "$backend: loading kelumo-server ($threads threads, $connections connections, $duration per endpoint)"
   load "$backend" server login "$base/auth/login" "" "$login_body"
@@ -296,87 +548,49 @@ run_backend() {
   load "$backend" server users "$base$users_path" "$token"
   load "$backend" server register "$base/courssparticipants" "$token" \
     "$SOCIETE_ID" "$FIRST_COURS" "$COURS_COUNT" "$FIRST_MEMBER" "$MEMBER_COUNT"
-  kill -0 "$server_pid" 2>/dev/null || die "kelumo-server died under load: $(tail -n 5 "$dir/server.err")"
-  stop_pid "$server_pid"
-  server_pid=""
+  if [ "$mixed" -eq 1 ]; then
+    mixed_setup "$backend" "$dir" "$base" "$token" "$SOCIETE_ID" "$FIRST_COURS" "$FIRST_MEMBER"
+    load "$backend" server mixed "$base/" "" "$dir/mixed-users.txt" "$SOCIETE_ID" "$FIRST_COURS" \
+      "$COURS_COUNT" "$FIRST_MEMBER" "$MEMBER_COUNT" "$MIXED_TYPE"
+  fi
+  local pid
+  for pid in "${server_pids[@]}"; do
+    kill -0 "$pid" 2>/dev/null || die "kelumo-server died under load: $(tail -n 5 "$dir"/server*.err)"
+  done
+  stop_servers
 
   # The ceiling: nginx answering the captured bytes, status and Content-Type. A POST to
   # a static file is refused with 405, which error_page turns into the captured answer.
-  local ndir=$dir/nginx nport
+  local ndir=$dir/nginx
   mkdir -p "$ndir/tmp"
   {
-    # Workers run as the user that can read the captured files.
-    if [ "$(id -u)" -eq 0 ]; then echo "user root;"; fi
-    cat <<EOF
-worker_processes 1;
-pid $ndir/nginx.pid;
-error_log $ndir/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  server_tokens off;
-  keepalive_requests 1000000;
-  client_body_temp_path $ndir/tmp/body;
-  proxy_temp_path $ndir/tmp/proxy;
-  fastcgi_temp_path $ndir/tmp/fastcgi;
-  uwsgi_temp_path $ndir/tmp/uwsgi;
-  scgi_temp_path $ndir/tmp/scgi;
-  server {
-    listen 127.0.0.1:@PORT@;
-    root $www;
-EOF
+    nginx_conf_head "$ndir" "$www"
+    local key
     for key in login cours users register; do
-      local path status type
+      local path
       case "$key" in
         login) path=/auth/login ;;
         cours) path=/cours ;;
         users) path=/users ;;
         register) path=/courssparticipants ;;
       esac
-      status=$(cat "$www/$key.status")
-      type=$(cat "$www/$key.type")
       cat <<EOF
     location = $path {
       alias $www/$key.body;
-      types { } default_type "$type";
-      error_page 405 =$status /_answer/$key.body;
+      types { } default_type "$(cat "$www/$key.type")";
+      error_page 405 =$(cat "$www/$key.status") /_answer/$key.body;
     }
-    location = /_answer/$key.body { internal; alias $www/$key.body; types { } default_type "$type"; }
 EOF
+      nginx_answer "$www" "$key"
     done
     echo "  }"
     echo "}"
   } >"$ndir/nginx.conf.in"
-  # A port found free may still be taken before nginx binds it: another one then.
-  local nbase="" up=0 attempt
-  for attempt in 1 2 3 4 5; do
-    nport=$(free_port)
-    sed "s/@PORT@/$nport/" "$ndir/nginx.conf.in" >"$ndir/nginx.conf"
-    "$NGINX" -p "$ndir" -c "$ndir/nginx.conf" -e "$ndir/error.log" -g 'daemon off;' \
-      >"$ndir/stdout.log" 2>&1 &
-    nginx_pid=$!
-    nbase=http://127.0.0.1:$nport
-    for _ in $(seq 100); do
-      kill -0 "$nginx_pid" 2>/dev/null || break
-      curl -s -o "$ndir/probe" "$nbase$cours_path" && cmp -s "$ndir/probe" "$www/cours.body" &&
-        { up=1; break; }
-      sleep 0.1
-    done
-    [ "$up" -eq 1 ] && break
-    stop_pid "$nginx_pid"
-    nginx_pid=""
-    log "nginx could not start on port $nport (attempt $attempt)"
-  done
-  [ "$up" -eq 1 ] || die "nginx did not start: $(cat "$ndir/error.log" "$ndir/stdout.log" 2>/dev/null)"
+  start_nginx "$ndir" "$cours_path" "$www/cours.body"
+  local nbase=$nginx_base
   # Same bytes and status as the server, for a GET and for a POST.
-  for key in cours register; do
-    local method=GET path=$cours_path body=()
-    [ "$key" = register ] && { method=POST; path=/courssparticipants; body=(--data-binary "$register_body"); }
-    local got
-    got=$(curl -sS -X "$method" "${body[@]}" -o "$ndir/check.body" -w '%{http_code}' "$nbase$path")
-    [ "$got" = "$(cat "$www/$key.status")" ] && cmp -s "$ndir/check.body" "$www/$key.body" ||
-      die "nginx does not answer $key like the server (status $got)"
-  done
+  check_nginx "$ndir" cours GET "$cours_path" ""
+  check_nginx "$ndir" register POST /courssparticipants "$register_body"
 
   log "$backend: loading nginx (ceiling)"
   load "$backend" nginx login "$nbase/auth/login" "" "$login_body"
@@ -386,6 +600,7 @@ EOF
     "$SOCIETE_ID" "$FIRST_COURS" "$COURS_COUNT" "$FIRST_MEMBER" "$MEMBER_COUNT"
   stop_pid "$nginx_pid"
   nginx_pid=""
+  if [ "$mixed" -eq 1 ]; then mixed_ceiling "$backend" "$dir"; fi
 }
 
 : >"$tmp/answers.tsv"
@@ -393,7 +608,8 @@ for b in $backends; do run_backend "$b"; done
 
 # --- report -----------------------------------------------------------------------
 echo
-echo "kelumo-server benchmark: wrk -t$threads -c$connections -d$duration, loopback, $(nproc) CPUs"
+echo "kelumo-server benchmark: wrk -t$threads -c$connections -d$duration, loopback, $(nproc) CPUs," \
+  "$servers server process(es)"
 echo "nginx (1 worker) serves the server's captured answers: same bytes, status and Content-Type."
 echo
 echo "Answers captured (status, bytes):"
@@ -402,10 +618,10 @@ while IFS=$'\t' read -r backend key status bytes; do
 done <"$tmp/answers.tsv"
 echo
 printf '%-10s %-46s %10s %10s %10s %9s %7s  %s\n' backend endpoint "server r/s" "p99 ms" \
-  "nginx r/s" "p99 ms" ratio "targets (lists: p99 < 50 ms; ratio >= 0.20)"
+  "nginx r/s" "p99 ms" ratio "targets (lists, mixed: p99 < 50 ms; ratio >= 0.20; mixed: 0 errors)"
 printf '%s\n' "$(printf '%.0s-' $(seq 150))"
 for b in $backends; do
-  for key in cours users register login; do
+  for key in cours users register login mixed; do
     s=$(awk -F'\t' -v b="$b" -v k="$key" '$1 == b && $2 == k && $3 == "server"' "$results")
     n=$(awk -F'\t' -v b="$b" -v k="$key" '$1 == b && $2 == k && $3 == "nginx"' "$results")
     [ -n "$s" ] && [ -n "$n" ] || continue
@@ -420,10 +636,17 @@ for b in $backends; do
       register)
         verdict=$(awk -v r="$ratio" 'BEGIN { printf "ratio %s", (r >= 0.20 ? "met" : "MISSED") }') ;;
       login) verdict="argon2id per sign-in: no target" ;;
+      mixed)
+        # Errors: every answer but a 2xx and the 409 of a place asked for again.
+        errors=$(tr ',' '\n' <<<"$sstat" | awk -F'×' '$1 !~ /^2/ && $1 != "409-already" && $1 != "-" { n += $2 }
+          END { print n + 0 }')
+        verdict=$(awk -v p="$sp99" -v r="$ratio" -v e="$errors" 'BEGIN {
+          printf "p99 %s, ratio %s, errors %d %s", (p >= 0 && p < 50 ? "met" : "MISSED"),
+            (r >= 0.20 ? "met" : "MISSED"), e, (e == 0 ? "met" : "MISSED") }') ;;
     esac
     extra=""
     [ "$sstat" != "-" ] && extra=" [statuses ${sstat}]"
-    [ "$sbad" != "0" ] && [ "$key" != register ] && extra="$extra [non-2xx $sbad]"
+    [ "$sbad" != "0" ] && [ "$key" != register ] && [ "$key" != mixed ] && extra="$extra [non-2xx $sbad]"
     [ "$serr" != "-" ] && extra="$extra [socket errors $serr]"
     display=${label[$key]}
     printf '%-10s %-46.46s %10.1f %10.2f %10.1f %9.2f %7s  %s%s\n' "$b" "$display" "$srps" "$sp99" \
