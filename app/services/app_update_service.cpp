@@ -6,8 +6,13 @@
 #include "services/http_transfer.h"
 #include "services/json_read.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QHostInfo>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +60,29 @@ std::optional<QString> downloadAddress(const std::optional<QString> &url, const 
     if (!isWebAddress(resolved)) return std::nullopt;
     return resolved.toString();
 }
+// Whether the name of `url`'s server resolves; true when the lookup does not
+// answer within `limit` (the request then runs into its own time-out). An
+// https request loads the TLS library (some 4 MB, for the rest of the
+// process) before it looks the server up, so the check asks first: on a
+// machine that cannot reach the download server, it fails without it.
+QCoro::Task<bool> serverResolves(QUrl url, std::chrono::milliseconds limit)
+{
+    auto found = std::make_shared<std::optional<bool>>();
+    auto waker = std::make_shared<QTimer>();
+    waker->setSingleShot(true);
+    waker->start(limit);
+    QHostInfo::lookupHost(url.host(), waker.get(), [found, waker](const QHostInfo &info) {
+        *found = info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
+        waker->start(0);
+    });
+    co_await qCoro(waker.get()).waitForTimeout();
+    co_return found->value_or(true);
+}
+
+QString serverName(const QUrl &url)
+{
+    return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+}
 } // namespace
 
 QString AppUpdateService::getCurrentVersion()
@@ -91,8 +119,18 @@ QCoro::Task<AppUpdateInfo> AppUpdateService::checkForUpdate(std::optional<QStrin
     if (!manifest.isValid() || manifest.scheme().isEmpty())
         throw ServiceError(QStringLiteral("URL de mise à jour invalide: ") + given);
 
+    // The lookup and the request share the one bound.
+    QElapsedTimer clock;
+    clock.start();
+    if (manifest.scheme().compare(u"https", Qt::CaseInsensitive) == 0) {
+        const bool resolves = co_await serverResolves(manifest, ManifestTimeout);
+        if (!resolves)
+            throw TransportError(TransportError::Kind::HostNotFound,
+                                 QStringLiteral("Serveur introuvable : ") + serverName(manifest));
+    }
+
     HttpRequest request{"GET", manifest};
-    request.timeout = ManifestTimeout;
+    request.timeout = std::max(ManifestTimeout - std::chrono::milliseconds(clock.elapsed()), 1ms);
     const HttpAnswer answer = co_await sendHttp(std::move(request));
     if (answer.status != 200)
         throw ServiceError(

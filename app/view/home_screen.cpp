@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <chrono>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcHome, "kelumo.home")
 
@@ -151,7 +152,24 @@ QCoro::Task<> HomeScreen::load()
     if (!self) co_return;
     dashboard_->startStats(session_.role(), session_.userId());
     loadSocieteMeta();
-    checkUpdateSilently();
+    checkUpdateOnceFiguresLoaded();
+}
+
+// The figures come first: the check loads the TLS library and asks a server
+// of its own, which would only hold up the dashboard's own requests.
+void HomeScreen::checkUpdateOnceFiguresLoaded()
+{
+    const Role role = session_.role();
+    if (role == Role::None || !dashboard_->stats(role).busy) {
+        checkUpdateSilently();
+        return;
+    }
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(dashboard_, &HomeDashboard::changed, this, [this, role, waiting] {
+        if (dashboard_->stats(role).busy) return;
+        disconnect(*waiting);
+        checkUpdateSilently();
+    });
 }
 
 QCoro::Task<> HomeScreen::loadSocieteMeta()

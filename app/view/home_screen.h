@@ -5,8 +5,8 @@
 #include "services/session.h"
 #include "widgets/screen.h"
 
-#include <QElapsedTimer>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <optional>
 
 class QAction;
@@ -27,6 +27,7 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> loadSocieteMeta();
     QCoro::Task<> chooseSociete();
+    void checkUpdateOnceFiguresLoaded();
     QCoro::Task<> checkUpdateSilently();
     QCoro::Task<> logout();
     void showBody();

@@ -2,6 +2,8 @@
 #include "services/app_settings.h"
 #include "services/app_update_service.h"
 
+#include <QFile>
+
 namespace {
 const QByteArray ManifestPath = "/kelumo/downloads/manifest.json";
 
@@ -169,6 +171,29 @@ private slots:
             QCOMPARE(t.kind(), TransportError::Kind::Timeout);
         }
         QVERIFY2(clock.elapsed() >= 9500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A download server whose name does not resolve (offline, a closed
+    // network): the check fails as the request would, without having loaded
+    // the TLS library for nothing.
+    void unknownServerFailsWithoutLoadingTls()
+    {
+        TestEnv env;
+        const auto e = failureOf(AppUpdateService::checkForUpdate(
+            "https://kelumo-updates.invalid:444/kelumo/downloads/manifest.json"));
+        QVERIFY(e);
+        try {
+            std::rethrow_exception(e);
+        } catch (const TransportError &t) {
+            QCOMPARE(t.kind(), TransportError::Kind::HostNotFound);
+            QCOMPARE(QString::fromUtf8(t.what()),
+                     QStringLiteral("Serveur introuvable : kelumo-updates.invalid:444"));
+        }
+#ifdef Q_OS_LINUX
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libssl"));
+#endif
     }
 };
 

@@ -10,6 +10,7 @@
 #include "widgets/statistic_card.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -353,6 +354,30 @@ private slots:
         QCOMPARE(f.targets("/users?typeuser=Coach").size(), 1);
         QCOMPARE(f.targets("/cours").size(), 1);
         QCOMPARE(f.cardValues(), (QStringList{"MEMBRES=0", "COACHS=0", "COURS DU JOUR=0"}));
+    }
+
+    // The silent update check waits for the dashboard's figures, then still
+    // offers the newer version.
+    void updateOfferComesAfterTheFigures()
+    {
+        HomeFixture f("Admin", [](const RecordedRequest &r) {
+            if (r.target == "/manifest.json")
+                return FakeResponse::json(200, R"({"windows":{"version":"99.0","url":"Setup.exe"}})");
+            FakeResponse answer = studioServer(r);
+            if (r.target.startsWith("/users")) answer.delayMs = 300;
+            return answer;
+        });
+        bool askedEarly = false;
+        f.open();
+        QObject::connect(f.home->dashboard(), &HomeDashboard::changed, f.home, [&] {
+            // Runs before the screen's own handler: the figures are in, the
+            // check not yet started.
+            if (!f.stats().busy) askedEarly = askedEarly || !f.targets("/manifest.json").isEmpty();
+        });
+        f.settle();
+        QVERIFY(!askedEarly);
+        QTRY_VERIFY(f.home->findChild<QDialog *>("updateDialog"));
+        QCOMPARE(f.targets("/manifest.json").size(), 1);
     }
 
     void responsiveWidths_data()
