@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace kelumo::server {
 
 Q_LOGGING_CATEGORY(lcDb, "kelumo.server.db")
@@ -153,7 +155,8 @@ const QString kBumpVersion = QStringLiteral("UPDATE data_version SET n = n + 1 W
 bool writes(const QString &sql)
 {
     const QStringView head = QStringView(sql).trimmed().left(6);
-    return head.compare(u"INSERT", Qt::CaseInsensitive) == 0 || head.compare(u"UPDATE", Qt::CaseInsensitive) == 0 ||
+    return head.compare(u"INSERT", Qt::CaseInsensitive) == 0 ||
+           head.compare(u"UPDATE", Qt::CaseInsensitive) == 0 ||
            head.compare(u"DELETE", Qt::CaseInsensitive) == 0;
 }
 
@@ -244,8 +247,14 @@ qint64 Database::scalarInt(const QString &sql, const QVariantList &binds)
     return value;
 }
 
+QString Database::forUpdate() const
+{
+    return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 void Database::begin()
 {
+    if (depth_ == 0 && beforeTransaction_) std::exchange(beforeTransaction_, {})();
     if (depth_++ > 0) return;
     failedInner_ = false;
     // IMMEDIATE takes SQLite's write lock at once, so two processes never deadlock on

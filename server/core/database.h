@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -77,6 +78,14 @@ public:
     qint64 dataVersion();
     bool inTransaction() const { return depth_ > 0; }
 
+    // " FOR UPDATE" on PostgreSQL, nothing on SQLite, whose write transactions already
+    // hold the database's write lock: appended to a SELECT inside a transaction, it locks
+    // the rows a write decides on until the commit.
+    QString forUpdate() const;
+    // Runs once, just before the next outermost transaction begins. Lets a test put the
+    // work of another connection between a request's checks and its transaction.
+    void beforeNextTransaction(std::function<void()> hook) { beforeTransaction_ = std::move(hook); }
+
 private:
     friend class Transaction;
     DatabaseSpec spec_;
@@ -85,6 +94,7 @@ private:
     bool failedInner_ = false;
     bool tracksChanges_ = false; // the change counter exists (after the migrations)
     bool pendingChange_ = false; // the open transaction has written something
+    std::function<void()> beforeTransaction_;
     QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
     void noteChange(const QString &sql);
     void settleChange();

@@ -1,3 +1,4 @@
+#include "routes/paging.h"
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
@@ -61,22 +62,37 @@ QSqlRecord loadVisible(Database &db, Access &access, qint64 id)
     return row;
 }
 
+// The course row, locked until the end of the open transaction; 404 when it is gone.
+QSqlRecord lockCours(Database &db, qint64 id)
+{
+    const auto row = db.one(
+        QStringLiteral("SELECT %1 FROM cours WHERE id = ?%2").arg(coursTable().selectList(), db.forUpdate()),
+        {id});
+    if (!row) notFound(kNotFound);
+    return *row;
+}
+
+// A course changes company alone: its registrations and the credit movements made for
+// it belong to members of its company and stay there, so a course that has any keeps
+// its company. Its exercise programme follows it.
+void moveToCompany(Database &db, qint64 id, qint64 societeId)
+{
+    if (db.one(QStringLiteral("SELECT id FROM cours_participants WHERE cours_id = ?"), {id}) ||
+        db.one(QStringLiteral("SELECT id FROM decomptes WHERE cours_id = ?"), {id}))
+        conflict(QStringLiteral("Ce cours a des inscriptions ou des mouvements de crédits : il ne peut pas "
+                                "changer de société. Créez un nouveau cours dans l'autre société."));
+    // The lines keep their own copy of each exercise; a link into the old company's
+    // catalogue is dropped.
+    db.run(QStringLiteral("UPDATE cours_exercices SET societe_id = ?, exercice_id = CASE WHEN exercice_id IN "
+                          "(SELECT id FROM exercices WHERE societe_id <> ?) THEN NULL ELSE exercice_id END "
+                          "WHERE cours_id = ?"),
+           {societeId, societeId, id});
+}
+
 void requireEditable(const QSqlRecord &row)
 {
     if (boolOf(row, "attendance_validated"))
         conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
-}
-
-Json personRef(Database &db, const std::optional<qint64> &id)
-{
-    if (!id) return nullptr;
-    const auto row = db.one(QStringLiteral("SELECT id, nom, prenom FROM users WHERE id = ?"), {*id});
-    if (!row) return nullptr;
-    Json out = Json::object();
-    out["id"] = *id;
-    if (!row->value(QStringLiteral("nom")).isNull()) out["nom"] = utf8(textOf(*row, "nom"));
-    if (!row->value(QStringLiteral("prenom")).isNull()) out["prenom"] = utf8(textOf(*row, "prenom"));
-    return out;
 }
 
 } // namespace
@@ -108,41 +124,51 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/cours/available"), [&db, &T](Request &req) {
         const Actor &actor = req.user();
         Access access(db, actor);
-        QVariantList binds;
+        const Page page = readPage(req);
+        // One query: each course with its approved count, the reader's own registration,
+        // its coach and its room.
+        QVariantList binds{actor.id};
         QString where = access.companyFilter(QStringLiteral("c.societe_id"), binds);
         if (!where.isEmpty()) where += QStringLiteral(" AND ");
         where += QStringLiteral(
             "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
         binds << todayIso();
+        const QString sql =
+            QStringLiteral(
+                "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
+                "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, m.id AS my_id, m.status AS "
+                "my_status, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id AS "
+                "salle_ref, "
+                "s.nom AS salle_nom FROM cours c LEFT JOIN cours_participants m ON m.cours_id = c.id AND "
+                "m.client_id = ? LEFT JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = "
+                "c.salle_id "
+                "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
+                .arg(T.selectList(QStringLiteral("c")), where) +
+            page.sql(binds);
         Json out = Json::array();
-        for (const QSqlRecord &row :
-             db.all(QStringLiteral("SELECT %1 FROM cours c WHERE %2 ORDER BY c.date_cours, "
-                                   "c.heure_debut, c.id")
-                        .arg(T.selectList(QStringLiteral("c")), where),
-                    binds)) {
+        for (const QSqlRecord &row : db.all(sql, binds)) {
             const Json c = rowToJson(T, row);
-            const qint64 id = intOf(row, "id");
             Json a = Json::object();
             for (const char *key : {"id", "societeId", "nom", "dateCours", "heureDebut", "heureFin",
                                     "typeCoursId", "coachId", "salleId", "nbrePlace"})
                 if (c.contains(key)) a[key] = c[key];
-            const qint64 count = db.scalarInt(
-                QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND %1")
-                    .arg(kApproved),
-                {id});
+            const qint64 count = intOf(row, "inscriptions");
             a["inscriptions"] = count;
             if (const auto places = optInt(row, "nbre_place"))
                 a["placesRestantes"] = std::max<qint64>(0, *places - count);
-            if (const auto mine =
-                    db.one(QStringLiteral(
-                               "SELECT status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
-                           {id, actor.id}))
-                a["myStatus"] = mine->value(0).isNull() ? "approved" : utf8(mine->value(0).toString());
-            if (Json coach = personRef(db, optInt(row, "coach_id")); !coach.is_null()) a["coach"] = coach;
-            if (const auto salleId = optInt(row, "salle_id"))
-                if (const auto salle =
-                        db.one(QStringLiteral("SELECT id, nom FROM salles WHERE id = ?"), {*salleId}))
-                    a["salle"] = Json{{"id", *salleId}, {"nom", utf8(textOf(*salle, "nom"))}};
+            if (!row.isNull(QStringLiteral("my_id")))
+                a["myStatus"] =
+                    row.isNull(QStringLiteral("my_status")) ? "approved" : utf8(textOf(row, "my_status"));
+            if (const auto coach = optInt(row, "coach_ref")) {
+                Json ref = Json::object();
+                ref["id"] = *coach;
+                if (!row.isNull(QStringLiteral("coach_nom"))) ref["nom"] = utf8(textOf(row, "coach_nom"));
+                if (!row.isNull(QStringLiteral("coach_prenom")))
+                    ref["prenom"] = utf8(textOf(row, "coach_prenom"));
+                a["coach"] = ref;
+            }
+            if (const auto salle = optInt(row, "salle_ref"))
+                a["salle"] = Json{{"id", *salle}, {"nom", utf8(textOf(row, "salle_nom"))}};
             out.push_back(a);
         }
         return ok(out);
@@ -153,19 +179,30 @@ void registerCoursRoutes(Router &router, App &app)
         const QString text = req.queryText(QStringLiteral("ids")).value_or(QString());
         const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
         if (parts.size() > 500) badRequest(QStringLiteral("Trop d'identifiants (500 au plus)"));
-        Json out = Json::object();
+        std::vector<qint64> ids;
+        QStringList marks;
+        QVariantList binds;
         for (const QString &part : parts) {
             const auto id = parseId(part.trimmed());
             if (!id)
                 badRequest(
                     QStringLiteral("Paramètre « ids » : liste d'entiers séparés par des virgules attendue"));
-            const auto row = db.one(QStringLiteral("SELECT societe_id FROM cours WHERE id = ?"), {*id});
-            if (!row || !access.memberOf(intOf(*row, "societe_id"))) continue;
-            out[std::to_string(*id)] = db.scalarInt(
-                QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND %1")
-                    .arg(kApproved),
-                {*id});
+            ids.push_back(*id);
+            marks << QStringLiteral("?");
+            binds << *id;
         }
+        Json out = Json::object();
+        if (ids.empty()) return ok(out);
+        QHash<qint64, qint64> counts;
+        for (const QSqlRecord &row : db.all(
+                 QStringLiteral("SELECT c.id, c.societe_id, (SELECT COUNT(*) FROM cours_participants p WHERE "
+                                "p.cours_id = c.id AND (p.status IS NULL OR p.status = 'approved')) AS n "
+                                "FROM cours c WHERE c.id IN (%1)")
+                     .arg(marks.join(u',')),
+                 binds))
+            if (access.memberOf(intOf(row, "societe_id"))) counts.insert(intOf(row, "id"), intOf(row, "n"));
+        for (const qint64 id : ids)
+            if (const auto n = counts.constFind(id); n != counts.cend()) out[std::to_string(id)] = *n;
         return ok(out);
     });
 
@@ -185,19 +222,24 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadVisible(db, access, id);
+        const QSqlRecord seen = loadVisible(db, access, id);
+        access.require(intOf(seen, "societe_id"), Perm::ManageCourses);
+        requireEditable(seen);
+        if (boolOf(seen, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
+        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+        const qint64 societeId = values.get("societeId").toLongLong();
+        access.require(societeId, Perm::ManageCourses);
+        checkValues(db, values);
+        Transaction tx(db);
+        // Decided on the row as it is once locked: a validation or another edit that
+        // committed meanwhile is seen here.
+        const QSqlRecord row = lockCours(db, id);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         requireEditable(row);
         if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
-        checkValues(db, values);
+        if (societeId != intOf(row, "societe_id")) moveToCompany(db, id, societeId);
         const Json before = rowToJson(T, row);
-        Transaction tx(db);
-        // The guard on the lock makes a concurrent validation win cleanly.
         updateRow(db, T, id, values);
-        if (boolOf(*findRow(db, T, id), "attendance_validated"))
-            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
         const Json after = rowToJson(T, *findRow(db, T, id));
         tx.commit();
         noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
@@ -241,19 +283,18 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("POST", QStringLiteral("/cours/{id}/validate-attendance"), [&db](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadVisible(db, access, id);
+        const QSqlRecord seen = loadVisible(db, access, id);
+        access.require(intOf(seen, "societe_id"), Perm::ManageCourses);
+        Transaction tx(db);
+        // The course type, the credits per course and the company are read from the
+        // locked row: an edit committed before this point is the one debited, and none
+        // can slip in before the commit.
+        const QSqlRecord row = lockCours(db, id);
         const qint64 societeId = intOf(row, "societe_id");
         access.require(societeId, Perm::ManageCourses);
         if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : pas de présences à valider"));
         requireEditable(row);
-        Transaction tx(db);
-        // Taking the lock first: of two concurrent validations only one changes the row,
-        // so the credit movements are never made twice.
-        if (db.change(
-                QStringLiteral(
-                    "UPDATE cours SET attendance_validated = 1 WHERE id = ? AND attendance_validated = 0"),
-                {id}) == 0)
-            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+        db.run(QStringLiteral("UPDATE cours SET attendance_validated = 1 WHERE id = ?"), {id});
         const qint64 credits = std::max<qint64>(1, intOf(row, "nbre_cours"));
         const QString now = nowLocalIso();
         int createdCount = 0;

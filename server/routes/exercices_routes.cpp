@@ -1,3 +1,4 @@
+#include "routes/paging.h"
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
@@ -122,13 +123,51 @@ void saveCategories(Database &db, qint64 id, const std::vector<qint64> &ids)
                {id, c});
 }
 
-Json listExercices(Database &db, Access &access, QString where, QVariantList binds)
+// One page of exercises in two queries: the rows with their creator and room, then the
+// categories of all of them.
+Json listExercices(Database &db, const QString &where, const QVariantList &binds, const Page &page)
 {
+    QVariantList rowBinds = binds;
+    const QString rows = QStringLiteral("SELECT %1 FROM exercices e%2 ORDER BY e.titre, e.id")
+                             .arg(exercicesTable().selectList(QStringLiteral("e")), whereClause(where)) +
+                         page.sql(rowBinds);
     Json out = Json::array();
-    for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM exercices%2 ORDER BY titre, id")
-                                            .arg(exercicesTable().selectList(), whereClause(where)),
-                                        binds))
-        if (canRead(access, row)) out.push_back(exerciceJson(db, row));
+    QHash<qint64, qsizetype> position;
+    for (const QSqlRecord &row :
+         db.all(QStringLiteral("SELECT r.*, u.nom AS user_nom, u.email AS user_email, s.nom AS salle_nom "
+                               "FROM (%1) r LEFT JOIN users u ON u.id = r.user_id LEFT JOIN salles s ON "
+                               "s.id = r.salle_id ORDER BY r.titre, r.id")
+                    .arg(rows),
+                rowBinds)) {
+        Json e = rowToJson(exercicesTable(), row);
+        if (const auto userId = optInt(row, "user_id"); userId && !row.isNull(QStringLiteral("user_email")))
+            e["user"] = Json{{"id", *userId},
+                             {"nom", utf8(textOf(row, "user_nom"))},
+                             {"email", utf8(textOf(row, "user_email"))}};
+        if (const auto salleId = optInt(row, "salle_id"); salleId && !row.isNull(QStringLiteral("salle_nom")))
+            e["salle"] = Json{{"id", *salleId}, {"nom", utf8(textOf(row, "salle_nom"))}};
+        e["categories"] = Json::array();
+        e["categoryIds"] = Json::array();
+        position.insert(intOf(row, "id"), out.size());
+        out.push_back(std::move(e));
+    }
+    if (out.empty()) return out;
+    QVariantList linkBinds = binds;
+    const QString ids =
+        QStringLiteral("SELECT e.id FROM exercices e%1 ORDER BY e.titre, e.id").arg(whereClause(where)) +
+        page.sql(linkBinds);
+    for (const QSqlRecord &c :
+         db.all(QStringLiteral("SELECT l.exercice_id, c.id, c.nom FROM exercice_category_links l JOIN "
+                               "exercice_categories c ON c.id = l.category_id WHERE l.exercice_id IN "
+                               "(SELECT id FROM (%1) sel) ORDER BY c.nom, c.id")
+                    .arg(ids),
+                linkBinds)) {
+        const auto at = position.constFind(intOf(c, "exercice_id"));
+        if (at == position.cend()) continue;
+        Json &e = out[size_t(*at)];
+        e["categories"].push_back(Json{{"id", intOf(c, "id")}, {"nom", utf8(textOf(c, "nom"))}});
+        e["categoryIds"].push_back(intOf(c, "id"));
+    }
     return out;
 }
 
@@ -144,17 +183,22 @@ void registerExercicesRoutes(Router &router, App &app)
         Access access(db, req.user());
         const auto societeId = req.queryId(QStringLiteral("societeId"));
         if (societeId && !access.memberOf(*societeId)) forbidden();
-        QString where;
+        const Page page = readPage(req);
+        // The platform's exercises (no company) and those of the reader's companies.
         QVariantList binds;
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
-        return ok(listExercices(db, access, where, binds));
+        QString where = access.companyFilter(QStringLiteral("e.societe_id"), binds);
+        if (!where.isEmpty()) where = QStringLiteral("(e.societe_id IS NULL OR %1)").arg(where);
+        addFilter(where, binds, QStringLiteral("e.societe_id"),
+                  societeId ? QVariant(*societeId) : QVariant());
+        return ok(listExercices(db, where, binds, page));
     });
 
     router.add("GET", QStringLiteral("/exercices/societe/{id}"), [&db](Request &req) {
         Access access(db, req.user());
         if (!access.memberOf(req.param(0))) forbidden();
         requireCompanyExists(db, req.param(0));
-        return ok(listExercices(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
+        const Page page = readPage(req);
+        return ok(listExercices(db, QStringLiteral("e.societe_id = ?"), {req.param(0)}, page));
     });
 
     router.add("GET", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {

@@ -1,3 +1,4 @@
+#include "routes/paging.h"
 #include "routes/routes.h"
 
 #include <QDateTime>
@@ -161,27 +162,37 @@ void registerInvoicesRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/invoices"), [&db](Request &req) {
         const Actor &actor = req.user();
         Access access(db, actor);
-        qint64 limit = 50;
-        if (const auto text = req.queryText(QStringLiteral("limit")); text && !text->isEmpty()) {
-            const auto value = parseId(*text);
-            if (!value) badRequest(QStringLiteral("Paramètre « limit » : entier positif attendu"));
-            limit = std::min<qint64>(*value, 500);
-        }
         const auto societeId = req.queryId(QStringLiteral("societeId"));
         const auto clientId = req.queryId(QStringLiteral("clientId"));
         if (societeId && !access.memberOf(*societeId)) forbidden();
         if (!actor.isStaff() && clientId && *clientId != actor.id) forbidden();
+        const Page page = readPage(req, 50, 500);
         QVariantList binds;
         QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+        if (!access.isSuper()) {
+            // His own invoices, and those of the companies where he sees the transactions.
+            QStringList visible;
+            QVariantList visibleBinds{actor.id};
+            if (actor.isStaff())
+                for (const qint64 id : access.companies())
+                    if (access.can(id, Perm::ViewTransactions)) {
+                        visible << QStringLiteral("?");
+                        visibleBinds << id;
+                    }
+            where +=
+                visible.isEmpty()
+                    ? QStringLiteral(" AND client_id = ?")
+                    : QStringLiteral(" AND (client_id = ? OR societe_id IN (%1))").arg(visible.join(u','));
+            binds += visibleBinds;
+        }
         addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
         addFilter(where, binds, QStringLiteral("client_id"), clientId ? QVariant(*clientId) : QVariant());
         Json out = Json::array();
         for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM doc_heads%2 ORDER BY id DESC")
-                                                .arg(headsTable().selectList(), whereClause(where)),
-                                            binds)) {
-            if (qint64(out.size()) >= limit) break;
-            if (canRead(access, row)) out.push_back(headJson(row));
-        }
+                                                    .arg(headsTable().selectList(), whereClause(where)) +
+                                                page.sql(binds),
+                                            binds))
+            out.push_back(headJson(row));
         return ok(out);
     });
 
@@ -245,13 +256,19 @@ void registerInvoicesRoutes(Router &router, App &app)
         requireCompanyExists(db, societeId);
         if (!access.memberOf(societeId)) notFound(QStringLiteral("Société non trouvée"));
         access.require(societeId, Perm::ManageTransactions);
+
+        Transaction tx(db);
+        // The company row is locked first: invoices of one company are numbered one
+        // after the other, whichever server makes them, with its settings as committed.
+        const QSqlRecord soc =
+            *db.one(QStringLiteral("SELECT tauxdetva, allow_coach_billing FROM societes WHERE id = ?%1")
+                        .arg(db.forUpdate()),
+                    {societeId});
         const auto client =
             db.one(QStringLiteral("SELECT id, nom, prenom, raison_sociale, adresse, code_postal, localite, "
                                   "pays FROM users WHERE id = ?"),
                    {clientId});
         if (!client) badRequest(QStringLiteral("Client inconnu"));
-        const QSqlRecord soc = *db.one(
-            QStringLiteral("SELECT tauxdetva, allow_coach_billing FROM societes WHERE id = ?"), {societeId});
         const double vatpc = vatGiven ? *vatGiven
                              : soc.value(QStringLiteral("tauxdetva")).isNull()
                                  ? 21.0
@@ -259,8 +276,6 @@ void registerInvoicesRoutes(Router &router, App &app)
         if (vatpc < 0 || vatpc > 100) badRequest(QStringLiteral("Taux de TVA de la société invalide"));
         const QString jnl = jnlGiven && !jnlGiven->trimmed().isEmpty() ? checkJournal(*jnlGiven)
                                                                        : defaultJournal(db, societeId);
-
-        Transaction tx(db);
         std::vector<Line> lines;
         for (const qint64 id : ids) {
             const auto d = db.one(

@@ -1,4 +1,5 @@
 #include "routes/exercise_lines.h"
+#include "routes/paging.h"
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
 
@@ -101,11 +102,15 @@ void checkPlanValues(Database &db, Access &access, Values &values)
                            QStringLiteral("Type de cours inconnu dans cette société"));
 }
 
-// Members may create as many plans of their own as they bought (0: no limit).
+// Members may create as many plans of their own as they bought (0: no limit). Runs in
+// the transaction that creates the plan, with the member's row locked, so that two
+// creations at once are counted one after the other.
 void checkMemberQuota(Database &db, const Actor &actor)
 {
-    const qint64 quota =
-        db.scalarInt(QStringLiteral("SELECT nombre_plan_achete FROM users WHERE id = ?"), {actor.id});
+    const auto user =
+        db.one(QStringLiteral("SELECT nombre_plan_achete FROM users WHERE id = ?%1").arg(db.forUpdate()),
+               {actor.id});
+    const qint64 quota = user ? intOf(*user, "nombre_plan_achete") : 0;
     if (quota <= 0) return;
     if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM plans WHERE created_by = ? AND coach_id IS NULL"),
                      {actor.id}) >= quota)
@@ -115,6 +120,20 @@ void checkMemberQuota(Database &db, const Actor &actor)
 Json assignmentJson(const QSqlRecord &row)
 {
     return rowToJson(assignmentsTable(), row);
+}
+
+// The plans a member bought are the distinct plans that someone else (his coach, an
+// administrator) assigned to him; scheduling a plan for himself buys nothing. Counted
+// again, in the transaction of each change, for the users matching `users`, leaving out
+// the assignment or the plan about to be deleted.
+void recountBoughtPlans(Database &db, const QString &users, const QVariantList &binds,
+                        qint64 leavingAssignment = 0, qint64 leavingPlan = 0)
+{
+    db.run(QStringLiteral("UPDATE users SET nombre_plan_achete = (SELECT COUNT(DISTINCT a.plan_id) FROM "
+                          "plan_assignments a WHERE a.user_id = users.id AND (a.assigned_by IS NULL OR "
+                          "a.assigned_by <> a.user_id) AND a.id <> ? AND a.plan_id <> ?) WHERE %1")
+               .arg(users),
+           QVariantList{leavingAssignment, leavingPlan} + binds);
 }
 
 } // namespace
@@ -150,10 +169,11 @@ void registerPlansRoutes(Router &router, App &app)
         Access access(db, req.user());
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         checkPlanValues(db, access, values);
-        if (!access.can(values.get("societeId").toLongLong(), Perm::ManageCourses))
-            checkMemberQuota(db, req.user());
+        const bool staff = access.can(values.get("societeId").toLongLong(), Perm::ManageCourses);
         values.set(T, "createdBy", req.user().id);
-        return createRecorded(req, db, T, values);
+        return createRecorded(req, db, T, values, {}, [&db, &req, staff] {
+            if (!staff) checkMemberQuota(db, req.user());
+        });
     });
 
     router.add("PUT", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
@@ -176,7 +196,11 @@ void registerPlansRoutes(Router &router, App &app)
         const qint64 id = req.param(0);
         const QSqlRecord row = loadReadable(db, access, id);
         if (!canWrite(access, row)) forbidden();
-        return deleteRecorded(req, db, T, id);
+        return deleteRecorded(req, db, T, id, [&db, id] {
+            recountBoughtPlans(
+                db, QStringLiteral("id IN (SELECT user_id FROM plan_assignments WHERE plan_id = ?)"), {id}, 0,
+                id);
+        });
     });
 
     router.add("POST", QStringLiteral("/plans/{id}/duplicate"), [&db, &T](Request &req) {
@@ -186,11 +210,9 @@ void registerPlansRoutes(Router &router, App &app)
         const QSqlRecord row = loadReadable(db, access, sourceId);
         const qint64 societeId = intOf(row, "societe_id");
         const bool staff = access.can(societeId, Perm::ManageCourses);
-        if (!staff) {
-            if (!access.memberOf(societeId)) forbidden();
-            checkMemberQuota(db, actor);
-        }
+        if (!staff && !access.memberOf(societeId)) forbidden();
         Transaction tx(db);
+        if (!staff) checkMemberQuota(db, actor);
         // A member's copy becomes his own private plan, without a coach.
         const qint64 id = db.insert(
             QStringLiteral(
@@ -321,19 +343,33 @@ void registerPlansRoutes(Router &router, App &app)
         Access access(db, actor);
         const auto userId = req.queryId(QStringLiteral("userId"));
         const auto planId = req.queryId(QStringLiteral("planId"));
+        const Page page = readPage(req);
+        // His own assignments, and those of the plans of the companies where he manages
+        // the training content.
         QString where;
         QVariantList binds;
-        addFilter(where, binds, QStringLiteral("user_id"), userId ? QVariant(*userId) : QVariant());
-        addFilter(where, binds, QStringLiteral("plan_id"), planId ? QVariant(*planId) : QVariant());
-        Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM plan_assignments%2 ORDER BY id")
-                                                .arg(A.selectList(), whereClause(where)),
-                                            binds)) {
-            const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-            const bool mine = intOf(row, "user_id") == actor.id;
-            if (plan && (mine || access.can(intOf(*plan, "societe_id"), Perm::ManageCourses)))
-                out.push_back(assignmentJson(row));
+        if (!access.isSuper()) {
+            binds << actor.id;
+            QStringList managed;
+            for (const qint64 societeId : access.companies())
+                if (access.can(societeId, Perm::ManageCourses)) {
+                    managed << QStringLiteral("?");
+                    binds << societeId;
+                }
+            where = managed.isEmpty()
+                        ? QStringLiteral("a.user_id = ?")
+                        : QStringLiteral("(a.user_id = ? OR p.societe_id IN (%1))").arg(managed.join(u','));
         }
+        addFilter(where, binds, QStringLiteral("a.user_id"), userId ? QVariant(*userId) : QVariant());
+        addFilter(where, binds, QStringLiteral("a.plan_id"), planId ? QVariant(*planId) : QVariant());
+        const QString sql =
+            QStringLiteral(
+                "SELECT %1 FROM plan_assignments a JOIN plans p ON p.id = a.plan_id%2 ORDER BY a.id")
+                .arg(A.selectList(QStringLiteral("a")), whereClause(where)) +
+            page.sql(binds);
+        Json out = Json::array();
+        for (const QSqlRecord &row : db.all(sql, binds))
+            out.push_back(assignmentJson(row));
         return ok(out);
     });
 
@@ -352,7 +388,11 @@ void registerPlansRoutes(Router &router, App &app)
         }
         values.set(A, "assignedBy", actor.id);
         values.set(A, "createdAt", nowLocalIso());
-        return createRecorded(req, db, A, values, assignmentJson);
+        Transaction tx(db);
+        const Response out = createRecorded(req, db, A, values, assignmentJson);
+        recountBoughtPlans(db, QStringLiteral("id = ?"), {userId});
+        tx.commit();
+        return out;
     });
 
     router.add("PUT", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
@@ -376,7 +416,9 @@ void registerPlansRoutes(Router &router, App &app)
             if (!other || !canRead(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
         }
         const Json before = assignmentJson(row);
-        return updateRecorded(req, db, A, id, before, values, assignmentJson);
+        const qint64 userId = intOf(row, "user_id");
+        return updateRecorded(req, db, A, id, before, values, assignmentJson,
+                              [&db, userId] { recountBoughtPlans(db, QStringLiteral("id = ?"), {userId}); });
     });
 
     router.add("DELETE", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
@@ -389,7 +431,9 @@ void registerPlansRoutes(Router &router, App &app)
         const bool mine = intOf(row, "user_id") == actor.id;
         if (!staff && !mine) notFound(kAssignmentNotFound);
         if (!staff && optInt(row, "assigned_by") != actor.id) forbidden();
-        return deleteRecorded(req, db, A, id);
+        return deleteRecorded(req, db, A, id, [&db, &row, id] {
+            recountBoughtPlans(db, QStringLiteral("id = ?"), {intOf(row, "user_id")}, id);
+        });
     });
 }
 

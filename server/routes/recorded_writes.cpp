@@ -38,9 +38,11 @@ Response updateRecorded(Request &req, Database &db, const TableDef &table, qint6
     return ok(after);
 }
 
-Response deleteRecorded(Request &req, Database &db, const TableDef &table, qint64 id)
+Response deleteRecorded(Request &req, Database &db, const TableDef &table, qint64 id,
+                        const InTransaction &first)
 {
     Transaction tx(db);
+    if (first) first();
     deleteRow(db, table, id);
     tx.commit();
     noteAudit(req, QStringLiteral("DELETE"), table.entity, id);

@@ -20,7 +20,8 @@ Response createRecorded(Request &req, Database &db, const TableDef &table, const
 // 200 with the row as it is now; `then` runs in the transaction after the update.
 Response updateRecorded(Request &req, Database &db, const TableDef &table, qint64 id, const Json &before,
                         const Values &values, const RowJson &show = {}, const InTransaction &then = {});
-// 204.
-Response deleteRecorded(Request &req, Database &db, const TableDef &table, qint64 id);
+// 204; `first` runs in the transaction before the delete.
+Response deleteRecorded(Request &req, Database &db, const TableDef &table, qint64 id,
+                        const InTransaction &first = {});
 
 } // namespace kelumo::server

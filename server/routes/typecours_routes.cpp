@@ -82,7 +82,16 @@ void registerTypeCoursRoutes(Router &router, App &app)
         const qint64 id = req.param(0);
         const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
-        return deleteRecorded(req, db, T, id);
+        // The members' balances are counted per course type: removing a type that has
+        // credit movements would make bought credits vanish from them. Locking the type
+        // first means a purchase either lands before this check or fails after it.
+        return deleteRecorded(req, db, T, id, [&db, id] {
+            db.one(QStringLiteral("SELECT id FROM typecours WHERE id = ?%1").arg(db.forUpdate()), {id});
+            if (db.one(QStringLiteral("SELECT id FROM decomptes WHERE typecours_id = ?"), {id}))
+                conflict(
+                    QStringLiteral("Ce type de cours a des mouvements de crédits (achats ou présences) : "
+                                   "il ne peut pas être supprimé. Renommez-le plutôt."));
+        });
     });
 }
 

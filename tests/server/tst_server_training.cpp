@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(!privateListed);
         QCOMPARE(r.json.at("assignments").size(), size_t(2));
         QCOMPARE(r.json.at("assignments").at(0).at("assignedBy").get<qint64>(), srv.fx().coachA);
-        QCOMPARE(r.json.at("createdAllowed").get<int>(), 0);
+        QCOMPARE(r.json.at("createdAllowed").get<int>(), 1); // the coach's plan counts as bought
 
         // Quota of plans a member creates himself.
         srv.db().run(QStringLiteral("UPDATE users SET nombre_plan_achete = 1 WHERE id = ?"),
