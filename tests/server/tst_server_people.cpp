@@ -2,6 +2,7 @@
 // linking an existing member's account by e-mail, and deleting someone who bought credits.
 #include "server_test_support.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kelumo::server;
@@ -194,6 +195,13 @@ private Q_SLOTS:
         srv.db().run(QStringLiteral("UPDATE societes SET coach_crud_user = 1, coachcanviewtransaction = NULL "
                                     "WHERE id = ?"),
                      {f.societeA});
+        // The company's flags go back to unset however the test ends.
+        const auto restore = qScopeGuard([&] {
+            srv.db().run(
+                QStringLiteral("UPDATE societes SET coach_crud_user = NULL, coachcanviewtransaction = "
+                               "NULL WHERE id = ?"),
+                {f.societeA});
+        });
         const QString coach = srv.token(QStringLiteral("coachA"));
         const auto storedIban = [&] {
             return textOf(*srv.db().one(QStringLiteral("SELECT iban FROM users WHERE id = ?"), {member}),
@@ -218,10 +226,6 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QCOMPARE(JSTR(r.json["iban"]), QStringLiteral("BE00 0000 0000 0000"));
         QCOMPARE(storedIban(), QStringLiteral("BE00 0000 0000 0000"));
-        srv.db().run(
-            QStringLiteral("UPDATE societes SET coach_crud_user = NULL, coachcanviewtransaction = NULL "
-                           "WHERE id = ?"),
-            {f.societeA});
     }
 
     void refusedListLearnsNothingFromItsFilters()

@@ -96,6 +96,13 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QVERIFY(r.json.contains("nom") && !r.json.contains("email"));
 
+        // A member of two companies: his own request whole, the others by who they are.
+        r = srv.get(QStringLiteral("/courssparticipants?coursId=%1&status=pending,approved").arg(cours),
+                    srv.token(QStringLiteral("clientAB")));
+        QCOMPARE(r.json.size(), size_t(3));
+        for (const Json &p : r.json)
+            QCOMPARE(p.contains("prevuSms"), p["clientId"].get<qint64>() == f.clientAB);
+
         // Without a course, a member reads his own registrations only.
         r = srv.get(QStringLiteral("/courssparticipants"), srv.token(QStringLiteral("clientA2")));
         QCOMPARE(r.status, 200);
