@@ -2,6 +2,8 @@
 
 #include "services/errors.h"
 
+#include <QUrl>
+
 namespace {
 const QString NotFound = QStringLiteral("Utilisateur non trouvé");
 const QString LinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
@@ -104,6 +106,12 @@ QCoro::Task<std::vector<UserDto>> UsersService::list()
 QCoro::Task<std::vector<UserDto>> UsersService::listBySociete(int societeId)
 {
     return getList<UserDto>(QStringLiteral("/users?societeId=%1").arg(societeId));
+}
+
+QCoro::Task<std::vector<UserDto>> UsersService::findByEmail(const QString &email)
+{
+    return getList<UserDto>(QStringLiteral("/users?email=") +
+                            QString::fromLatin1(QUrl::toPercentEncoding(email.trimmed().toLower())));
 }
 
 QCoro::Task<std::vector<UserDto>> UsersService::listCoaches()

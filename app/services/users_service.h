@@ -38,6 +38,9 @@ public:
 
     QCoro::Task<std::vector<UserDto>> list();
     QCoro::Task<std::vector<UserDto>> listBySociete(int societeId);
+    // The account of one exact e-mail address (at most one; letter case does not matter).
+    // Staff who add people also find a member's account of another company, by name only.
+    QCoro::Task<std::vector<UserDto>> findByEmail(const QString &email);
     QCoro::Task<std::vector<UserDto>> listCoaches();
     QCoro::Task<std::vector<UserDto>> listCoachesBySociete(int societeId);
     QCoro::Task<UserDto> getById(int id);

@@ -199,6 +199,33 @@ qint64 linkExistingMember(Database &db, Access &access, const QSqlRecord &user, 
     return *societeId;
 }
 
+// The account of one exact e-mail address. Whoever may reach it reads it as usual. Staff
+// who may add people to one of their companies also learn of a member's account outside
+// their companies, by its names only, so that they can link the member they were given
+// the address of; staff accounts elsewhere stay unseen.
+Json findByEmail(Database &db, Access &access, const QString &typed)
+{
+    const QString email = typed.trimmed().toLower();
+    Json out = Json::array();
+    if (email.isEmpty()) return out;
+    const auto found = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email});
+    if (!found) return out;
+    const QSqlRecord user = loadUser(db, intOf(*found, "id"));
+    if (visible(db, access.actor(), user)) {
+        out.push_back(UserView(db, access)(user));
+        return out;
+    }
+    if (roleFromText(textOf(user, "typeuser")) != Role::Client || !access.actor().isStaff()) return out;
+    bool addsPeople = false;
+    for (const qint64 societe : access.companies())
+        addsPeople = addsPeople || access.can(societe, Perm::ManageUsers);
+    if (!addsPeople) return out;
+    Json named = userNameJson(user);
+    named["email"] = utf8(email);
+    out.push_back(named);
+    return out;
+}
+
 Json planObject(Database &db, const QSqlRecord &row)
 {
     Json plan = rowToJson(plansTable(), row);
@@ -231,6 +258,9 @@ void registerUsersRoutes(Router &router, App &app)
         if (role && role->isEmpty()) role.reset();
         if (role && !roleFromText(*role))
             badRequest(QStringLiteral("Paramètre « typeuser » : SuperAdmin, Admin, Coach ou Client attendu"));
+
+        if (const auto email = req.queryText(QStringLiteral("email")))
+            return ok(findByEmail(db, access, *email));
 
         QString where;
         QVariantList binds;

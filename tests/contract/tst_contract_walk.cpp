@@ -811,7 +811,7 @@ private slots:
     void memberScreensRoundTrip()
     {
         // What the members list and the member form send: the administrator's
-        // companies, every user (to link one by e-mail), a creation with a
+        // companies, every user, one found by its e-mail (to link it), a creation with a
         // password, the link to the company, an update that sets a new
         // password, the picture, the balances, and the unlink.
         QVERIFY(signInAs(AdminEmail));
@@ -819,6 +819,9 @@ private slots:
         QVERIFY(findFirst(mine, [this](const SocieteDto &s) { return s.id == lumiereId_; }));
         AWAIT_OK(everyone, UsersService().list());
         QVERIFY(findFirst(everyone, [](const UserDto &u) { return u.email == OtherMemberEmail; }));
+        AWAIT_OK(byEmail, UsersService().findByEmail(OtherMemberEmail.toUpper()));
+        QCOMPARE(byEmail.size(), size_t(1));
+        QCOMPARE(byEmail.front().email, OtherMemberEmail);
 
         UserDto draft;
         draft.nom = QStringLiteral("Walk");

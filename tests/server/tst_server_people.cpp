@@ -331,6 +331,48 @@ private Q_SLOTS:
         QCOMPARE(srv.put(QStringLiteral("/users/%1").arg(elsewhere), admin, change).status, 403);
     }
 
+    // The members list links a member by the exact address typed: staff who add people
+    // learn of a member's account elsewhere by its names, nobody learns of anything else.
+    void lookupByEmail_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("admin, member of another company") << "adminA"
+                                                          << "clientB" << true << false;
+        QTest::newRow("admin, own member") << "adminA"
+                                           << "clientA" << true << true;
+        QTest::newRow("admin, administrator elsewhere") << "adminA"
+                                                        << "adminB" << false << false;
+        QTest::newRow("coach without the users right") << "coachA"
+                                                       << "clientB" << false << false;
+        QTest::newRow("member") << "clientA"
+                                << "clientB" << false << false;
+        QTest::newRow("super-administrator") << "super"
+                                             << "clientB" << true << true;
+    }
+
+    void lookupByEmail()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, target);
+        QFETCH(bool, found);
+        QFETCH(bool, whole);
+        const auto row = srv.db().one(QStringLiteral("SELECT email FROM users WHERE id = ?"), {id(target)});
+        const QString typed = QStringLiteral("  %1 ").arg(textOf(*row, "email").toUpper());
+        const Reply r = srv.get(
+            QStringLiteral("/users?email=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(typed))),
+            srv.token(reader));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(int(r.json.size()), found ? 1 : 0);
+        if (!found) return;
+        QCOMPARE(r.json[0]["id"].get<qint64>(), id(target));
+        QCOMPARE(JSTR(r.json[0]["email"]), textOf(*row, "email"));
+        QCOMPARE(r.json[0].contains("gsm"), whole);
+        if (!whole) QVERIFY(!r.json[0].contains("iban"));
+    }
+
     void linkingByEmailRefusals_data()
     {
         QTest::addColumn<QString>("who");

@@ -47,7 +47,8 @@ struct Club
         const QByteArray t = r.target;
         if (t == "/societes/mine") return FakeResponse::json(200, companies);
         if (t == "/users?societeId=1") return FakeResponse::json(200, Members);
-        if (t == "/users" && r.method == "GET") return FakeResponse::json(200, Everyone);
+        if ((t == "/users" || t.startsWith("/users?email=")) && r.method == "GET")
+            return FakeResponse::json(200, Everyone);
         if (t.startsWith("/users/") && t.contains("/societes/"))
             return FakeResponse::json(r.method == "DELETE" ? 204 : linkStatus,
                                       linkStatus < 300 ? "" : R"({"message":"Limite atteinte"})");
@@ -168,6 +169,7 @@ private slots:
         QTest::keyClicks(f.email(), QStringLiteral("  PAUL.NEUF@MAIL.BE "));
         QTest::keyClick(f.email(), Qt::Key_Return);
         QTRY_COMPARE(f.notice(), QStringLiteral("Membre ajouté"));
+        QVERIFY(f.env.server->targets().contains("GET /users?email=paul.neuf%40mail.be"));
         QVERIFY(f.env.server->targets().contains("POST /users/20/societes/1"));
         QCOMPARE(f.email()->text(), QString());
 

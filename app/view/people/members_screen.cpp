@@ -115,7 +115,7 @@ QCoro::Task<> MembersScreen::linkByEmail()
     setAdding(true);
     try {
         UsersService users;
-        const std::vector<UserDto> all = co_await users.list();
+        const std::vector<UserDto> all = co_await users.findByEmail(email);
         std::optional<int> userId;
         for (const UserDto &u : all) {
             if (u.email.compare(email, Qt::CaseInsensitive) == 0) {
