@@ -47,16 +47,17 @@ qint64 LoginThrottle::waitFor(const QString &account, const QString &address)
                 waitIn(addresses_, address, rules_.perAddress, now));
 }
 
-void LoginThrottle::failed(const QString &account, const QString &address)
+void LoginThrottle::attempt(const QString &account, const QString &address)
 {
     const qint64 now = clock_().toSecsSinceEpoch();
     add(accounts_, account, rules_.perAccount, now);
     add(addresses_, address, rules_.perAddress, now);
 }
 
-void LoginThrottle::succeeded(const QString &account)
+void LoginThrottle::succeeded(const QString &account, const QString &address)
 {
     accounts_.remove(account);
+    if (const auto it = addresses_.find(address); it != addresses_.end() && !it->isEmpty()) it->removeLast();
 }
 
 } // namespace kelumo::server

@@ -14,7 +14,9 @@ using Clock = std::function<QDateTime()>;
 
 // Failed logins counted per account and per remote address over a sliding window. Past
 // the limit, further attempts are refused without checking the password until the oldest
-// counted failure leaves the window. A successful login clears the account's count.
+// counted failure leaves the window. An attempt counts as failed from the moment it starts,
+// so that many attempts sent at once cannot all pass while their passwords are checked; a
+// successful login then clears the account's count and takes its own back from the address.
 class LoginThrottle
 {
 public:
@@ -30,8 +32,9 @@ public:
     // Seconds to wait before an attempt for this account from this address is heard;
     // 0 when it may go ahead.
     qint64 waitFor(const QString &account, const QString &address);
-    void failed(const QString &account, const QString &address);
-    void succeeded(const QString &account);
+    // An attempt that may go ahead: counted as a failure until it succeeds.
+    void attempt(const QString &account, const QString &address);
+    void succeeded(const QString &account, const QString &address);
 
 private:
     using Failures = QHash<QString, QList<qint64>>; // times in seconds, oldest first

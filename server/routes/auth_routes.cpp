@@ -108,10 +108,9 @@ Response finishLogin(App &app, Request &req, const QString &email, bool verified
             failed.actorRole = textOf(*row, "typeuser");
         }
         req.audit = failed;
-        app.logins.failed(email, req.remoteAddress);
         fail(401, QStringLiteral("E-mail ou mot de passe incorrect"));
     }
-    app.logins.succeeded(email);
+    app.logins.succeeded(email, req.remoteAddress);
     const qint64 id = intOf(*row, "id");
     const QString role = textOf(*row, "typeuser");
     const QString token = app.tokens.issue(id, textOf(*row, "email"), role, intOf(*row, "token_version"));
@@ -160,6 +159,7 @@ void registerAuthRoutes(Router &router, App &app)
                        badRequest(QStringLiteral("E-mail et mot de passe obligatoires"));
                    if (const qint64 wait = app.logins.waitFor(email, req.remoteAddress))
                        return tooManyLogins(wait);
+                   app.logins.attempt(email, req.remoteAddress);
 
                    const auto row = app.db.one(
                        QStringLiteral(

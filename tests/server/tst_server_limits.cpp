@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace kelumo::server;
 using namespace kelumo::server::test;
 
@@ -140,6 +142,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 120000);
         QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
         delete slow;
+        now = now.addSecs(3600);
+    }
+
+    // Attempts sent all at once count from their start: while the first ones are being
+    // checked, those past the limit are already refused.
+    void attemptsSentAtOnceCountFromTheStart()
+    {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/auth/login").arg(srv.port())));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 5; ++i)
+            replies << nam.post(request,
+                                loginBody(QStringLiteral("lent@test.kelumo"), QStringLiteral("faux")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }),
+            120000);
+        QMap<int, int> statuses;
+        for (QNetworkReply *r : replies) {
+            ++statuses[r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()];
+            delete r;
+        }
+        QCOMPARE(statuses.value(401), 3);
+        QCOMPARE(statuses.value(429), 2);
         now = now.addSecs(3600);
     }
 
