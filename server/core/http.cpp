@@ -1,4 +1,5 @@
 #include "core/http.h"
+#include "core/json_depth.h"
 
 namespace kelumo::server {
 
@@ -29,6 +30,8 @@ QString roleText(Role role)
 Json Request::jsonObject() const
 {
     if (body.trimmed().isEmpty()) badRequest(QStringLiteral("Corps de requête JSON attendu"));
+    // No body the client sends goes deeper than a few levels.
+    if (nestsDeeperThan(body, 32)) badRequest(QStringLiteral("Corps de requête JSON trop imbriqué"));
     Json value = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (value.is_discarded()) badRequest(QStringLiteral("Corps de requête JSON invalide"));
     if (!value.is_object()) badRequest(QStringLiteral("Le corps de la requête doit être un objet JSON"));

@@ -289,6 +289,40 @@ private Q_SLOTS:
         QCOMPARE(srv.get(QStringLiteral("/health"), {}).status, 200); // and the next request is served
     }
 
+    // Nesting deep enough to exhaust the parser's stack, under the size limit and before
+    // any sign-in: refused with a message, and the server goes on serving.
+    void deeplyNestedBodiesAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        const int deep = 100000;
+        const QByteArray arrays = QByteArray(deep, '[') + QByteArray(deep, ']');
+        QTest::newRow("deep array, then a member") << "/auth/login"
+                                                   << "{\"email\":" + arrays + ",\"motDePasse\":\"x\"}";
+        QTest::newRow("deep objects")
+            << "/auth/login" << QByteArray("{\"a\":").repeated(deep) + "1" + QByteArray(deep, '}');
+        QTest::newRow("brackets inside a text do not count")
+            << "/auth/login"
+            << "{\"email\":\"" + QByteArray(5000, '[') + "\\\"\",\"motDePasse\":\"x\"}";
+    }
+
+    void deeplyNestedBodiesAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const Reply r = srv.raw("POST", path, {}, body);
+        const bool nested = !QByteArray(QTest::currentDataTag()).startsWith("brackets");
+        if (nested) {
+            QCOMPARE(r.status, 400);
+            QCOMPARE(r.message(), QStringLiteral("Corps de requête JSON trop imbriqué"));
+        } else {
+            // Read as the wrong credentials it is.
+            QVERIFY2(r.status == 400 || r.status == 401, qPrintable(r.message()));
+            QVERIFY(r.message() != QStringLiteral("Corps de requête JSON trop imbriqué"));
+        }
+        QCOMPARE(srv.get(QStringLiteral("/health"), {}).status, 200);
+    }
+
     void pipelinedRequestsAnsweredInOrder()
     {
         RawHttpClient client(srv.port());
