@@ -278,6 +278,12 @@ INSERT INTO data_version (id, n) VALUES (1, 0)
     {3, "version des sessions", R"SQL(
 ALTER TABLE users ADD COLUMN token_version {REF} NOT NULL DEFAULT 0
 )SQL"},
+    // The plans a member bought are the distinct plans someone else assigned to him; the
+    // server keeps the count from now on, this sets it for the assignments made before.
+    {4, "parcours achetés", R"SQL(
+UPDATE users SET nombre_plan_achete = (SELECT COUNT(DISTINCT a.plan_id) FROM plan_assignments a
+  WHERE a.user_id = users.id AND (a.assigned_by IS NULL OR a.assigned_by <> a.user_id))
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)

@@ -347,6 +347,51 @@ private Q_SLOTS:
         QCOMPARE(srv.del(QStringLiteral("/plan-assignments/%1").arg(first), coach).status, 204);
         QCOMPARE(bought(), 1); // the second assignment of the same plan remains
     }
+    void invoiceNumbersStayUnique_data()
+    {
+        QTest::addColumn<bool>("proposed");
+        QTest::newRow("numbers chosen by the server") << false;
+        QTest::newRow("the same number proposed twice") << true;
+    }
+
+    // Two servers invoicing for one company at the same time never give one number twice:
+    // the second takes the next one, or is told that the number it proposes is taken.
+    void invoiceNumbersStayUnique()
+    {
+        QFETCH(bool, proposed);
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const QString jnl = proposed ? QStringLiteral("PRO") : QStringLiteral("AUT");
+        const auto invoice = [&](qint64 movement) {
+            Json body = obj({{"societeId", srv.fx().societeA},
+                             {"clientId", srv.fx().clientA},
+                             {"decompteIds", Json::array({movement})},
+                             {"jnl", jnl.toStdString()}});
+            if (proposed) body["number"] = 7;
+            return body;
+        };
+        const qint64 first = purchase(srv.fx().typeA), second = purchase(srv.fx().typeA);
+        QVERIFY(first && second);
+        Peer peer(srv.server().config());
+        Reply other;
+        betweenChecksAndWrite(
+            peer,
+            [&](Peer &p) {
+                return p.call("POST", QStringLiteral("/invoices/from-decomptes"), admin, invoice(first));
+            },
+            other);
+        const Reply r = srv.post(QStringLiteral("/invoices/from-decomptes"), admin, invoice(second));
+        QCOMPARE(other.status, 201);
+        if (proposed) {
+            QCOMPARE(r.status, 409);
+            QCOMPARE(r.message(), QStringLiteral("Numéro de facture déjà utilisé dans ce journal"));
+            QCOMPARE(
+                srv.db().scalarInt(QStringLiteral("SELECT invoiced FROM decomptes WHERE id = ?"), {second}),
+                qint64(0));
+        } else {
+            QCOMPARE(r.status, 201);
+            QCOMPARE(r.json.at("number").get<qint64>(), other.json.at("number").get<qint64>() + 1);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerIntegrity)
