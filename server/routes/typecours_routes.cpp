@@ -39,10 +39,18 @@ void registerTypeCoursRoutes(Router &router, App &app)
         QVariantList binds;
         QString where = companyScope(req, access, binds);
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM typecours%2 ORDER BY nom, id")
-                                                .arg(T.selectList(), whereClause(where)),
-                                            binds))
-            out.push_back(typeJson(db, row));
+        // The company's name comes with each row: one query for the whole list.
+        for (const QSqlRecord &row :
+             db.all(QStringLiteral(
+                        "SELECT %1, s.nom AS societe_nom FROM (SELECT %2 FROM typecours%3) t LEFT JOIN "
+                        "societes s ON s.id = t.societe_id ORDER BY t.nom, t.id")
+                        .arg(T.selectList(QStringLiteral("t")), T.selectList(), whereClause(where)),
+                    binds)) {
+            Json type = rowToJson(T, row);
+            if (!row.isNull(QStringLiteral("societe_nom")))
+                type["societeNom"] = utf8(textOf(row, "societe_nom"));
+            out.push_back(type);
+        }
         return ok(out);
     });
 

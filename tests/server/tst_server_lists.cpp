@@ -235,6 +235,18 @@ private Q_SLOTS:
             if (c.at("id").get<qint64>() == cours)
                 QCOMPARE(JSTR(c.at("myStatus")), QStringLiteral("approved"));
     }
+    // Each listed course type names its company, as when it is read alone.
+    void listedCourseTypesMatchSingleReads()
+    {
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const Reply list = srv.get(QStringLiteral("/typecours?societeId=%1").arg(srv.fx().societeA), admin);
+        QCOMPARE(list.status, 200);
+        QVERIFY(!list.json.empty());
+        for (const Json &t : list.json) {
+            QCOMPARE(JSTR(t.at("societeNom")), QStringLiteral("Société A"));
+            QVERIFY(srv.get(QStringLiteral("/typecours/%1").arg(t.at("id").get<qint64>()), admin).json == t);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerLists)
