@@ -42,7 +42,11 @@ int main(int argc, char *argv[])
     // user's theme before it is first seen.
     if (!window.winId() || !window.windowHandle()) return win32::reportViewFailure();
     windowsshell::followTitleBarTheme(window);
-#endif
+    windowsshell::showOnFirstFrame(window);
+#else
+    // The X11 window is mapped on show(); Qt creates it without a background
+    // of its own, so the server draws nothing into it before the first frame.
     window.show();
+#endif
     return application.exec();
 }

@@ -5,10 +5,13 @@
 #include "services/build_config.h"
 #include "title_bar_theme.h"
 #include "version_resource.h"
+#include "window_cloak.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <windows.h>
@@ -59,6 +62,44 @@ private:
     HWND window_;
 };
 
+// Holds the window cloaked until the first paint of anything in it has been
+// flushed to the screen, or at the latest until a few seconds have passed
+// (a window started minimised may paint nothing until it is restored).
+class FirstFrameReveal final : public QObject
+{
+public:
+    explicit FirstFrameReveal(QWidget &window)
+        : QObject(&window), window_(window), cloak_(reinterpret_cast<HWND>(window.winId()))
+    {
+        if (!cloak_.holding()) return;
+        qApp->installEventFilter(this);
+        QTimer::singleShot(3000, this, &FirstFrameReveal::reveal);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == &window_) {
+            qApp->removeEventFilter(this);
+            // The backing store is flushed to the window right after the
+            // paint events of a frame.
+            QTimer::singleShot(0, this, &FirstFrameReveal::reveal);
+        }
+        return false;
+    }
+
+private:
+    void reveal()
+    {
+        qApp->removeEventFilter(this);
+        cloak_.reveal();
+    }
+
+    QWidget &window_;
+    win32::FirstFrameCloak cloak_;
+};
+
 } // namespace
 
 void attachConsole()
@@ -83,6 +124,12 @@ void followTitleBarTheme(QWidget &window)
         QCoreApplication::instance()->removeNativeEventFilter(follower);
         delete follower;
     });
+}
+
+void showOnFirstFrame(QWidget &window)
+{
+    new FirstFrameReveal(window); // owned by the window
+    window.show();
 }
 
 } // namespace windowsshell

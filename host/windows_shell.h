@@ -25,4 +25,10 @@ void bindResourceVersion();
 // dark application theme, now and whenever the user switches it.
 void followTitleBarTheme(QWidget &window);
 
+// Shows the window, but lets DWM present it only once its first frame has
+// been painted, so that no empty white window comes first. Where DWM cannot
+// hold it back, this is a plain show. Qt follows DPI changes (per-monitor
+// awareness, from the manifest) on its own.
+void showOnFirstFrame(QWidget &window);
+
 } // namespace windowsshell

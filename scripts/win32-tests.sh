@@ -56,6 +56,10 @@ cleanup() {
 trap cleanup EXIT
 echo "win32-tests: preparing a wine prefix"
 "$wine" wineboot --init >/dev/null 2>&1 || true
+# Wine's null display driver: real windows can be created and shown
+# without a display. It applies to the processes of a fresh wine server.
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+"$wineserver" -k >/dev/null 2>&1 || true
 
 cd "$build"
 nice -n 10 ctest --output-on-failure --timeout 300

@@ -23,6 +23,7 @@ constexpr Area areas[] = {
     {"command_line", testCommandLine},         {"title_bar_theme", testTitleBarTheme},
     {"version_resource", testVersionResource}, {"window_placement", testWindowPlacement},
     {"com_apartment", testComApartment},       {"process", testProcess},
+    {"window_cloak", testWindowCloak},
 };
 
 HANDLE inheritable(HANDLE h)

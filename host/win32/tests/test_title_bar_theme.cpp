@@ -1,6 +1,7 @@
 #include "check.h"
 #include "tests.h"
 
+#include "attribute_recorder.h"
 #include "title_bar_theme.h"
 
 #include <vector>
@@ -90,26 +91,6 @@ void readFromRegistry()
              std::optional<TitleBarTheme>{});
 }
 
-// A stand-in for DwmSetWindowAttribute that records its calls.
-struct AttributeCall
-{
-    HWND window;
-    DWORD attribute;
-    BOOL value;
-    DWORD size;
-};
-std::vector<AttributeCall> calls;
-std::vector<HRESULT> answers; // one per call, S_OK once they run out
-
-HRESULT WINAPI recordAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
-{
-    calls.push_back({window, attribute, size == sizeof(BOOL) ? *static_cast<const BOOL *>(value) : -1, size});
-    if (answers.empty()) return S_OK;
-    const HRESULT answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-}
-
 void applying()
 {
     const HWND window = reinterpret_cast<HWND>(0x1234);
@@ -136,9 +117,9 @@ void applying()
     };
     for (const Row &row : rows) {
         check::Case c(row.name);
-        calls.clear();
-        answers = row.answers;
-        CHECK_EQ(win32::applyTitleBarTheme(window, row.theme, recordAttribute), row.expectedResult);
+        attributes::reset(row.answers);
+        CHECK_EQ(win32::applyTitleBarTheme(window, row.theme, attributes::record), row.expectedResult);
+        const auto &calls = attributes::calls();
         CHECK_EQ(calls.size(), row.expectedAttributes.size());
         for (std::size_t i = 0; i < calls.size() && i < row.expectedAttributes.size(); ++i) {
             CHECK(calls[i].window == window);

@@ -38,7 +38,8 @@ void productVersionRule()
 }
 
 // The test program links the program's resource script: what it reads from
-// itself is what kelumo.exe carries.
+// itself is what kelumo.exe carries. The version is the project's, the one
+// the build settings give the application elsewhere.
 void ownStrings()
 {
     const std::wstring self = win32::executablePath();
@@ -50,8 +51,8 @@ void ownStrings()
         std::string expected;
     };
     const Row rows[] = {
-        {L"FileVersion", "FileVersion", "1.0.5"},
-        {L"ProductVersion", "ProductVersion", "1.0.5"},
+        {L"FileVersion", "FileVersion", KELUMO_EXPECTED_VERSION},
+        {L"ProductVersion", "ProductVersion", KELUMO_EXPECTED_VERSION},
         {L"ProductName", "ProductName", "kelumo"},
         {L"InternalName", "InternalName", "kelumo"},
         {L"FileDescription", "FileDescription", "kelumo"},
@@ -62,7 +63,7 @@ void ownStrings()
         CHECK_EQ(win32::versionString(self, row.name), std::optional<std::string>(row.expected));
     }
     check::Case c("running version");
-    CHECK_EQ(win32::runningVersion(), std::optional<win32::RunningVersion>({"1.0.5", ""}));
+    CHECK_EQ(win32::runningVersion(), std::optional<win32::RunningVersion>({KELUMO_EXPECTED_VERSION, ""}));
 }
 
 // The raw block: U.S. English, code page 1252, and the fixed numbers.
@@ -93,10 +94,13 @@ void rawBlock()
     if (data && length >= sizeof(VS_FIXEDFILEINFO)) {
         const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(data);
         CHECK_EQ(fixed->dwSignature, 0xFEEF04BDul);
-        CHECK_EQ(fixed->dwFileVersionMS, 0x00010000ul);
-        CHECK_EQ(fixed->dwFileVersionLS, 0x00050000ul);
-        CHECK_EQ(fixed->dwProductVersionMS, 0x00010000ul);
-        CHECK_EQ(fixed->dwProductVersionLS, 0x00050000ul);
+        // major.minor.patch.0, two 16-bit numbers in each half
+        constexpr unsigned long high = (KELUMO_EXPECTED_MAJOR << 16) | KELUMO_EXPECTED_MINOR;
+        constexpr unsigned long low = KELUMO_EXPECTED_PATCH << 16;
+        CHECK_EQ(fixed->dwFileVersionMS, high);
+        CHECK_EQ(fixed->dwFileVersionLS, low);
+        CHECK_EQ(fixed->dwProductVersionMS, high);
+        CHECK_EQ(fixed->dwProductVersionLS, low);
         CHECK_EQ(fixed->dwFileType, DWORD(VFT_APP));
     }
 }

@@ -11,6 +11,7 @@ void testVersionResource();
 void testWindowPlacement();
 void testComApartment();
 void testProcess();
+void testWindowCloak();
 
 // Helpers shared by the areas.
 struct ChildResult
