@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelumo"));
     QCoreApplication::setApplicationName(QStringLiteral("kelumo-server"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELUMO_SERVER_VERSION));
 
     int exitCode = 0;
     const auto config = parseCommandLine(QCoreApplication::arguments(), exitCode);

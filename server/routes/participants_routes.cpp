@@ -53,9 +53,13 @@ Json fellowJson(const QSqlRecord &row)
     return out;
 }
 
-QSqlRecord loadCourse(Database &db, qint64 coursId, const QString &text)
+// The course as this transaction decides on it: locked against the validation, the
+// cancellation or the registrations another server may be writing at the same moment.
+QSqlRecord lockCourse(Database &db, qint64 coursId, const QString &text)
 {
-    auto row = findRow(db, coursTable(), coursId);
+    auto row = db.one(
+        QStringLiteral("SELECT %1 FROM cours WHERE id = ?%2").arg(coursTable().selectList(), db.forUpdate()),
+        {coursId});
     if (!row) badRequest(text);
     return *row;
 }
@@ -113,8 +117,9 @@ void registerParticipantsRoutes(Router &router, App &app)
         Access access(db, actor);
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         checkStatus(values);
+        Transaction tx(db);
         const QSqlRecord cours =
-            loadCourse(db, values.get("coursId").toLongLong(), QStringLiteral("Cours inconnu"));
+            lockCourse(db, values.get("coursId").toLongLong(), QStringLiteral("Cours inconnu"));
         const qint64 societeId = intOf(cours, "societe_id");
         if (!access.memberOf(societeId)) badRequest(QStringLiteral("Cours inconnu"));
         if (values.get("societeId").toLongLong() != societeId)
@@ -146,7 +151,6 @@ void registerParticipantsRoutes(Router &router, App &app)
         }
         requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
         if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
-        Transaction tx(db);
         const auto existing = db.one(
             QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
             {intOf(cours, "id"), clientId});

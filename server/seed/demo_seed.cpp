@@ -449,6 +449,10 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
             }
         }
     }
+    // What the server keeps for each member: the plans staff gave him.
+    db.run(QStringLiteral("UPDATE users SET nombre_plan_achete = (SELECT COUNT(DISTINCT a.plan_id) FROM "
+                          "plan_assignments a WHERE a.user_id = users.id AND (a.assigned_by IS NULL OR "
+                          "a.assigned_by <> a.user_id))"));
 
     // A programme for each course of this week's mornings
     for (const QSqlRecord &c :

@@ -152,6 +152,35 @@ private Q_SLOTS:
         QCOMPARE(intOf(*m, "quantite"), qint64(-1));
     }
 
+    // A registration decided on a course another server has just validated would hold a
+    // place that was never charged: it is refused as on a validated course.
+    void registrationAfterConcurrentValidationIsRefused()
+    {
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const qint64 cours =
+            srv.addCours(srv.fx().societeA, QDate::currentDate().toString(Qt::ISODate), 10, srv.fx().coachA);
+        addRegistration(cours, srv.fx().clientA);
+        Peer peer(srv.server().config());
+        Reply validation;
+        betweenChecksAndWrite(
+            peer,
+            [&](Peer &p) {
+                return p.call("POST", QStringLiteral("/cours/%1/validate-attendance").arg(cours), admin);
+            },
+            validation);
+        const Reply r = srv.post(QStringLiteral("/courssparticipants"), admin,
+                                 obj({{"societeId", srv.fx().societeA},
+                                      {"coursId", cours},
+                                      {"clientId", srv.fx().clientA2},
+                                      {"status", "approved"}}));
+        QCOMPARE(validation.status, 200);
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.message(), QStringLiteral("Cours verrouillé : les présences sont validées"));
+        QCOMPARE(srv.db().scalarInt(
+                     QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ?"), {cours}),
+                 qint64(1));
+    }
+
     void courseTypeWithMovementsIsKept_data()
     {
         QTest::addColumn<QString>("movement");

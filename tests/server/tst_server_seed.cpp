@@ -54,6 +54,9 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM doc_heads")), qint64(1));
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM exercices WHERE video_url IS NOT NULL")) >= 10);
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM plan_assignments")) > 0);
+        // Members given plans count them, as the server keeps it for later assignments.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM users WHERE nombre_plan_achete > 0")),
+                 count(QStringLiteral("SELECT COUNT(DISTINCT user_id) FROM plan_assignments")));
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM subscription_plans")) > 0);
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE status = 'pending'")) >
                 0);
