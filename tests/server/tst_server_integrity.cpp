@@ -125,10 +125,19 @@ private Q_SLOTS:
         QCOMPARE(intOf(*m, "quantite"), qint64(-3));
     }
 
-    // The other way round: a course validated by another server meanwhile refuses the
-    // edit, and the movements keep the type they were made with.
-    void editAfterConcurrentValidationIsRefused()
+    // The other way round: a course validated by another server meanwhile refuses an edit
+    // (the movements keep the type they were made with) and a registration (which would
+    // hold a place never charged).
+    void writeAfterConcurrentValidationIsRefused_data()
     {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("course edit") << QStringLiteral("edit");
+        QTest::newRow("registration") << QStringLiteral("registration");
+    }
+
+    void writeAfterConcurrentValidationIsRefused()
+    {
+        QFETCH(QString, write);
         const QString admin = srv.token(QStringLiteral("adminA"));
         const qint64 cours =
             srv.addCours(srv.fx().societeA, QDate::currentDate().toString(Qt::ISODate), 10, srv.fx().coachA);
@@ -141,8 +150,13 @@ private Q_SLOTS:
                 return p.call("POST", QStringLiteral("/cours/%1/validate-attendance").arg(cours), admin);
             },
             validation);
-        const Reply r = srv.put(QStringLiteral("/cours/%1").arg(cours), admin,
-                                coursBody(srv.fx().societeA, srv.fx().typeA, 4));
+        const Reply r = write == u"edit" ? srv.put(QStringLiteral("/cours/%1").arg(cours), admin,
+                                                   coursBody(srv.fx().societeA, srv.fx().typeA, 4))
+                                         : srv.post(QStringLiteral("/courssparticipants"), admin,
+                                                    obj({{"societeId", srv.fx().societeA},
+                                                         {"coursId", cours},
+                                                         {"clientId", srv.fx().clientA2},
+                                                         {"status", "approved"}}));
         QCOMPARE(validation.status, 200);
         QCOMPARE(r.status, 409);
         QCOMPARE(r.message(), QStringLiteral("Cours verrouillé : les présences sont validées"));
@@ -150,32 +164,6 @@ private Q_SLOTS:
             srv.db().one(QStringLiteral("SELECT quantite FROM decomptes WHERE cours_id = ?"), {cours});
         QVERIFY(m);
         QCOMPARE(intOf(*m, "quantite"), qint64(-1));
-    }
-
-    // A registration decided on a course another server has just validated would hold a
-    // place that was never charged: it is refused as on a validated course.
-    void registrationAfterConcurrentValidationIsRefused()
-    {
-        const QString admin = srv.token(QStringLiteral("adminA"));
-        const qint64 cours =
-            srv.addCours(srv.fx().societeA, QDate::currentDate().toString(Qt::ISODate), 10, srv.fx().coachA);
-        addRegistration(cours, srv.fx().clientA);
-        Peer peer(srv.server().config());
-        Reply validation;
-        betweenChecksAndWrite(
-            peer,
-            [&](Peer &p) {
-                return p.call("POST", QStringLiteral("/cours/%1/validate-attendance").arg(cours), admin);
-            },
-            validation);
-        const Reply r = srv.post(QStringLiteral("/courssparticipants"), admin,
-                                 obj({{"societeId", srv.fx().societeA},
-                                      {"coursId", cours},
-                                      {"clientId", srv.fx().clientA2},
-                                      {"status", "approved"}}));
-        QCOMPARE(validation.status, 200);
-        QCOMPARE(r.status, 409);
-        QCOMPARE(r.message(), QStringLiteral("Cours verrouillé : les présences sont validées"));
         QCOMPARE(srv.db().scalarInt(
                      QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ?"), {cours}),
                  qint64(1));
