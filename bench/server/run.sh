@@ -237,6 +237,12 @@ server_port=""
 start_servers() {
   local dir=$1 spec=$2 i
   local args=(--bind 127.0.0.1 --data-dir "$dir/data" --db "$spec")
+  # The load signs the same account in from one address thousands of times a second:
+  # the login throttle would answer most of it 429 and could still hold the next run's
+  # sign-ins, so it is set out of reach here.
+  if "$SERVER" --help 2>&1 | grep -q -- '--login-failures-account'; then
+    args+=(--login-failures-account 1000000 --login-failures-address 1000000)
+  fi
   if [ "$servers" -gt 1 ]; then
     "$SERVER" --help 2>&1 | grep -q -- '--reuse-port' ||
       die "--servers $servers: this kelumo-server has no --reuse-port option"
@@ -354,7 +360,8 @@ mixed_setup() {
     id=$(sed -n 's/.*"user":{"id":\([0-9]*\).*/\1/p' <<<"$answer")
     [ -n "$t" ] && [ -n "$id" ] || die "sign-in of $1 refused: $answer"
   }
-  first_id() { grep -o '"id":[0-9]*' | head -n 1 | cut -d: -f2; }
+  # Reads its whole input and never fails, so that a missing id reaches the die below.
+  first_id() { grep -o '"id":[0-9]*' | sed -n '1s/.*://p' || true; }
   log "$backend: mixed run: signing in 13 users"
   sign_in "$ADMIN_EMAIL"
   echo "admin $id $t" >>"$users"
@@ -369,7 +376,7 @@ mixed_setup() {
     for i in $(seq 20); do
       reg=$(curl -sS -X POST -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
         --data-binary "$(printf '{"societeId":%d,"coursId":%d,"clientId":%d}' "$societe" "$course" \
-          $((first_member + 20 + k * 20 + i)))" "$base/courssparticipants" | first_id)
+          $((first_member + 1900 + k * 20 + i)))" "$base/courssparticipants" | first_id)
       [ -n "$reg" ] || die "registration for coach$k refused"
       regs+=("$reg")
     done
