@@ -33,13 +33,17 @@ bool UserView::showsBank(const QSqlRecord &user)
     if (actor.isSuper() || actor.role == Role::Admin || id == actor.id) return true;
     if (actor.role != Role::Coach) return false;
     // Only an explicit grant counts: bank details are more than the movements a coach
-    // may follow by default.
-    return db_
-        .one(QStringLiteral("SELECT 1 AS x FROM user_societes t JOIN user_societes c ON c.societe_id = "
-                            "t.societe_id JOIN societes s ON s.id = t.societe_id WHERE t.user_id = ? AND "
-                            "c.user_id = ? AND s.coachcanviewtransaction = 1"),
-             {id, actor.id})
-        .has_value();
+    // may follow by default. Read once for the whole answer, not once per person.
+    if (!bankReadable_) {
+        bankReadable_.emplace();
+        for (const QSqlRecord &row : db_.all(
+                 QStringLiteral("SELECT DISTINCT t.user_id FROM user_societes t JOIN user_societes c ON "
+                                "c.societe_id = t.societe_id JOIN societes s ON s.id = t.societe_id WHERE "
+                                "c.user_id = ? AND s.coachcanviewtransaction = 1"),
+                 {actor.id}))
+            bankReadable_->insert(intOf(row, "user_id"));
+    }
+    return bankReadable_->contains(id);
 }
 
 Json UserView::operator()(const QSqlRecord &user)

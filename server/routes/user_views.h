@@ -3,6 +3,9 @@
 #include "core/access.h"
 #include "core/records.h"
 
+#include <QSet>
+
+#include <optional>
 #include <vector>
 
 namespace kelumo::server {
@@ -27,6 +30,7 @@ public:
 private:
     Database &db_;
     Access &access_;
+    std::optional<QSet<qint64>> bankReadable_; // people a coach reads the bank details of
 };
 
 // The few keys that name a person and nothing more: id, names, role and colours.
