@@ -5,7 +5,7 @@
 #
 #   bench/server/run.sh [--no-build] [--backends "sqlite postgresql"] [--duration 10s]
 #                       [--connections 32] [--threads 2] [--keep]
-#                       [--mixed-duration 60s] [--no-mixed] [--servers 1]
+#                       [--mixed-duration 60s] [--no-mixed] [--servers 1] [--pg-tcp]
 #
 # What it does:
 #   1. installs wrk and nginx when missing (scripts/install-deps.sh --bench);
@@ -28,7 +28,9 @@
 # database: for PostgreSQL, which several processes may share. 1 by default.
 #
 # PostgreSQL: a throw-away cluster started with scripts/start-test-postgres.sh on a free
-# port (run as the postgres user when this script runs as root), removed at the end.
+# port (run as the postgres user when this script runs as root), removed at the end. The
+# servers reach it through its socket folder (?host=/tmp), as a server installed on the
+# database's machine would; --pg-tcp makes them use loopback TCP instead.
 # KELUMO_BENCH_PG=postgresql://user@host:port uses an existing server instead; its
 # database kelumo_bench is dropped and created again.
 #
@@ -50,6 +52,7 @@ build_dir=${KELUMO_BENCH_BUILD_DIR:-$root/build-bench-server}
 mixed_duration=60s
 mixed=1
 servers=1
+pg_tcp=0
 
 usage() { sed -n '2,/^set -euo/{/^set /d;p;}' "$0" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
@@ -63,6 +66,7 @@ while [ $# -gt 0 ]; do
     --mixed-duration) mixed_duration=$2; shift ;;
     --no-mixed) mixed=0 ;;
     --servers) servers=$2; shift ;;
+    --pg-tcp) pg_tcp=1 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -482,6 +486,7 @@ run_backend() {
   else
     start_postgres
     spec=$pg_base/kelumo_bench
+    if [ -n "$pg_dir" ] && [ "$pg_tcp" -eq 0 ]; then spec="$spec?host=/tmp"; fi
   fi
 
   log "$backend: seeding"

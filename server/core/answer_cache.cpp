@@ -4,14 +4,14 @@ namespace kelumo::server {
 
 AnswerCache::AnswerCache(qsizetype maxBytes) : entries_(maxBytes) {}
 
-std::optional<Response> AnswerCache::find(const QString &key, qint64 version, QDate day) const
+std::optional<Response> AnswerCache::find(const QString &key, const DataVersion &version, QDate day) const
 {
     const Entry *entry = entries_.object(key);
     if (!entry || entry->version != version || entry->day != day) return std::nullopt;
     return entry->answer;
 }
 
-void AnswerCache::store(const QString &key, qint64 version, QDate day, const Response &answer)
+void AnswerCache::store(const QString &key, const DataVersion &version, QDate day, const Response &answer)
 {
     // Cost in bytes; an answer larger than the whole cache is simply not kept.
     const qsizetype cost = answer.body.size() + key.size() * 2 + 64;

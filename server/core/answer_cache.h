@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database.h"
 #include "core/http.h"
 
 #include <QCache>
@@ -20,8 +21,8 @@ class AnswerCache
 public:
     explicit AnswerCache(qsizetype maxBytes = 64 * 1024 * 1024);
 
-    std::optional<Response> find(const QString &key, qint64 version, QDate day) const;
-    void store(const QString &key, qint64 version, QDate day, const Response &answer);
+    std::optional<Response> find(const QString &key, const DataVersion &version, QDate day) const;
+    void store(const QString &key, const DataVersion &version, QDate day, const Response &answer);
 
     // Who asks and what: answers depend on the reader's rights.
     static QString keyFor(const Request &req);
@@ -29,7 +30,7 @@ public:
 private:
     struct Entry
     {
-        qint64 version;
+        DataVersion version;
         QDate day;
         Response answer;
     };

@@ -47,16 +47,21 @@ DatabaseSpec DatabaseSpec::parse(const QString &text)
     DatabaseSpec spec;
     if (text.startsWith(u"postgresql://") || text.startsWith(u"postgres://")) {
         const QUrl url(text);
-        if (!url.isValid() || url.host().isEmpty())
+        const QUrlQuery q(url);
+        // "?host=/run/postgresql" reaches a server on this machine through its socket
+        // folder, as libpq's own addresses do: cheaper per statement than TCP.
+        const QString socketDir = q.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (!socketDir.isEmpty() && !socketDir.startsWith(u'/'))
+            throw std::invalid_argument("paramètre host : dossier de socket absolu attendu");
+        if (!url.isValid() || (url.host().isEmpty() && socketDir.isEmpty()))
             throw std::invalid_argument("adresse PostgreSQL invalide");
         spec.kind = Kind::Postgres;
-        spec.host = url.host();
+        spec.host = socketDir.isEmpty() ? url.host() : socketDir;
         spec.port = url.port(5432);
         spec.user = url.userName(QUrl::FullyDecoded);
         spec.password = url.password(QUrl::FullyDecoded);
         spec.name = url.path().mid(1);
         if (spec.name.isEmpty()) throw std::invalid_argument("nom de base PostgreSQL manquant");
-        const QUrlQuery q(url);
         spec.schema = q.queryItemValue(QStringLiteral("schema"), QUrl::FullyDecoded);
         for (const QChar c : spec.schema)
             if (!(c.isLetterOrNumber() || c == u'_'))
@@ -86,6 +91,7 @@ Database::Database(DatabaseSpec spec) : spec_(std::move(spec))
 
 Database::~Database()
 {
+    statements_.clear(); // every statement goes before its connection
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) db.close();
@@ -125,27 +131,53 @@ void Database::open()
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    bool ok = false;
     if (binds.isEmpty()) {
         // Statements without values (schema changes, BEGIN, SET) run directly:
         // PostgreSQL cannot PREPARE them.
-        ok = query.exec(sql);
-    } else {
-        if (!query.prepare(sql)) throw toDbError(query.lastError());
-        for (const QVariant &v : binds)
-            query.addBindValue(v);
-        ok = query.exec();
+        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) fail(query.lastError());
+        noteChange(sql);
+        return query;
     }
-    if (!ok) {
+    // A statement prepared earlier is executed again as it is: on PostgreSQL, preparing,
+    // executing and releasing a statement are three round trips to the database where
+    // executing a kept one is a single one.
+    QSqlQuery query;
+    if (const auto kept = statements_.find(sql); kept != statements_.end()) {
+        query = std::move(*kept);
+        statements_.erase(kept);
+    } else {
+        query = QSqlQuery(QSqlDatabase::database(connectionName_, false));
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) fail(query.lastError());
+    }
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bindValue(int(i), binds.at(i));
+    if (!query.exec()) {
         const QSqlError error = query.lastError();
-        qCDebug(lcDb) << "échec SQL" << error.text();
-        if (depth_ > 0) failedInner_ = true;
-        throw toDbError(error);
+        keep(sql, std::move(query));
+        fail(error);
     }
     noteChange(sql);
     return query;
+}
+
+// Hands a prepared statement back once its results have been read. One taken out by an
+// outer caller still reading it is never shared: a nested use of the same text prepares
+// its own, and whichever comes back last is kept.
+void Database::keep(const QString &sql, QSqlQuery query)
+{
+    query.finish(); // releases the result and, on SQLite, the read snapshot
+    if (statements_.size() >= kMaxKeptStatements) statements_.clear();
+    statements_.insert(sql, std::move(query));
+}
+
+void Database::fail(const QSqlError &error)
+{
+    qCDebug(lcDb) << "échec SQL" << error.text();
+    if (depth_ > 0) failedInner_ = true;
+    throw toDbError(error);
 }
 
 namespace {
@@ -170,6 +202,11 @@ void Database::noteChange(const QString &sql)
     if (tracksChanges_ && sql != kBumpVersion && writes(sql)) pendingChange_ = true;
 }
 
+void Database::release(const QString &sql, const QVariantList &binds, QSqlQuery query)
+{
+    if (!binds.isEmpty()) keep(sql, std::move(query));
+}
+
 void Database::settleChange()
 {
     if (depth_ > 0 || !pendingChange_) return;
@@ -177,16 +214,28 @@ void Database::settleChange()
     exec(kBumpVersion);
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
+void Database::run(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = exec(sql, binds);
+    release(sql, binds, exec(sql, binds));
     settleChange();
-    return query;
 }
 
-qint64 Database::dataVersion()
+// On PostgreSQL, the snapshot a statement would read with: which transactions have
+// committed. Two equal snapshots see the very same rows, and any commit, by whichever
+// process, gives the snapshots after it a new value; nothing needs writing for it, so
+// concurrent writers never queue on a shared counter. An answer computed after reading
+// the version reads a snapshot at least as new, which no later version can equal unless
+// nothing committed in between.
+// SQLite has no such thing across processes: every write transaction moves a counter
+// row on before it commits, and writers are serialised by SQLite anyway.
+DataVersion Database::dataVersion()
 {
-    return scalarInt(QStringLiteral("SELECT n FROM data_version WHERE id = 1"));
+    if (isPostgres()) {
+        QSqlQuery query = exec(QStringLiteral("SELECT pg_current_snapshot()::text"));
+        if (!query.next()) throw DbError(DbError::Kind::Other, QStringLiteral("instantané introuvable"));
+        return query.value(0).toString().toLatin1();
+    }
+    return QByteArray::number(scalarInt(QStringLiteral("SELECT n FROM data_version WHERE id = 1")));
 }
 
 std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &binds)
@@ -194,6 +243,7 @@ std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &
     QSqlQuery query = exec(sql, binds);
     std::optional<QSqlRecord> row;
     if (query.next()) row = query.record();
+    release(sql, binds, std::move(query));
     settleChange();
     return row;
 }
@@ -203,6 +253,7 @@ QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
     QSqlQuery query = exec(sql, binds);
     QList<QSqlRecord> rows;
     if (!query.next()) {
+        release(sql, binds, std::move(query));
         settleChange();
         return rows;
     }
@@ -218,6 +269,7 @@ QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
             row.setValue(i, query.value(i));
         rows.append(std::move(row));
     }
+    release(sql, binds, std::move(query));
     settleChange();
     return rows;
 }
@@ -227,6 +279,7 @@ qint64 Database::insert(const QString &sql, const QVariantList &binds)
     QSqlQuery query = exec(sql, binds);
     if (!query.next()) throw DbError(DbError::Kind::Other, QStringLiteral("insertion sans identifiant"));
     const qint64 id = query.value(0).toLongLong();
+    release(sql, binds, std::move(query));
     settleChange();
     return id;
 }
@@ -235,6 +288,7 @@ int Database::change(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = exec(sql, binds);
     const int changed = query.numRowsAffected();
+    release(sql, binds, std::move(query));
     settleChange();
     return changed;
 }
@@ -243,6 +297,7 @@ qint64 Database::scalarInt(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = exec(sql, binds);
     const qint64 value = query.next() ? query.value(0).toLongLong() : 0;
+    release(sql, binds, std::move(query));
     settleChange();
     return value;
 }

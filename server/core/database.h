@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -23,6 +25,9 @@ public:
 private:
     Kind kind_;
 };
+
+// Names the state of the whole database, see Database::dataVersion().
+using DataVersion = QByteArray;
 
 struct DatabaseSpec
 {
@@ -60,7 +65,7 @@ public:
     bool isPostgres() const { return spec_.kind == DatabaseSpec::Kind::Postgres; }
     const DatabaseSpec &spec() const { return spec_; }
 
-    QSqlQuery run(const QString &sql, const QVariantList &binds = {});
+    void run(const QString &sql, const QVariantList &binds = {});
     std::optional<QSqlRecord> one(const QString &sql, const QVariantList &binds = {});
     QList<QSqlRecord> all(const QString &sql, const QVariantList &binds = {});
     // For "INSERT ... RETURNING id".
@@ -75,7 +80,7 @@ public:
 
     // Moves on with every committed change, by this process or another one sharing
     // the database: equal values mean equal data.
-    qint64 dataVersion();
+    DataVersion dataVersion();
     bool inTransaction() const { return depth_ > 0; }
 
     // " FOR UPDATE" on PostgreSQL, nothing on SQLite, whose write transactions already
@@ -92,10 +97,16 @@ private:
     QString connectionName_;
     int depth_ = 0;
     bool failedInner_ = false;
-    bool tracksChanges_ = false; // the change counter exists (after the migrations)
+    bool tracksChanges_ = false; // SQLite, once its change counter exists (after the migrations)
     bool pendingChange_ = false; // the open transaction has written something
     std::function<void()> beforeTransaction_;
+    // Prepared statements by their text, each ready to be executed again.
+    static constexpr qsizetype kMaxKeptStatements = 512;
+    QHash<QString, QSqlQuery> statements_;
     QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    void keep(const QString &sql, QSqlQuery query);
+    void release(const QString &sql, const QVariantList &binds, QSqlQuery query);
+    [[noreturn]] void fail(const QSqlError &error);
     void noteChange(const QString &sql);
     void settleChange();
 };

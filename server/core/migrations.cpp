@@ -331,7 +331,7 @@ void Database::migrate()
         throw;
     }
     if (isPostgres()) run(QStringLiteral("SELECT pg_advisory_unlock(7342001)"));
-    tracksChanges_ = true;
+    tracksChanges_ = !isPostgres();
 }
 
 } // namespace kelumo::server

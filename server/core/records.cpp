@@ -149,7 +149,7 @@ std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id
                   {id});
 }
 
-qint64 insertRow(Database &db, const TableDef &table, const Values &values)
+QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values)
 {
     QStringList cols, marks;
     QVariantList binds;
@@ -159,12 +159,14 @@ qint64 insertRow(Database &db, const TableDef &table, const Values &values)
         binds << v;
     }
     const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING id")
-                                  .arg(QString::fromLatin1(table.table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                                  .arg(QString::fromLatin1(table.table), table.selectList())
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                                   .arg(QString::fromLatin1(table.table), cols.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", ")));
-    return db.insert(sql, binds);
+                                       marks.join(QStringLiteral(", ")), table.selectList());
+    const auto row = db.one(sql, binds);
+    if (!row) throw DbError(DbError::Kind::Other, QStringLiteral("insertion sans ligne rendue"));
+    return *row;
 }
 
 void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values)

@@ -67,7 +67,8 @@ QVariant jsonToColumn(const Field &field, const Json &value);
 Json rowToJson(const TableDef &table, const QSqlRecord &row);
 
 std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id);
-qint64 insertRow(Database &db, const TableDef &table, const Values &values);
+// The row as stored, defaults included, read back by the insertion itself.
+QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values);
 void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values);
 void deleteRow(Database &db, const TableDef &table, qint64 id);
 

@@ -139,7 +139,7 @@ Response Server::route(Request &req)
     req.params = match.params;
     if (!match.options.authenticated) return (*match.handler)(req);
     // One read of the change counter serves the session check and the answer cache.
-    const qint64 version = db_->dataVersion();
+    const DataVersion version = db_->dataVersion();
     authenticate(req, version);
     return req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
 }
@@ -199,7 +199,7 @@ void Server::record(Request &req, const Response &res)
 
 // Reads by a signed-in user are answered from the cache while the data has not
 // changed since.
-Response Server::cachedAnswer(const Handler &handler, Request &req, qint64 version)
+Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVersion &version)
 {
     const QString key = AnswerCache::keyFor(req);
     const QDate today = clock_().date();
@@ -209,7 +209,7 @@ Response Server::cachedAnswer(const Handler &handler, Request &req, qint64 versi
     return res;
 }
 
-void Server::authenticate(Request &req, qint64 version)
+void Server::authenticate(Request &req, const DataVersion &version)
 {
     const QByteArray auth = req.authorization.trimmed();
     if (auth.isEmpty()) fail(401, QStringLiteral("Authentification requise"));

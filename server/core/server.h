@@ -67,8 +67,8 @@ private:
     Response route(Request &req);
     Response guarded(Request &req, const std::function<Response()> &step);
     void record(Request &req, const Response &res);
-    void authenticate(Request &req, qint64 version);
-    Response cachedAnswer(const Handler &handler, Request &req, qint64 version);
+    void authenticate(Request &req, const DataVersion &version);
+    Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);
     ServerConfig config_;
     Clock clock_;
     std::unique_ptr<Database> db_;
@@ -79,7 +79,7 @@ private:
     AnswerCache answers_;
     struct KnownActor
     {
-        qint64 version;      // data version the row was read at
+        DataVersion version; // data version the row was read at
         qint64 tokenVersion; // the account's session version at that time
         Actor actor;
     };

@@ -90,7 +90,7 @@ void registerDecomptesRoutes(Router &router, App &app)
         if (!values.has("dateHeure") || values.get("dateHeure").isNull())
             values.set(T, "dateHeure", nowLocalIso());
         Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
+        const qint64 id = intOf(insertRow(db, T, values), "id");
         db.run(QStringLiteral("UPDATE decomptes SET created_by = ? WHERE id = ?"), {req.user().id, id});
         const Json out = rowToJson(T, *findRow(db, T, id));
         tx.commit();

@@ -221,9 +221,10 @@ void registerExercicesRoutes(Router &router, App &app)
         const auto categories = readCategoryIds(db, body, societeId);
         values.set(T, "userId", req.user().id);
         Transaction tx(db);
-        const qint64 id = insertRow(db, T, values);
+        const QSqlRecord row = insertRow(db, T, values);
+        const qint64 id = intOf(row, "id");
         if (categories) saveCategories(db, id, *categories);
-        const Json out = exerciceJson(db, *findRow(db, T, id));
+        const Json out = exerciceJson(db, row);
         tx.commit();
         noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
         return created(out);
@@ -287,8 +288,9 @@ void registerExercicesRoutes(Router &router, App &app)
                        "SELECT id FROM exercice_categories WHERE societe_id = ? AND LOWER(nom) = LOWER(?)"),
                    {societeId, values.get("nom")}))
             conflict(QStringLiteral("Une catégorie porte déjà ce nom"));
-        const qint64 id = insertRow(db, C, values);
-        const Json out = rowToJson(C, *findRow(db, C, id));
+        const QSqlRecord row = insertRow(db, C, values);
+        const qint64 id = intOf(row, "id");
+        const Json out = rowToJson(C, row);
         tx.commit();
         noteAudit(req, QStringLiteral("CREATE"), C.entity, id, diffJson(Json::object(), out));
         return created(out);

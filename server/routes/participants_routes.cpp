@@ -154,17 +154,18 @@ void registerParticipantsRoutes(Router &router, App &app)
         const auto existing = db.one(
             QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
             {intOf(cours, "id"), clientId});
-        qint64 id = 0;
+        QSqlRecord row;
         if (existing) {
             // A refused request may be asked again; anything else is a duplicate.
             if (textOf(*existing, "status") != u"rejected")
                 conflict(QStringLiteral("Déjà inscrit à ce cours"));
-            id = intOf(*existing, "id");
-            updateRow(db, T, id, values);
+            updateRow(db, T, intOf(*existing, "id"), values);
+            row = *findRow(db, T, intOf(*existing, "id"));
         } else {
-            id = insertRow(db, T, values);
+            row = insertRow(db, T, values);
         }
-        const Json out = rowToJson(T, *findRow(db, T, id));
+        const qint64 id = intOf(row, "id");
+        const Json out = rowToJson(T, row);
         tx.commit();
         noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
         return created(out);

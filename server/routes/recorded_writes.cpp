@@ -6,10 +6,14 @@ namespace kelumo::server {
 
 namespace {
 
+Json shown(const TableDef &table, const QSqlRecord &row, const RowJson &show)
+{
+    return show ? show(row) : rowToJson(table, row);
+}
+
 Json shown(Database &db, const TableDef &table, qint64 id, const RowJson &show)
 {
-    const QSqlRecord row = *findRow(db, table, id);
-    return show ? show(row) : rowToJson(table, row);
+    return shown(table, *findRow(db, table, id), show);
 }
 
 } // namespace
@@ -19,8 +23,9 @@ Response createRecorded(Request &req, Database &db, const TableDef &table, const
 {
     Transaction tx(db);
     if (first) first();
-    const qint64 id = insertRow(db, table, values);
-    const Json out = shown(db, table, id, show);
+    const QSqlRecord row = insertRow(db, table, values);
+    const qint64 id = intOf(row, "id");
+    const Json out = shown(table, row, show);
     tx.commit();
     noteAudit(req, QStringLiteral("CREATE"), table.entity, id, diffJson(Json::object(), out));
     return created(out);

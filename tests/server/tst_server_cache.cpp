@@ -96,6 +96,64 @@ private Q_SLOTS:
         QCOMPARE(srv.get(roomsPath(), srv.token("adminA")).status, 200);
     }
 
+    // How the operator names the database: a file, a PostgreSQL address over TCP, or a
+    // PostgreSQL server on this machine through its socket folder.
+    void databaseAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("schema");
+        QTest::newRow("sqlite file") << "/var/lib/kelumo/kelumo.db" << true << false << "" << 5432 << "" << "";
+        QTest::newRow("tcp") << "postgresql://kelumo:s%40cret@db.local:6543/clubs?schema=essai" << true << true
+                             << "db.local" << 6543 << "clubs" << "essai";
+        QTest::newRow("short scheme, default port")
+            << "postgres://kelumo@127.0.0.1/clubs" << true << true << "127.0.0.1" << 5432 << "clubs" << "";
+        QTest::newRow("socket folder") << "postgresql://kelumo@/clubs?host=%2Frun%2Fpostgresql" << true << true
+                                       << "/run/postgresql" << 5432 << "clubs" << "";
+        QTest::newRow("socket folder beats the host")
+            << "postgresql://kelumo@localhost:5433/clubs?host=/tmp" << true << true << "/tmp" << 5433 << "clubs" << "";
+        QTest::newRow("relative socket folder") << "postgresql://kelumo@/clubs?host=run" << false << true << ""
+                                                << 0 << "" << "";
+        QTest::newRow("no host at all") << "postgresql:///clubs" << false << true << "" << 0 << "" << "";
+        QTest::newRow("no database") << "postgresql://kelumo@db.local/" << false << true << "" << 0 << "" << "";
+        QTest::newRow("schema with a quote") << "postgresql://kelumo@db.local/clubs?schema=a%22b" << false << true
+                                             << "" << 0 << "" << "";
+        QTest::newRow("empty") << "" << false << false << "" << 0 << "" << "";
+    }
+
+    void databaseAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        DatabaseSpec spec;
+        try {
+            spec = DatabaseSpec::parse(text);
+        } catch (const std::invalid_argument &) {
+            QVERIFY(!valid);
+            return;
+        }
+        QVERIFY(valid);
+        QFETCH(bool, postgres);
+        QCOMPARE(spec.kind == DatabaseSpec::Kind::Postgres, postgres);
+        if (!postgres) {
+            QCOMPARE(spec.sqlitePath, text);
+            return;
+        }
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, name);
+        QFETCH(QString, schema);
+        QCOMPARE(spec.host, host);
+        QCOMPARE(spec.port, port);
+        QCOMPARE(spec.name, name);
+        QCOMPARE(spec.schema, schema);
+        QVERIFY(!spec.describe().contains(u"s@cret"));
+    }
+
     void aBadTokenIsRefusedEvenForAKeptAnswer()
     {
         QCOMPARE(srv.get(roomsPath(), srv.token("adminA")).status, 200);

@@ -233,12 +233,14 @@ private Q_SLOTS:
         const Reply before = srv.get(path, admin);
         QCOMPARE(before.status, 200);
         // A room added behind the server's back, the change counter put back where it was:
-        // only the day can now tell the kept answer is stale.
-        const qint64 version = srv.db().dataVersion();
+        // only the day can now tell the kept answer is stale. PostgreSQL's version is the
+        // database's own snapshot, which no one can put back: the rule is the same there.
+        if (srv.db().isPostgres()) return;
+        const DataVersion version = srv.db().dataVersion();
         srv.db().run(QStringLiteral("INSERT INTO salles (nom, societe_id) VALUES ('Salle de minuit', ?)"),
                      {srv.fx().societeA});
         // The statement itself moves the counter once more after it has run.
-        srv.db().run(QStringLiteral("UPDATE data_version SET n = ? WHERE id = 1"), {version - 1});
+        srv.db().run(QStringLiteral("UPDATE data_version SET n = ? WHERE id = 1"), {version.toLongLong() - 1});
         QCOMPARE(srv.db().dataVersion(), version);
         QCOMPARE(srv.get(path, admin).body, before.body); // same day: the kept answer
         now = now.addSecs(60);
