@@ -228,14 +228,17 @@ void Database::run(const QString &sql, const QVariantList &binds)
 // nothing committed in between.
 // SQLite has no such thing across processes: every write transaction moves a counter
 // row on before it commits, and writers are serialised by SQLite anyway.
+QString Database::dataVersionExpression() const
+{
+    return isPostgres() ? QStringLiteral("pg_current_snapshot()::text")
+                        : QStringLiteral("(SELECT CAST(n AS TEXT) FROM data_version WHERE id = 1)");
+}
+
 DataVersion Database::dataVersion()
 {
-    if (isPostgres()) {
-        QSqlQuery query = exec(QStringLiteral("SELECT pg_current_snapshot()::text"));
-        if (!query.next()) throw DbError(DbError::Kind::Other, QStringLiteral("instantané introuvable"));
-        return query.value(0).toString().toLatin1();
-    }
-    return QByteArray::number(scalarInt(QStringLiteral("SELECT n FROM data_version WHERE id = 1")));
+    QSqlQuery query = exec(QStringLiteral("SELECT ") + dataVersionExpression());
+    if (!query.next()) throw DbError(DbError::Kind::Other, QStringLiteral("version des données introuvable"));
+    return query.value(0).toString().toLatin1();
 }
 
 std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &binds)

@@ -81,6 +81,8 @@ public:
     // Moves on with every committed change, by this process or another one sharing
     // the database: equal values mean equal data.
     DataVersion dataVersion();
+    // The same, as an SQL expression to read along with something else.
+    QString dataVersionExpression() const;
     bool inTransaction() const { return depth_ > 0; }
 
     // " FOR UPDATE" on PostgreSQL, nothing on SQLite, whose write transactions already

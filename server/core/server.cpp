@@ -138,9 +138,7 @@ Response Server::route(Request &req)
     if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
     req.params = match.params;
     if (!match.options.authenticated) return (*match.handler)(req);
-    // One read of the change counter serves the session check and the answer cache.
-    const DataVersion version = db_->dataVersion();
-    authenticate(req, version);
+    const DataVersion version = authenticate(req);
     return req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
 }
 
@@ -189,7 +187,7 @@ void Server::record(Request &req, const Response &res)
     if (!req.actor && !req.authorization.isEmpty()) {
         // Refused before the session was checked (unknown path, body too large): whose?
         try {
-            authenticate(req, db_->dataVersion());
+            authenticate(req);
         } catch (const std::exception &) {
             req.actor.reset();
         }
@@ -209,27 +207,24 @@ Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVe
     return res;
 }
 
-void Server::authenticate(Request &req, const DataVersion &version)
+// The account is read on every request, so that a removed account, a changed role or
+// a new password ends its sessions at once; the same statement gives the data version
+// the request's reads start from.
+DataVersion Server::authenticate(Request &req)
 {
     const QByteArray auth = req.authorization.trimmed();
     if (auth.isEmpty()) fail(401, QStringLiteral("Authentification requise"));
     if (!auth.startsWith("Bearer ")) fail(401, QStringLiteral("Jeton d'authentification invalide"));
     const auto claims = tokens_->verify(QString::fromLatin1(auth.mid(7).trimmed()));
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
-    // The account as of this data version: a removed account, a changed role or a new
-    // password is a change, and reads the row again.
-    if (const auto known = actors_.constFind(claims->id);
-        known != actors_.cend() && known->version == version) {
-        if (known->tokenVersion != claims->version)
-            fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
-        req.actor = known->actor;
-        return;
-    }
-    const auto row = db_->one(
-        QStringLiteral("SELECT id, email, typeuser, nom, prenom, token_version FROM users WHERE id = ?"),
-        {claims->id});
+    const auto row = db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
+                                             "token_version FROM users WHERE id = ?")
+                                  .arg(db_->dataVersionExpression()),
+                              {claims->id});
     if (!row) fail(401, QStringLiteral("Compte introuvable"));
-    const qint64 tokenVersion = intOf(*row, "token_version");
+    // Sessions opened before the password or the role last changed are over.
+    if (intOf(*row, "token_version") != claims->version)
+        fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
     const auto role = roleFromText(textOf(*row, "typeuser"));
     if (!role) fail(401, QStringLiteral("Rôle inconnu"));
     Actor actor;
@@ -238,11 +233,8 @@ void Server::authenticate(Request &req, const DataVersion &version)
     actor.role = *role;
     actor.nom = textOf(*row, "nom");
     actor.prenom = textOf(*row, "prenom");
-    if (actors_.size() >= 10000) actors_.clear();
-    actors_.insert(claims->id, KnownActor{version, tokenVersion, actor});
-    // Sessions opened before the password or the role last changed are over.
-    if (tokenVersion != claims->version) fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
     req.actor = actor;
+    return textOf(*row, "data_version").toLatin1();
 }
 
 } // namespace kelumo::server

@@ -67,7 +67,7 @@ private:
     Response route(Request &req);
     Response guarded(Request &req, const std::function<Response()> &step);
     void record(Request &req, const Response &res);
-    void authenticate(Request &req, const DataVersion &version);
+    DataVersion authenticate(Request &req);
     Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);
     ServerConfig config_;
     Clock clock_;
@@ -77,13 +77,6 @@ private:
     std::unique_ptr<App> app_;
     Router router_;
     AnswerCache answers_;
-    struct KnownActor
-    {
-        DataVersion version; // data version the row was read at
-        qint64 tokenVersion; // the account's session version at that time
-        Actor actor;
-    };
-    QHash<qint64, KnownActor> actors_;
     QObject home_; // receives the results of the workers, on the server's thread
     QThreadPool workers_;
     std::unique_ptr<QTcpServer> listener_;
