@@ -2,7 +2,7 @@
 
 namespace kelumo::server {
 
-Access::Access(Database &db, const Actor &actor) : db_(db), actor_(actor) {}
+Access::Access(Database &db, const Actor &actor) : db_(db), actor_(actor), companies_(actor.companies) {}
 
 const QSet<qint64> &Access::companies()
 {

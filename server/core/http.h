@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QUrlQuery>
 
@@ -67,6 +68,8 @@ struct Actor
     Role role = Role::Client;
     QString nom;
     QString prenom;
+    // The companies the account belonged to when the request began, when read with it.
+    std::optional<QSet<qint64>> companies;
     bool isSuper() const { return role == Role::SuperAdmin; }
     bool isStaff() const { return role != Role::Client; }
 };

@@ -149,24 +149,41 @@ std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id
                   {id});
 }
 
-QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values)
+namespace {
+
+QString insertSql(const TableDef &table, const Values &values, QVariantList &binds, const QString &onConflict)
 {
     QStringList cols, marks;
-    QVariantList binds;
     for (const auto &[f, v] : values.items()) {
         cols << QString::fromLatin1(f->column);
         marks << QStringLiteral("?");
         binds << v;
     }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                                  .arg(QString::fromLatin1(table.table), table.selectList())
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                  .arg(QString::fromLatin1(table.table), cols.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", ")), table.selectList());
+    const QString into = cols.isEmpty() ? QStringLiteral("DEFAULT VALUES")
+                                        : QStringLiteral("(%1) VALUES (%2)")
+                                              .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 %2%3 RETURNING %4")
+        .arg(QString::fromLatin1(table.table), into, onConflict, table.selectList());
+}
+
+} // namespace
+
+QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values)
+{
+    QVariantList binds;
+    const QString sql = insertSql(table, values, binds, {});
     const auto row = db.one(sql, binds);
     if (!row) throw DbError(DbError::Kind::Other, QStringLiteral("insertion sans ligne rendue"));
     return *row;
+}
+
+std::optional<QSqlRecord> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,
+                                               const QString &uniqueColumns)
+{
+    QVariantList binds;
+    const QString sql =
+        insertSql(table, values, binds, QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(uniqueColumns));
+    return db.one(sql, binds);
 }
 
 void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values)

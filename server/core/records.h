@@ -69,6 +69,10 @@ Json rowToJson(const TableDef &table, const QSqlRecord &row);
 std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id);
 // The row as stored, defaults included, read back by the insertion itself.
 QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values);
+// The same, unless a row already holds these values of the unique columns named
+// ("cours_id, client_id"): then nothing is written and nothing returned.
+std::optional<QSqlRecord> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,
+                                               const QString &uniqueColumns);
 void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values);
 void deleteRow(Database &db, const TableDef &table, qint64 id);
 

@@ -217,9 +217,14 @@ DataVersion Server::authenticate(Request &req)
     if (!auth.startsWith("Bearer ")) fail(401, QStringLiteral("Jeton d'authentification invalide"));
     const auto claims = tokens_->verify(QString::fromLatin1(auth.mid(7).trimmed()));
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
+    // Read along: the companies the account belongs to, which nearly every request checks.
+    const QString companies =
+        db_->isPostgres()
+            ? QStringLiteral("SELECT string_agg(CAST(societe_id AS TEXT), ',') FROM user_societes WHERE user_id = users.id")
+            : QStringLiteral("SELECT group_concat(societe_id, ',') FROM user_societes WHERE user_id = users.id");
     const auto row = db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
-                                             "token_version FROM users WHERE id = ?")
-                                  .arg(db_->dataVersionExpression()),
+                                             "token_version, (%2) AS societes FROM users WHERE id = ?")
+                                  .arg(db_->dataVersionExpression(), companies),
                               {claims->id});
     if (!row) fail(401, QStringLiteral("Compte introuvable"));
     // Sessions opened before the password or the role last changed are over.
@@ -233,6 +238,10 @@ DataVersion Server::authenticate(Request &req)
     actor.role = *role;
     actor.nom = textOf(*row, "nom");
     actor.prenom = textOf(*row, "prenom");
+    actor.companies.emplace();
+    if (!actor.isSuper())
+        for (const QString &id : textOf(*row, "societes").split(u',', Qt::SkipEmptyParts))
+            actor.companies->insert(id.toLongLong());
     req.actor = actor;
     return textOf(*row, "data_version").toLatin1();
 }

@@ -151,21 +151,19 @@ void registerParticipantsRoutes(Router &router, App &app)
         }
         requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
         if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
-        const auto existing = db.one(
-            QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
-            {intOf(cours, "id"), clientId});
-        QSqlRecord row;
-        if (existing) {
+        auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"));
+        if (!row) {
             // A refused request may be asked again; anything else is a duplicate.
-            if (textOf(*existing, "status") != u"rejected")
+            const auto existing = db.one(
+                QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
+                {intOf(cours, "id"), clientId});
+            if (!existing || textOf(*existing, "status") != u"rejected")
                 conflict(QStringLiteral("Déjà inscrit à ce cours"));
             updateRow(db, T, intOf(*existing, "id"), values);
-            row = *findRow(db, T, intOf(*existing, "id"));
-        } else {
-            row = insertRow(db, T, values);
+            row = findRow(db, T, intOf(*existing, "id"));
         }
-        const qint64 id = intOf(row, "id");
-        const Json out = rowToJson(T, row);
+        const qint64 id = intOf(*row, "id");
+        const Json out = rowToJson(T, *row);
         tx.commit();
         noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
         return created(out);

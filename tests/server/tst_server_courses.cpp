@@ -175,6 +175,30 @@ private Q_SLOTS:
         QCOMPARE(srv.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM cours")), before);
     }
 
+    // A refused request may be asked again, and stays the same registration; an open
+    // one may not be asked twice.
+    void aRefusedRequestMayBeAskedAgain()
+    {
+        const qint64 cours = srv.addCours(srv.fx().societeA, tomorrow, 3, srv.fx().coachA);
+        const QString client = srv.token(QStringLiteral("clientA"));
+        const Json ask = obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientA}});
+        Reply r = srv.post(QStringLiteral("/courssparticipants"), client, ask);
+        QCOMPARE(r.status, 201);
+        const qint64 reg = r.json["id"].get<qint64>();
+        QCOMPARE(srv.put(QStringLiteral("/courssparticipants/%1").arg(reg), srv.token(QStringLiteral("adminA")),
+                         obj({{"status", "rejected"}}))
+                     .status,
+                 200);
+        r = srv.post(QStringLiteral("/courssparticipants"), client, ask);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json["id"].get<qint64>(), reg);
+        QCOMPARE(JSTR(r.json["status"]), QStringLiteral("pending"));
+        QCOMPARE(srv.post(QStringLiteral("/courssparticipants"), client, ask).status, 409);
+        QCOMPARE(srv.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ?"),
+                                    {cours}),
+                 1);
+    }
+
     void memberRequestsAndStaffDecides()
     {
         const qint64 cours = srv.addCours(srv.fx().societeA, tomorrow, 1, srv.fx().coachA);
