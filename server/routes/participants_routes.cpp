@@ -53,17 +53,6 @@ Json fellowJson(const QSqlRecord &row)
     return out;
 }
 
-// The course as this transaction decides on it: locked against the validation, the
-// cancellation or the registrations another server may be writing at the same moment.
-QSqlRecord lockCourse(Database &db, qint64 coursId, const QString &text)
-{
-    auto row = db.one(
-        QStringLiteral("SELECT %1 FROM cours WHERE id = ?%2").arg(coursTable().selectList(), db.forUpdate()),
-        {coursId});
-    if (!row) badRequest(text);
-    return *row;
-}
-
 } // namespace
 
 void registerParticipantsRoutes(Router &router, App &app)
@@ -117,9 +106,18 @@ void registerParticipantsRoutes(Router &router, App &app)
         Access access(db, actor);
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         checkStatus(values);
+        const qint64 clientId = values.get("clientId").toLongLong();
         Transaction tx(db);
-        const QSqlRecord cours =
-            lockCourse(db, values.get("coursId").toLongLong(), QStringLiteral("Cours inconnu"));
+        // The course as this transaction decides on it, locked against the validation, the
+        // cancellation or the registrations another server may be writing at the same
+        // moment; and whether the member belongs to its company, in the same read.
+        const auto found = db.one(QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM user_societes l WHERE l.user_id = ? "
+                                                 "AND l.societe_id = cours.societe_id) AS client_linked FROM cours "
+                                                 "WHERE id = ?%2")
+                                      .arg(coursTable().selectList(), db.forUpdate()),
+                                  {clientId, values.get("coursId").toLongLong()});
+        if (!found) badRequest(QStringLiteral("Cours inconnu"));
+        const QSqlRecord &cours = *found;
         const qint64 societeId = intOf(cours, "societe_id");
         if (!access.memberOf(societeId)) badRequest(QStringLiteral("Cours inconnu"));
         if (values.get("societeId").toLongLong() != societeId)
@@ -127,7 +125,6 @@ void registerParticipantsRoutes(Router &router, App &app)
         if (boolOf(cours, "attendance_validated"))
             conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
         if (boolOf(cours, "canceled")) conflict(QStringLiteral("Cours annulé"));
-        const qint64 clientId = values.get("clientId").toLongLong();
         const bool staff = access.can(societeId, Perm::ManageCourses);
         if (!staff) {
             // A member asks for a place for himself; staff decide.
@@ -149,7 +146,7 @@ void registerParticipantsRoutes(Router &router, App &app)
                 values.set(T, "status", QStringLiteral("approved"));
             if (values.get("status").toString() != u"pending") values.set(T, "validatedBy", actor.id);
         }
-        requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
+        if (!boolOf(cours, "client_linked")) badRequest(QStringLiteral("Membre inconnu dans cette société"));
         if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
         auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"));
         if (!row) {

@@ -194,6 +194,12 @@ private Q_SLOTS:
         QCOMPARE(r.json["id"].get<qint64>(), reg);
         QCOMPARE(JSTR(r.json["status"]), QStringLiteral("pending"));
         QCOMPARE(srv.post(QStringLiteral("/courssparticipants"), client, ask).status, 409);
+        // Staff register only members of the course's company.
+        const Reply stranger = srv.post(
+            QStringLiteral("/courssparticipants"), srv.token(QStringLiteral("adminA")),
+            obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientB}}));
+        QCOMPARE(stranger.status, 400);
+        QCOMPARE(stranger.message(), QStringLiteral("Membre inconnu dans cette société"));
         QCOMPARE(srv.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ?"),
                                     {cours}),
                  1);
