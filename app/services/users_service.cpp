@@ -129,10 +129,11 @@ QCoro::Task<UserDto> UsersService::getById(int id)
     return getRecord<UserDto>(path(id), Refusal::read(NotFound));
 }
 
-QCoro::Task<UserDto> UsersService::create(UserDto user)
+QCoro::Task<UserDto> UsersService::create(UserDto user, std::optional<int> societeId)
 {
-    const ApiResponse r =
-        co_await api().post(QStringLiteral("/users"), json::dump(user.toJson(/*includePassword=*/true)));
+    Json body = user.toJson(/*includePassword=*/true);
+    if (societeId) body["societeId"] = *societeId;
+    const ApiResponse r = co_await api().post(QStringLiteral("/users"), json::dump(body));
     expectOk(r, {201}, Refusal::create());
     co_return readOne<UserDto>(r);
 }

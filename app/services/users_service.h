@@ -44,7 +44,9 @@ public:
     QCoro::Task<std::vector<UserDto>> listCoaches();
     QCoro::Task<std::vector<UserDto>> listCoachesBySociete(int societeId);
     QCoro::Task<UserDto> getById(int id);
-    QCoro::Task<UserDto> create(UserDto user);
+    // With a company, the new account joins it in the same write (and a member who already
+    // has an account elsewhere is linked to it), so that nothing is left half-made.
+    QCoro::Task<UserDto> create(UserDto user, std::optional<int> societeId = std::nullopt);
     QCoro::Task<UserDto> update(int id, UserDto user);
     // An update that also sets the password the record carries (a form where
     // the user typed a new one); `update` itself never sends a password.

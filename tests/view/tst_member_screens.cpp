@@ -304,7 +304,9 @@ private slots:
         // The password goes as typed; blank optional texts are left out.
         QCOMPARE(body.value("motDePasse", ""), std::string("  "));
         QVERIFY(!body.contains("gsm"));
-        QVERIFY(f.env.server->targets().contains("POST /users/30/societes/1"));
+        // The company is named in the creation itself: no second request can fail apart.
+        QCOMPARE(body.value("societeId", 0), 1);
+        QVERIFY(!f.env.server->targets().contains("POST /users/30/societes/1"));
     }
 
     void aPictureTooBigIsWarnedAboutAndItsRefusalShown()

@@ -349,14 +349,7 @@ QCoro::Task<> MemberFormScreen::store()
     UsersService users;
     UserDto saved;
     if (!dto.id) {
-        saved = co_await users.create(dto);
-        if (societeId_ && saved.id) {
-            try {
-                co_await users.linkSociete(*societeId_, *saved.id);
-            } catch (const std::exception &) {
-                // The user exists; the company can link him later.
-            }
-        }
+        saved = co_await users.create(dto, societeId_);
     } else if (dto.motDePasse) {
         // A new password typed for an existing user goes with the update.
         saved = co_await users.updateWithPassword(*dto.id, dto);
