@@ -310,6 +310,12 @@ QString Database::forUpdate() const
     return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
+QString Database::commaList(const QString &column) const
+{
+    return isPostgres() ? QStringLiteral("string_agg(CAST(%1 AS TEXT), ',')").arg(column)
+                        : QStringLiteral("group_concat(%1, ',')").arg(column);
+}
+
 void Database::begin()
 {
     if (depth_ == 0 && beforeTransaction_) std::exchange(beforeTransaction_, {})();

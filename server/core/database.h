@@ -89,6 +89,8 @@ public:
     // hold the database's write lock: appended to a SELECT inside a transaction, it locks
     // the rows a write decides on until the commit.
     QString forUpdate() const;
+    // An aggregate joining a column's values of a group with commas, as text.
+    QString commaList(const QString &column) const;
     // Runs once, just before the next outermost transaction begins. Lets a test put the
     // work of another connection between a request's checks and its transaction.
     void beforeNextTransaction(std::function<void()> hook) { beforeTransaction_ = std::move(hook); }

@@ -159,9 +159,10 @@ QString insertSql(const TableDef &table, const Values &values, QVariantList &bin
         marks << QStringLiteral("?");
         binds << v;
     }
-    const QString into = cols.isEmpty() ? QStringLiteral("DEFAULT VALUES")
-                                        : QStringLiteral("(%1) VALUES (%2)")
-                                              .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString into = cols.isEmpty()
+                             ? QStringLiteral("DEFAULT VALUES")
+                             : QStringLiteral("(%1) VALUES (%2)")
+                                   .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     return QStringLiteral("INSERT INTO %1 %2%3 RETURNING %4")
         .arg(QString::fromLatin1(table.table), into, onConflict, table.selectList());
 }

@@ -218,10 +218,8 @@ DataVersion Server::authenticate(Request &req)
     const auto claims = tokens_->verify(QString::fromLatin1(auth.mid(7).trimmed()));
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
     // Read along: the companies the account belongs to, which nearly every request checks.
-    const QString companies =
-        db_->isPostgres()
-            ? QStringLiteral("SELECT string_agg(CAST(societe_id AS TEXT), ',') FROM user_societes WHERE user_id = users.id")
-            : QStringLiteral("SELECT group_concat(societe_id, ',') FROM user_societes WHERE user_id = users.id");
+    const QString companies = QStringLiteral("SELECT %1 FROM user_societes WHERE user_id = users.id")
+                                  .arg(db_->commaList(QStringLiteral("societe_id")));
     const auto row = db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
                                              "token_version, (%2) AS societes FROM users WHERE id = ?")
                                   .arg(db_->dataVersionExpression(), companies),

@@ -111,11 +111,12 @@ void registerParticipantsRoutes(Router &router, App &app)
         // The course as this transaction decides on it, locked against the validation, the
         // cancellation or the registrations another server may be writing at the same
         // moment; and whether the member belongs to its company, in the same read.
-        const auto found = db.one(QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM user_societes l WHERE l.user_id = ? "
-                                                 "AND l.societe_id = cours.societe_id) AS client_linked FROM cours "
-                                                 "WHERE id = ?%2")
-                                      .arg(coursTable().selectList(), db.forUpdate()),
-                                  {clientId, values.get("coursId").toLongLong()});
+        const auto found =
+            db.one(QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM user_societes l WHERE l.user_id = ? "
+                                  "AND l.societe_id = cours.societe_id) AS client_linked FROM cours "
+                                  "WHERE id = ?%2")
+                       .arg(coursTable().selectList(), db.forUpdate()),
+                   {clientId, values.get("coursId").toLongLong()});
         if (!found) badRequest(QStringLiteral("Cours inconnu"));
         const QSqlRecord &cours = *found;
         const qint64 societeId = intOf(cours, "societe_id");
@@ -151,9 +152,10 @@ void registerParticipantsRoutes(Router &router, App &app)
         auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"));
         if (!row) {
             // A refused request may be asked again; anything else is a duplicate.
-            const auto existing = db.one(
-                QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
-                {intOf(cours, "id"), clientId});
+            const auto existing =
+                db.one(QStringLiteral(
+                           "SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
+                       {intOf(cours, "id"), clientId});
             if (!existing || textOf(*existing, "status") != u"rejected")
                 conflict(QStringLiteral("Déjà inscrit à ce cours"));
             updateRow(db, T, intOf(*existing, "id"), values);
