@@ -9,31 +9,35 @@ namespace kelumo::server {
 
 Q_LOGGING_CATEGORY(lcAudit, "kelumo.server.audit")
 
+void insertAudit(Database &db, const Request &req, int status, const AuditNote &note)
+{
+    QVariant actorId, actorEmail, actorRole;
+    if (req.actor) {
+        actorId = req.actor->id;
+        actorEmail = req.actor->email;
+        actorRole = roleText(req.actor->role);
+    }
+    if (note.actorId) actorId = *note.actorId;
+    if (!note.actorEmail.isEmpty()) actorEmail = note.actorEmail.left(320);
+    if (!note.actorRole.isEmpty()) actorRole = note.actorRole;
+    const QVariant changes =
+        note.changes.empty()
+            ? QVariant()
+            : QVariant(fromUtf8(note.changes.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    db.run(QStringLiteral(
+               "INSERT INTO audit_logs (actor_user_id, actor_email, actor_role, action, entity, entity_id, "
+               "changes, request_method, request_path, status_code, ip_address, created_at) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {actorId, actorEmail, actorRole, note.action, note.entity,
+            note.entityId ? QVariant(QString::number(*note.entityId)) : QVariant(), changes,
+            QString::fromLatin1(req.method), req.path.left(500), status, req.remoteAddress,
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+}
+
 void writeAudit(Database &db, const Request &req, int status, const AuditNote &note)
 {
     try {
-        QVariant actorId, actorEmail, actorRole;
-        if (req.actor) {
-            actorId = req.actor->id;
-            actorEmail = req.actor->email;
-            actorRole = roleText(req.actor->role);
-        }
-        if (note.actorId) actorId = *note.actorId;
-        if (!note.actorEmail.isEmpty()) actorEmail = note.actorEmail.left(320);
-        if (!note.actorRole.isEmpty()) actorRole = note.actorRole;
-        const QVariant changes =
-            note.changes.empty()
-                ? QVariant()
-                : QVariant(fromUtf8(note.changes.dump(-1, ' ', false, Json::error_handler_t::replace)));
-        db.run(
-            QStringLiteral(
-                "INSERT INTO audit_logs (actor_user_id, actor_email, actor_role, action, entity, entity_id, "
-                "changes, request_method, request_path, status_code, ip_address, created_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {actorId, actorEmail, actorRole, note.action, note.entity,
-             note.entityId ? QVariant(QString::number(*note.entityId)) : QVariant(), changes,
-             QString::fromLatin1(req.method), req.path.left(500), status, req.remoteAddress,
-             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+        insertAudit(db, req, status, note);
     } catch (const std::exception &e) {
         qCWarning(lcAudit) << "journal d'activité non écrit :" << e.what();
     }

@@ -5,8 +5,10 @@
 
 namespace kelumo::server {
 
-// Appends one entry to the activity log. Never throws: a log that cannot be written
-// must not turn a successful request into a failure.
+// Appends one entry to the activity log; throws DbError when it cannot.
+void insertAudit(Database &db, const Request &req, int status, const AuditNote &note);
+// The same for entries that describe no change (refusals, failed sign-ins): never
+// throws, a refusal that cannot be logged is still answered.
 void writeAudit(Database &db, const Request &req, int status, const AuditNote &note);
 
 // The entity a path is about ("/cours/12/cancel" gives "cours" and 12), for failures

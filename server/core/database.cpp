@@ -176,7 +176,7 @@ void Database::keep(const QString &sql, QSqlQuery query)
 void Database::fail(const QSqlError &error)
 {
     qCDebug(lcDb) << "échec SQL" << error.text();
-    if (depth_ > 0) failedInner_ = true;
+    if (depth_ > 0 || held_) failedInTransaction_ = true;
     throw toDbError(error);
 }
 
@@ -318,9 +318,10 @@ QString Database::commaList(const QString &column) const
 
 void Database::begin()
 {
+    if (depth_ == 0 && held_) commitHeldTransaction();
     if (depth_ == 0 && beforeTransaction_) std::exchange(beforeTransaction_, {})();
     if (depth_++ > 0) return;
-    failedInner_ = false;
+    failedInTransaction_ = false;
     // IMMEDIATE takes SQLite's write lock at once, so two processes never deadlock on
     // upgrading a read lock; PostgreSQL relies on row locks taken by the statements.
     run(isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
@@ -335,13 +336,30 @@ void Database::commit()
         exec(kBumpVersion);
     }
     if (--depth_ > 0) return;
+    if (holdCommits_) {
+        held_ = true;
+        return;
+    }
+    run(QStringLiteral("COMMIT"));
+}
+
+void Database::commitHeldTransaction()
+{
+    if (!held_) return;
+    if (failedInTransaction_) {
+        rollback();
+        throw DbError(DbError::Kind::Other,
+                      QStringLiteral("transaction interrompue par une instruction en échec"));
+    }
+    held_ = false;
     run(QStringLiteral("COMMIT"));
 }
 
 void Database::rollback()
 {
-    if (depth_ <= 0) return;
+    if (depth_ <= 0 && !held_) return;
     depth_ = 0;
+    held_ = false;
     pendingChange_ = false;
     try {
         run(QStringLiteral("ROLLBACK"));

@@ -85,6 +85,17 @@ public:
     QString dataVersionExpression() const;
     bool inTransaction() const { return depth_ > 0; }
 
+    // While held, the commit of an outermost transaction leaves it open instead, so that
+    // the server can add the request's activity-log row to the very transaction that made
+    // the change: one commit per write, and never a change without its log row. The
+    // server then ends it with commitHeld() or rollback(). A transaction begun meanwhile
+    // commits the held one first.
+    void holdCommits(bool hold) { holdCommits_ = hold; }
+    bool commitHeld() const { return held_; }
+    // Commits the held transaction. Throws, after rolling it back, when a statement
+    // failed in it (PostgreSQL would answer such a COMMIT with a silent ROLLBACK).
+    void commitHeldTransaction();
+
     // " FOR UPDATE" on PostgreSQL, nothing on SQLite, whose write transactions already
     // hold the database's write lock: appended to a SELECT inside a transaction, it locks
     // the rows a write decides on until the commit.
@@ -100,7 +111,9 @@ private:
     DatabaseSpec spec_;
     QString connectionName_;
     int depth_ = 0;
-    bool failedInner_ = false;
+    bool failedInTransaction_ = false; // a statement failed since the last BEGIN
+    bool holdCommits_ = false;
+    bool held_ = false;          // committed for the code that began it, not yet for the database
     bool tracksChanges_ = false; // SQLite, once its change counter exists (after the migrations)
     bool pendingChange_ = false; // the open transaction has written something
     std::function<void()> beforeTransaction_;

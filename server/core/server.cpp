@@ -143,10 +143,12 @@ Response Server::route(Request &req)
 }
 
 // Runs one step of a request and turns what it throws into an answer; a transaction
-// left open by a failure is rolled back.
+// left open by a failure is rolled back, one the step committed is ended with its
+// activity-log row.
 Response Server::guarded(Request &req, const std::function<Response()> &step)
 {
     Response res;
+    if (db_) db_->holdCommits(true);
     try {
         res = step();
     } catch (const HttpError &e) {
@@ -164,7 +166,32 @@ Response Server::guarded(Request &req, const std::function<Response()> &step)
         qCWarning(lcHttp) << "erreur interne" << req.method << req.path << e.what();
         res = Response::error(500, QStringLiteral("Erreur interne du serveur"));
     }
-    if (db_ && db_->inTransaction()) db_->rollback();
+    if (!db_) return res;
+    db_->holdCommits(false);
+    if (db_->inTransaction()) db_->rollback();
+    if (db_->commitHeld()) res = commitHeld(req, std::move(res));
+    return res;
+}
+
+// The step's change and its entry in the activity log commit together. A change whose
+// entry cannot be written is not kept, and the answer says so. A step that committed
+// and then failed keeps its answer; the commit is then attempted as it would have been
+// without holding it.
+Response Server::commitHeld(Request &req, Response res)
+{
+    const bool logNow = res.status < 400 && req.audit && !req.offload;
+    try {
+        if (logNow) insertAudit(*db_, req, res.status, *req.audit);
+        db_->commitHeldTransaction();
+        if (logNow) req.audit.reset();
+    } catch (const std::exception &e) {
+        db_->rollback();
+        if (res.status >= 400) return res;
+        qCWarning(lcHttp) << "modification annulée, journal ou validation en échec" << req.method << req.path
+                          << e.what();
+        req.audit.reset();
+        return Response::error(500, QStringLiteral("Erreur interne du serveur"));
+    }
     return res;
 }
 

@@ -66,6 +66,7 @@ public:
 private:
     Response route(Request &req);
     Response guarded(Request &req, const std::function<Response()> &step);
+    Response commitHeld(Request &req, Response res);
     void record(Request &req, const Response &res);
     DataVersion authenticate(Request &req);
     Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);

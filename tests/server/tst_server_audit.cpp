@@ -117,6 +117,28 @@ private Q_SLOTS:
         QCOMPARE(srv.get(QStringLiteral("/audit-logs?page=0"), super).status, 400);
         QCOMPARE(srv.get(QStringLiteral("/audit-logs?actorUserId=1%20OR%201=1"), super).status, 400);
     }
+
+    // A change is kept only with its entry: when the log cannot be written, the change
+    // is undone and the answer says it failed. A refusal is still answered as such.
+    void aChangeIsKeptOnlyWithItsEntry()
+    {
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const QString salle = QStringLiteral("/salles/%1").arg(srv.fx().salleA);
+        const QString before = JSTR(srv.get(salle, admin).json.at("nom"));
+        srv.db().run(QStringLiteral("ALTER TABLE audit_logs RENAME TO audit_logs_away"));
+        const Reply changed =
+            srv.put(salle, admin, obj({{"nom", "Salle sans journal"}, {"societeId", srv.fx().societeA}}));
+        const Reply refused = srv.del(QStringLiteral("/societes/%1").arg(srv.fx().societeA),
+                                      srv.token(QStringLiteral("adminA")));
+        srv.db().run(QStringLiteral("ALTER TABLE audit_logs_away RENAME TO audit_logs"));
+        QCOMPARE(changed.status, 500);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(JSTR(srv.get(salle, admin).json.at("nom")), before);
+        QCOMPARE(srv.put(salle, admin, obj({{"nom", "Salle avec journal"}, {"societeId", srv.fx().societeA}}))
+                     .status,
+                 200);
+        QCOMPARE(JSTR(latest().at("changes").at("nom").at("to")), QStringLiteral("Salle avec journal"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerAudit)
