@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 
-#include <QSqlRecord>
+#include "core/row.h"
 
 #include <cmath>
 #include <exception>
@@ -18,7 +18,7 @@ qint64 cents(double euros)
     return qint64(std::llround(euros * 100.0));
 }
 
-double realOf(const QSqlRecord &r, const char *column)
+double realOf(const Row &r, const char *column)
 {
     return r.value(QString::fromLatin1(column)).toDouble();
 }
@@ -67,7 +67,7 @@ void checkAcknowledged(Database &db, const Ledger &ledger, QStringList &anomalie
                              .arg(invoice.number)
                              .arg(intOf(*row, "number"));
         std::set<qint64> lines;
-        for (const QSqlRecord &l :
+        for (const Row &l :
              db.all(QStringLiteral("SELECT decompte_id FROM doc_dets WHERE doc_head_id = ?"), {head}))
             lines.insert(intOf(l, "decompte_id"));
         if (lines != std::set<qint64>(invoice.decompteIds.begin(), invoice.decompteIds.end()))
@@ -81,13 +81,13 @@ void checkAcknowledged(Database &db, const Ledger &ledger, QStringList &anomalie
 // any debit.
 void checkAttendance(Database &db, qint64 societeId, QStringList &anomalies)
 {
-    for (const QSqlRecord &c :
+    for (const Row &c :
          db.all(QStringLiteral("SELECT id, nbre_cours, attendance_validated FROM cours WHERE societe_id = ?"),
                 {societeId})) {
         const qint64 course = intOf(c, "id");
         std::map<qint64, int> expected; // member -> debits expected
         if (boolOf(c, "attendance_validated")) {
-            for (const QSqlRecord &p :
+            for (const Row &p :
                  db.all(QStringLiteral(
                             "SELECT client_id, present, decompte FROM cours_participants WHERE cours_id = ? "
                             "AND (status IS NULL OR status = 'approved')"),
@@ -99,7 +99,7 @@ void checkAttendance(Database &db, qint64 societeId, QStringList &anomalies)
         }
         const qint64 credits = std::max<qint64>(1, intOf(c, "nbre_cours"));
         std::map<qint64, int> found;
-        for (const QSqlRecord &d :
+        for (const Row &d :
              db.all(QStringLiteral(
                         "SELECT client_id, quantite FROM decomptes WHERE cours_id = ? AND quantite < 0"),
                     {course})) {
@@ -125,7 +125,7 @@ void checkAttendance(Database &db, qint64 societeId, QStringList &anomalies)
 // each journal.
 void checkInvoices(Database &db, qint64 societeId, QStringList &anomalies)
 {
-    for (const QSqlRecord &d :
+    for (const Row &d :
          db.all(QStringLiteral("SELECT d.id, d.invoiced, d.quantite, d.created_by, "
                                "(SELECT COUNT(*) FROM doc_dets l WHERE l.decompte_id = d.id) AS lines "
                                "FROM decomptes d WHERE d.societe_id = ?"),
@@ -142,14 +142,14 @@ void checkInvoices(Database &db, qint64 societeId, QStringList &anomalies)
         if (d.value(QStringLiteral("created_by")).isNull())
             anomalies << QStringLiteral("mouvement %1 écrit à moitié (auteur manquant)").arg(id);
     }
-    for (const QSqlRecord &h :
+    for (const Row &h :
          db.all(QStringLiteral(
                     "SELECT id, client_id, base1, base2, base3, vatamt1, vatamt2, vatamt3, topay FROM "
                     "doc_heads WHERE societe_id = ?"),
                 {societeId})) {
         const qint64 head = intOf(h, "id");
         qint64 amount = 0, inc = 0, count = 0;
-        for (const QSqlRecord &l :
+        for (const Row &l :
              db.all(QStringLiteral("SELECT l.amount, l.amtvatinc, d.client_id, d.societe_id FROM doc_dets l "
                                    "LEFT JOIN decomptes d ON d.id = l.decompte_id WHERE l.doc_head_id = ?"),
                     {head})) {
@@ -175,7 +175,7 @@ void checkInvoices(Database &db, qint64 societeId, QStringList &anomalies)
                              .arg(amount)
                              .arg(inc);
     }
-    for (const QSqlRecord &j :
+    for (const Row &j :
          db.all(QStringLiteral("SELECT jnl, COUNT(*) AS n, COUNT(DISTINCT number) AS distinct_numbers, "
                                "MIN(number) AS low, MAX(number) AS high FROM doc_heads WHERE societe_id = ? "
                                "GROUP BY jnl"),
@@ -217,7 +217,7 @@ BookCounts checkBooks(const QString &databaseSpec, qint64 societeId, const Ledge
                 if (result != u"ok")
                     anomalies << QStringLiteral("%1 : %2").arg(QLatin1String(pragma), result);
             }
-            for (const QSqlRecord &r : db.all(QStringLiteral("PRAGMA foreign_key_check")))
+            for (const Row &r : db.all(QStringLiteral("PRAGMA foreign_key_check")))
                 anomalies << QStringLiteral("clé étrangère rompue dans %1").arg(r.value(0).toString());
         }
         checkAcknowledged(db, ledger, anomalies);

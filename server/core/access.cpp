@@ -9,7 +9,7 @@ const QSet<qint64> &Access::companies()
     if (!companies_) {
         companies_.emplace();
         if (!actor_.isSuper())
-            for (const QSqlRecord &r : db_.all(
+            for (const Row &r : db_.all(
                      QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {actor_.id}))
                 companies_->insert(intOf(r, "societe_id"));
     }

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -241,36 +242,50 @@ DataVersion Database::dataVersion()
     return query.value(0).toString().toLatin1();
 }
 
-std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &binds)
+namespace {
+
+std::shared_ptr<const QStringList> columnsOf(const QSqlQuery &query)
+{
+    // record() describes the columns anew on every call (the PostgreSQL driver reads
+    // each name and type from the result again): once per result.
+    const QSqlRecord record = query.record();
+    auto names = std::make_shared<QStringList>();
+    names->reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names->append(record.fieldName(i));
+    return names;
+}
+
+Row rowOf(const QSqlQuery &query, const std::shared_ptr<const QStringList> &columns)
+{
+    QVariantList values;
+    values.reserve(columns->size());
+    for (qsizetype i = 0; i < columns->size(); ++i)
+        values.append(query.value(int(i)));
+    return Row(columns, std::move(values));
+}
+
+} // namespace
+
+std::optional<Row> Database::one(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = exec(sql, binds);
-    std::optional<QSqlRecord> row;
-    if (query.next()) row = query.record();
+    std::optional<Row> row;
+    if (query.next()) row = rowOf(query, columnsOf(query));
     release(sql, binds, std::move(query));
     settleChange();
     return row;
 }
 
-QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &binds)
+QList<Row> Database::all(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = exec(sql, binds);
-    QList<QSqlRecord> rows;
-    if (!query.next()) {
-        release(sql, binds, std::move(query));
-        settleChange();
-        return rows;
-    }
-    // record() describes the columns anew on every call (the PostgreSQL driver reads
-    // each name and type from the result again), which dominated long lists: the first
-    // record serves as the shape of the others.
-    const QSqlRecord shape = query.record();
-    const int columns = shape.count();
-    rows.append(shape);
-    while (query.next()) {
-        QSqlRecord row = shape;
-        for (int i = 0; i < columns; ++i)
-            row.setValue(i, query.value(i));
-        rows.append(std::move(row));
+    QList<Row> rows;
+    if (query.next()) {
+        const auto columns = columnsOf(query);
+        do {
+            rows.append(rowOf(query, columns));
+        } while (query.next());
     }
     release(sql, binds, std::move(query));
     settleChange();
@@ -384,26 +399,26 @@ void Transaction::commit()
     done_ = true;
 }
 
-std::optional<qint64> optInt(const QSqlRecord &r, const char *column)
+std::optional<qint64> optInt(const Row &r, const char *column)
 {
-    const QVariant v = r.value(QString::fromLatin1(column));
+    const QVariant v = r.value(column);
     if (v.isNull()) return std::nullopt;
     return v.toLongLong();
 }
 
-qint64 intOf(const QSqlRecord &r, const char *column)
+qint64 intOf(const Row &r, const char *column)
 {
-    return r.value(QString::fromLatin1(column)).toLongLong();
+    return r.value(column).toLongLong();
 }
 
-QString textOf(const QSqlRecord &r, const char *column)
+QString textOf(const Row &r, const char *column)
 {
-    return r.value(QString::fromLatin1(column)).toString();
+    return r.value(column).toString();
 }
 
-bool boolOf(const QSqlRecord &r, const char *column)
+bool boolOf(const Row &r, const char *column)
 {
-    return r.value(QString::fromLatin1(column)).toLongLong() != 0;
+    return r.value(column).toLongLong() != 0;
 }
 
 QVariant nullable(const std::optional<qint64> &value)

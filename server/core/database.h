@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/row.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -66,8 +67,8 @@ public:
     const DatabaseSpec &spec() const { return spec_; }
 
     void run(const QString &sql, const QVariantList &binds = {});
-    std::optional<QSqlRecord> one(const QString &sql, const QVariantList &binds = {});
-    QList<QSqlRecord> all(const QString &sql, const QVariantList &binds = {});
+    std::optional<Row> one(const QString &sql, const QVariantList &binds = {});
+    QList<Row> all(const QString &sql, const QVariantList &binds = {});
     // For "INSERT ... RETURNING id".
     qint64 insert(const QString &sql, const QVariantList &binds = {});
     // Number of rows changed by an UPDATE or DELETE.
@@ -143,10 +144,10 @@ private:
 };
 
 // Helpers to read columns of a record.
-std::optional<qint64> optInt(const QSqlRecord &r, const char *column);
-qint64 intOf(const QSqlRecord &r, const char *column);
-QString textOf(const QSqlRecord &r, const char *column);
-bool boolOf(const QSqlRecord &r, const char *column);
+std::optional<qint64> optInt(const Row &r, const char *column);
+qint64 intOf(const Row &r, const char *column);
+QString textOf(const Row &r, const char *column);
+bool boolOf(const Row &r, const char *column);
 QVariant nullable(const std::optional<qint64> &value);
 
 } // namespace kelumo::server

@@ -284,6 +284,11 @@ ALTER TABLE users ADD COLUMN token_version {REF} NOT NULL DEFAULT 0
 UPDATE users SET nombre_plan_achete = (SELECT COUNT(DISTINCT a.plan_id) FROM plan_assignments a
   WHERE a.user_id = users.id AND (a.assigned_by IS NULL OR a.assigned_by <> a.user_id))
 )SQL"},
+    // A course's taken places are counted from the index alone, without visiting the
+    // registrations one by one wherever they lie in the table.
+    {5, "places prises par cours", R"SQL(
+CREATE INDEX cours_participants_places ON cours_participants (cours_id, status)
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)

@@ -107,22 +107,27 @@ Values readValues(const TableDef &table, const Json &body, BodyMode mode)
     return values;
 }
 
-Json rowToJson(const TableDef &table, const QSqlRecord &row)
+Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<const char *> only)
 {
-    // Rows normally come from selectList(): "id", then the fields in table order. A
-    // lookup by name scans the record, copying each field it passes, for every value,
-    // which made long lists slow; the expected position is checked first instead.
+    const auto wanted = [&only](const char *key) {
+        if (only.size() == 0) return true;
+        for (const char *k : only)
+            if (qstrcmp(k, key) == 0) return true;
+        return false;
+    };
+    // Rows normally come from selectList(): "id", then the fields in table order. The
+    // expected position is checked before looking the column up by name.
     const auto valueOf = [&row](int expected, const char *column) {
         const QLatin1StringView name(column);
-        const int index =
-            expected < row.count() && row.fieldName(expected) == name ? expected : row.indexOf(QString(name));
-        return index < 0 ? QVariant() : row.value(index);
+        return row.value(row.fieldName(expected) == name ? expected : row.indexOf(name));
     };
     Json out = Json::object();
     out["id"] = valueOf(0, "id").toLongLong();
     int position = 0;
     for (const Field &f : table.fields) {
-        const QVariant v = valueOf(++position, f.column);
+        ++position;
+        if (!wanted(f.key)) continue;
+        const QVariant v = valueOf(position, f.column);
         if (v.isNull()) continue; // absent keys read as "no value" on the client
         switch (f.type) {
         case FieldType::Int:
@@ -142,7 +147,7 @@ Json rowToJson(const TableDef &table, const QSqlRecord &row)
     return out;
 }
 
-std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id)
+std::optional<Row> findRow(Database &db, const TableDef &table, qint64 id)
 {
     return db.one(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
                       .arg(table.selectList(), QString::fromLatin1(table.table)),
@@ -169,7 +174,7 @@ QString insertSql(const TableDef &table, const Values &values, QVariantList &bin
 
 } // namespace
 
-QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values)
+Row insertRow(Database &db, const TableDef &table, const Values &values)
 {
     QVariantList binds;
     const QString sql = insertSql(table, values, binds, {});
@@ -178,8 +183,8 @@ QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values)
     return *row;
 }
 
-std::optional<QSqlRecord> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,
-                                               const QString &uniqueColumns)
+std::optional<Row> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,
+                                        const QString &uniqueColumns)
 {
     QVariantList binds;
     const QString sql =

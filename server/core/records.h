@@ -3,9 +3,10 @@
 #include "core/database.h"
 #include "core/http.h"
 
-#include <QSqlRecord>
+#include "core/row.h"
 #include <QVariant>
 
+#include <initializer_list>
 #include <vector>
 
 namespace kelumo::server {
@@ -64,15 +65,16 @@ enum class BodyMode {
 Values readValues(const TableDef &table, const Json &body, BodyMode mode);
 QVariant jsonToColumn(const Field &field, const Json &value);
 
-Json rowToJson(const TableDef &table, const QSqlRecord &row);
+// The row's fields as JSON, with "id"; `only` restricts them to the keys named.
+Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<const char *> only = {});
 
-std::optional<QSqlRecord> findRow(Database &db, const TableDef &table, qint64 id);
+std::optional<Row> findRow(Database &db, const TableDef &table, qint64 id);
 // The row as stored, defaults included, read back by the insertion itself.
-QSqlRecord insertRow(Database &db, const TableDef &table, const Values &values);
+Row insertRow(Database &db, const TableDef &table, const Values &values);
 // The same, unless a row already holds these values of the unique columns named
 // ("cours_id, client_id"): then nothing is written and nothing returned.
-std::optional<QSqlRecord> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,
-                                               const QString &uniqueColumns);
+std::optional<Row> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,
+                                        const QString &uniqueColumns);
 void updateRow(Database &db, const TableDef &table, qint64 id, const Values &values);
 void deleteRow(Database &db, const TableDef &table, qint64 id);
 

@@ -29,7 +29,7 @@ void registerAuditRoutes(Router &router, App &app)
         QVariantList pageBinds = binds;
         pageBinds << limit << (page - 1) * limit;
         Json items = Json::array();
-        for (const QSqlRecord &r : db.all(
+        for (const Row &r : db.all(
                  QStringLiteral("SELECT a.id, a.actor_user_id, a.actor_email, a.actor_role, a.action, "
                                 "a.entity, a.entity_id, "
                                 "a.changes, a.request_method, a.request_path, a.status_code, a.ip_address, "

@@ -4,7 +4,7 @@
 
 namespace kelumo::server {
 
-QSqlRecord requireRow(Database &db, const TableDef &table, qint64 id, const QString &notFoundText)
+Row requireRow(Database &db, const TableDef &table, qint64 id, const QString &notFoundText)
 {
     auto row = findRow(db, table, id);
     if (!row) notFound(notFoundText);
@@ -32,10 +32,10 @@ void requireCompanyExists(Database &db, qint64 societeId)
         notFound(QStringLiteral("Société non trouvée"));
 }
 
-QSqlRecord requireCompanyRow(Database &db, Access &access, const TableDef &table, qint64 id,
-                             const QString &notFoundText)
+Row requireCompanyRow(Database &db, Access &access, const TableDef &table, qint64 id,
+                      const QString &notFoundText)
 {
-    QSqlRecord row = requireRow(db, table, id, notFoundText);
+    Row row = requireRow(db, table, id, notFoundText);
     if (!access.memberOf(intOf(row, "societe_id"))) notFound(notFoundText);
     return row;
 }
@@ -96,7 +96,7 @@ Response tooManyLogins(qint64 waitSeconds)
 }
 
 Response finishLogin(App &app, Request &req, const QString &email, bool verified,
-                     const std::optional<QSqlRecord> &row)
+                     const std::optional<Row> &row)
 {
     if (!verified) {
         AuditNote failed;

@@ -11,7 +11,7 @@ void registerCalendarRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/calendar/mine"), [&db](Request &req) {
         const Actor &actor = req.user();
         Json out = Json::array();
-        for (const QSqlRecord &c : db.all(
+        for (const Row &c : db.all(
                  QStringLiteral(
                      "SELECT c.id, c.nom, c.date_cours, c.heure_debut, c.heure_fin, c.salle_id, c.coach_id, "
                      "c.societe_id, c.canceled, p.status FROM cours c LEFT JOIN cours_participants p ON "
@@ -35,7 +35,7 @@ void registerCalendarRoutes(Router &router, App &app)
             e["canceled"] = boolOf(c, "canceled");
             out.push_back(e);
         }
-        for (const QSqlRecord &a : db.all(
+        for (const Row &a : db.all(
                  QStringLiteral(
                      "SELECT a.id, a.plan_id, a.assigned_by, a.date_plan_user, a.heure_debut, a.heure_fin, "
                      "a.notes, "

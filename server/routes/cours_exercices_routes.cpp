@@ -35,7 +35,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
         }
         addFilter(where, binds, QStringLiteral("cours_id"), coursId ? QVariant(*coursId) : QVariant());
         Json out = Json::array();
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM cours_exercices%2 ORDER BY cours_id, ordre, id")
                         .arg(T.selectList(), whereClause(where)),
                     binds))
@@ -59,7 +59,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/courssexercices/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         const qint64 societeId = intOf(row, "societe_id");
         if (!access.memberOf(societeId)) notFound(kNotFound);
         access.require(societeId, Perm::ManageCourses);
@@ -75,7 +75,7 @@ void registerCoursExercicesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/courssexercices/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
+        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         return deleteRecorded(req, db, T, id);
     });

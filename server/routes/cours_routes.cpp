@@ -56,14 +56,14 @@ void checkValues(Database &db, const Values &values)
         badRequest(QStringLiteral("L'heure de fin doit suivre l'heure de début"));
 }
 
-QSqlRecord loadVisible(Database &db, Access &access, qint64 id)
+Row loadVisible(Database &db, Access &access, qint64 id)
 {
-    const QSqlRecord row = requireCompanyRow(db, access, coursTable(), id, kNotFound);
+    const Row row = requireCompanyRow(db, access, coursTable(), id, kNotFound);
     return row;
 }
 
 // The course row, locked until the end of the open transaction; 404 when it is gone.
-QSqlRecord lockCours(Database &db, qint64 id)
+Row lockCours(Database &db, qint64 id)
 {
     const auto row = db.one(
         QStringLiteral("SELECT %1 FROM cours WHERE id = ?%2").arg(coursTable().selectList(), db.forUpdate()),
@@ -89,7 +89,7 @@ void moveToCompany(Database &db, qint64 id, qint64 societeId)
            {societeId, societeId, id});
 }
 
-void requireEditable(const QSqlRecord &row)
+void requireEditable(const Row &row)
 {
     if (boolOf(row, "attendance_validated"))
         conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
@@ -113,7 +113,7 @@ void registerCoursRoutes(Router &router, App &app)
         if (const auto date = req.queryText(QStringLiteral("date")); date && !date->isEmpty())
             addFilter(where, binds, QStringLiteral("date_cours"), jsonToDate(Json(utf8(*date)), "date"));
         Json out = Json::array();
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM cours%2 ORDER BY date_cours, heure_debut, id")
                         .arg(T.selectList(), whereClause(where)),
                     binds))
@@ -146,12 +146,10 @@ void registerCoursRoutes(Router &router, App &app)
                 .arg(T.selectList(QStringLiteral("c")), where) +
             page.sql(binds);
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(sql, binds)) {
-            const Json c = rowToJson(T, row);
-            Json a = Json::object();
-            for (const char *key : {"id", "societeId", "nom", "dateCours", "heureDebut", "heureFin",
-                                    "typeCoursId", "coachId", "salleId", "nbrePlace"})
-                if (c.contains(key)) a[key] = c[key];
+        for (const Row &row : db.all(sql, binds)) {
+            Json a = rowToJson(T, row,
+                               {"societeId", "nom", "dateCours", "heureDebut", "heureFin", "typeCoursId",
+                                "coachId", "salleId", "nbrePlace"});
             const qint64 count = intOf(row, "inscriptions");
             a["inscriptions"] = count;
             if (const auto places = optInt(row, "nbre_place"))
@@ -194,7 +192,7 @@ void registerCoursRoutes(Router &router, App &app)
         Json out = Json::object();
         if (ids.empty()) return ok(out);
         QHash<qint64, qint64> counts;
-        for (const QSqlRecord &row : db.all(
+        for (const Row &row : db.all(
                  QStringLiteral("SELECT c.id, c.societe_id, (SELECT COUNT(*) FROM cours_participants p WHERE "
                                 "p.cours_id = c.id AND (p.status IS NULL OR p.status = 'approved')) AS n "
                                 "FROM cours c WHERE c.id IN (%1)")
@@ -222,7 +220,7 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord seen = loadVisible(db, access, id);
+        const Row seen = loadVisible(db, access, id);
         access.require(intOf(seen, "societe_id"), Perm::ManageCourses);
         requireEditable(seen);
         if (boolOf(seen, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
@@ -233,7 +231,7 @@ void registerCoursRoutes(Router &router, App &app)
         Transaction tx(db);
         // Decided on the row as it is once locked: a validation or another edit that
         // committed meanwhile is seen here.
-        const QSqlRecord row = lockCours(db, id);
+        const Row row = lockCours(db, id);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         requireEditable(row);
         if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
@@ -249,7 +247,7 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadVisible(db, access, id);
+        const Row row = loadVisible(db, access, id);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         requireEditable(row);
         Transaction tx(db);
@@ -264,7 +262,7 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("POST", QStringLiteral("/cours/{id}/cancel"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadVisible(db, access, id);
+        const Row row = loadVisible(db, access, id);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         requireEditable(row);
         if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours déjà annulé"));
@@ -283,13 +281,13 @@ void registerCoursRoutes(Router &router, App &app)
     router.add("POST", QStringLiteral("/cours/{id}/validate-attendance"), [&db](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord seen = loadVisible(db, access, id);
+        const Row seen = loadVisible(db, access, id);
         access.require(intOf(seen, "societe_id"), Perm::ManageCourses);
         Transaction tx(db);
         // The course type, the credits per course and the company are read from the
         // locked row: an edit committed before this point is the one debited, and none
         // can slip in before the commit.
-        const QSqlRecord row = lockCours(db, id);
+        const Row row = lockCours(db, id);
         const qint64 societeId = intOf(row, "societe_id");
         access.require(societeId, Perm::ManageCourses);
         if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : pas de présences à valider"));
@@ -300,7 +298,7 @@ void registerCoursRoutes(Router &router, App &app)
         int createdCount = 0;
         // A present member (no value counts as present) uses his credits; an absent
         // member only when staff chose to charge him anyway.
-        for (const QSqlRecord &p :
+        for (const Row &p :
              db.all(QStringLiteral("SELECT client_id, present, decompte FROM cours_participants "
                                    "WHERE cours_id = ? AND %1 ORDER BY id")
                         .arg(kApproved),

@@ -44,10 +44,9 @@ void registerDecomptesRoutes(Router &router, App &app)
         addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
         addFilter(where, binds, QStringLiteral("client_id"), clientId ? QVariant(*clientId) : QVariant());
         Json out = Json::array();
-        for (const QSqlRecord &row :
-             db.all(QStringLiteral("SELECT %1 FROM decomptes%2 ORDER BY date_heure, id")
-                        .arg(T.selectList(), whereClause(where)),
-                    binds)) {
+        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM decomptes%2 ORDER BY date_heure, id")
+                                         .arg(T.selectList(), whereClause(where)),
+                                     binds)) {
             const qint64 rowSociete = intOf(row, "societe_id");
             // Members see their own movements; staff those of the companies where they
             // may see transactions.

@@ -42,7 +42,7 @@ const TableDef &categoriesTable()
 const QString kNotFound = QStringLiteral("Exercice non trouvé");
 const QString kCategoryNotFound = QStringLiteral("Catégorie introuvable");
 
-Json exerciceJson(Database &db, const QSqlRecord &row)
+Json exerciceJson(Database &db, const Row &row)
 {
     Json out = rowToJson(exercicesTable(), row);
     if (const auto userId = optInt(row, "user_id"))
@@ -55,7 +55,7 @@ Json exerciceJson(Database &db, const QSqlRecord &row)
             out["salle"] = Json{{"id", *salleId}, {"nom", utf8(textOf(*s, "nom"))}};
     Json categories = Json::array();
     Json ids = Json::array();
-    for (const QSqlRecord &c :
+    for (const Row &c :
          db.all(QStringLiteral("SELECT c.id, c.nom FROM exercice_categories c JOIN exercice_category_links l "
                                "ON l.category_id = c.id WHERE l.exercice_id = ? ORDER BY c.nom, c.id"),
                 {intOf(row, "id")})) {
@@ -69,13 +69,13 @@ Json exerciceJson(Database &db, const QSqlRecord &row)
 
 // The catalogue of a company; exercises without company belong to the platform and are
 // shown to everybody.
-bool canRead(Access &access, const QSqlRecord &row)
+bool canRead(Access &access, const Row &row)
 {
     const auto societeId = optInt(row, "societe_id");
     return !societeId || access.memberOf(*societeId);
 }
 
-bool canWrite(Access &access, const QSqlRecord &row)
+bool canWrite(Access &access, const Row &row)
 {
     const auto societeId = optInt(row, "societe_id");
     if (!societeId) return access.isSuper();
@@ -133,7 +133,7 @@ Json listExercices(Database &db, const QString &where, const QVariantList &binds
                          page.sql(rowBinds);
     Json out = Json::array();
     QHash<qint64, qsizetype> position;
-    for (const QSqlRecord &row :
+    for (const Row &row :
          db.all(QStringLiteral("SELECT r.*, u.nom AS user_nom, u.email AS user_email, s.nom AS salle_nom "
                                "FROM (%1) r LEFT JOIN users u ON u.id = r.user_id LEFT JOIN salles s ON "
                                "s.id = r.salle_id ORDER BY r.titre, r.id")
@@ -156,7 +156,7 @@ Json listExercices(Database &db, const QString &where, const QVariantList &binds
     const QString ids =
         QStringLiteral("SELECT e.id FROM exercices e%1 ORDER BY e.titre, e.id").arg(whereClause(where)) +
         page.sql(linkBinds);
-    for (const QSqlRecord &c :
+    for (const Row &c :
          db.all(QStringLiteral("SELECT l.exercice_id, c.id, c.nom FROM exercice_category_links l JOIN "
                                "exercice_categories c ON c.id = l.category_id WHERE l.exercice_id IN "
                                "(SELECT id FROM (%1) sel) ORDER BY c.nom, c.id")
@@ -203,7 +203,7 @@ void registerExercicesRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
-        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        const Row row = requireRow(db, T, req.param(0), kNotFound);
         if (!canRead(access, row)) notFound(kNotFound);
         return ok(exerciceJson(db, row));
     });
@@ -221,7 +221,7 @@ void registerExercicesRoutes(Router &router, App &app)
         const auto categories = readCategoryIds(db, body, societeId);
         values.set(T, "userId", req.user().id);
         Transaction tx(db);
-        const QSqlRecord row = insertRow(db, T, values);
+        const Row row = insertRow(db, T, values);
         const qint64 id = intOf(row, "id");
         if (categories) saveCategories(db, id, *categories);
         const Json out = exerciceJson(db, row);
@@ -233,7 +233,7 @@ void registerExercicesRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         if (!canRead(access, row)) notFound(kNotFound);
         if (!canWrite(access, row)) forbidden();
         const Json body = req.jsonObject();
@@ -256,7 +256,7 @@ void registerExercicesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         if (!canRead(access, row)) notFound(kNotFound);
         if (!canWrite(access, row)) forbidden();
         return deleteRecorded(req, db, T, id);
@@ -268,7 +268,7 @@ void registerExercicesRoutes(Router &router, App &app)
         if (!societeId) badRequest(QStringLiteral("Paramètre « societeId » obligatoire"));
         if (!access.memberOf(*societeId)) forbidden();
         Json out = Json::array();
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM exercice_categories WHERE societe_id = ? ORDER BY nom, id")
                         .arg(C.selectList()),
                     {*societeId}))
@@ -288,7 +288,7 @@ void registerExercicesRoutes(Router &router, App &app)
                        "SELECT id FROM exercice_categories WHERE societe_id = ? AND LOWER(nom) = LOWER(?)"),
                    {societeId, values.get("nom")}))
             conflict(QStringLiteral("Une catégorie porte déjà ce nom"));
-        const QSqlRecord row = insertRow(db, C, values);
+        const Row row = insertRow(db, C, values);
         const qint64 id = intOf(row, "id");
         const Json out = rowToJson(C, row);
         tx.commit();
@@ -299,7 +299,7 @@ void registerExercicesRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
+        const Row row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         Values values = readValues(C, req.jsonObject(), BodyMode::Patch);
         if (values.has("societeId") && values.get("societeId").toLongLong() != intOf(row, "societe_id"))
@@ -311,7 +311,7 @@ void registerExercicesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
+        const Row row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageCourses);
         return deleteRecorded(req, db, C, id);
     });

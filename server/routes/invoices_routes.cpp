@@ -130,12 +130,12 @@ qint64 reserveNumber(Database &db, qint64 societeId, const QString &jnl, std::op
         {societeId, jnl});
 }
 
-Json headJson(const QSqlRecord &row)
+Json headJson(const Row &row)
 {
     return rowToJson(headsTable(), row);
 }
 
-bool canRead(Access &access, const QSqlRecord &head)
+bool canRead(Access &access, const Row &head)
 {
     const Actor &actor = access.actor();
     if (intOf(head, "client_id") == actor.id) return true;
@@ -188,10 +188,10 @@ void registerInvoicesRoutes(Router &router, App &app)
         addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
         addFilter(where, binds, QStringLiteral("client_id"), clientId ? QVariant(*clientId) : QVariant());
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM doc_heads%2 ORDER BY id DESC")
-                                                    .arg(headsTable().selectList(), whereClause(where)) +
-                                                page.sql(binds),
-                                            binds))
+        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM doc_heads%2 ORDER BY id DESC")
+                                             .arg(headsTable().selectList(), whereClause(where)) +
+                                         page.sql(binds),
+                                     binds))
             out.push_back(headJson(row));
         return ok(out);
     });
@@ -213,13 +213,13 @@ void registerInvoicesRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/invoices/{id}"), [&db](Request &req) {
         Access access(db, req.user());
-        const QSqlRecord head = requireRow(db, headsTable(), req.param(0), kNotFound);
+        const Row head = requireRow(db, headsTable(), req.param(0), kNotFound);
         if (!access.memberOf(intOf(head, "societe_id")) && intOf(head, "client_id") != req.user().id)
             notFound(kNotFound);
         if (!canRead(access, head)) notFound(kNotFound);
         Json out = headJson(head);
         Json lines = Json::array();
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM doc_dets WHERE doc_head_id = ? ORDER BY id")
                         .arg(linesTable().selectList()),
                     {req.param(0)}))
@@ -260,7 +260,7 @@ void registerInvoicesRoutes(Router &router, App &app)
         Transaction tx(db);
         // The company row is locked first: invoices of one company are numbered one
         // after the other, whichever server makes them, with its settings as committed.
-        const QSqlRecord soc =
+        const Row soc =
             *db.one(QStringLiteral("SELECT tauxdetva, allow_coach_billing FROM societes WHERE id = ?%1")
                         .arg(db.forUpdate()),
                     {societeId});

@@ -36,7 +36,7 @@ void checkStatus(const Values &values)
         badRequest(QStringLiteral("Champ « status » : pending, approved ou rejected attendu"));
 }
 
-bool approved(const QSqlRecord &row)
+bool approved(const Row &row)
 {
     const QVariant status = row.value(QStringLiteral("status"));
     return status.isNull() || status.toString() == u"approved";
@@ -44,7 +44,7 @@ bool approved(const QSqlRecord &row)
 
 // What a member sees of another member's place in a course: that he takes part, not
 // his attendance, charging or reminders.
-Json fellowJson(const QSqlRecord &row)
+Json fellowJson(const Row &row)
 {
     const Json full = rowToJson(participantsTable(), row);
     Json out = Json::object();
@@ -93,9 +93,9 @@ void registerParticipantsRoutes(Router &router, App &app)
             binds << actor.id;
         }
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
-                                                .arg(T.selectList(), whereClause(where)),
-                                            binds))
+        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
+                                         .arg(T.selectList(), whereClause(where)),
+                                     binds))
             out.push_back(member && intOf(row, "client_id") != actor.id ? fellowJson(row)
                                                                         : rowToJson(T, row));
         return ok(out);
@@ -118,7 +118,7 @@ void registerParticipantsRoutes(Router &router, App &app)
                        .arg(coursTable().selectList(), db.forUpdate()),
                    {clientId, values.get("coursId").toLongLong()});
         if (!found) badRequest(QStringLiteral("Cours inconnu"));
-        const QSqlRecord &cours = *found;
+        const Row &cours = *found;
         const qint64 societeId = intOf(cours, "societe_id");
         if (!access.memberOf(societeId)) badRequest(QStringLiteral("Cours inconnu"));
         if (values.get("societeId").toLongLong() != societeId)
@@ -172,7 +172,7 @@ void registerParticipantsRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         const qint64 societeId = intOf(row, "societe_id");
         const bool own = intOf(row, "client_id") == actor.id;
         if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
@@ -203,7 +203,7 @@ void registerParticipantsRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         const qint64 societeId = intOf(row, "societe_id");
         const bool own = intOf(row, "client_id") == actor.id;
         if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))

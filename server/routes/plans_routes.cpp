@@ -52,7 +52,7 @@ const QString kNotFound = QStringLiteral("Plan non trouvé");
 const QString kLineNotFound = QStringLiteral("Élément non trouvé");
 const QString kAssignmentNotFound = QStringLiteral("Affectation non trouvée");
 
-bool canRead(Database &db, Access &access, const QSqlRecord &plan)
+bool canRead(Database &db, Access &access, const Row &plan)
 {
     const qint64 societeId = intOf(plan, "societe_id");
     const Actor &actor = access.actor();
@@ -71,7 +71,7 @@ bool canRead(Database &db, Access &access, const QSqlRecord &plan)
         .has_value();
 }
 
-bool canWrite(Access &access, const QSqlRecord &plan)
+bool canWrite(Access &access, const Row &plan)
 {
     const qint64 societeId = intOf(plan, "societe_id");
     if (access.can(societeId, Perm::ManageCourses)) return true;
@@ -80,9 +80,9 @@ bool canWrite(Access &access, const QSqlRecord &plan)
            !optInt(plan, "coach_id");
 }
 
-QSqlRecord loadReadable(Database &db, Access &access, qint64 id)
+Row loadReadable(Database &db, Access &access, qint64 id)
 {
-    const QSqlRecord row = requireRow(db, plansTable(), id, kNotFound);
+    const Row row = requireRow(db, plansTable(), id, kNotFound);
     if (!canRead(db, access, row)) notFound(kNotFound);
     return row;
 }
@@ -117,7 +117,7 @@ void checkMemberQuota(Database &db, const Actor &actor)
         forbidden(QStringLiteral("Quota de parcours atteint"));
 }
 
-Json assignmentJson(const QSqlRecord &row)
+Json assignmentJson(const Row &row)
 {
     return rowToJson(assignmentsTable(), row);
 }
@@ -153,9 +153,9 @@ void registerPlansRoutes(Router &router, App &app)
         QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
         addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM plans%2 ORDER BY nom, id")
-                                                .arg(T.selectList(), whereClause(where)),
-                                            binds))
+        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM plans%2 ORDER BY nom, id")
+                                         .arg(T.selectList(), whereClause(where)),
+                                     binds))
             if (canRead(db, access, row)) out.push_back(rowToJson(T, row));
         return ok(out);
     });
@@ -179,7 +179,7 @@ void registerPlansRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadReadable(db, access, id);
+        const Row row = loadReadable(db, access, id);
         if (!canWrite(access, row)) forbidden();
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkPlanValues(db, access, values);
@@ -194,7 +194,7 @@ void registerPlansRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadReadable(db, access, id);
+        const Row row = loadReadable(db, access, id);
         if (!canWrite(access, row)) forbidden();
         return deleteRecorded(req, db, T, id, [&db, id] {
             recountBoughtPlans(
@@ -207,7 +207,7 @@ void registerPlansRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 sourceId = req.param(0);
-        const QSqlRecord row = loadReadable(db, access, sourceId);
+        const Row row = loadReadable(db, access, sourceId);
         const qint64 societeId = intOf(row, "societe_id");
         const bool staff = access.can(societeId, Perm::ManageCourses);
         if (!staff && !access.memberOf(societeId)) forbidden();
@@ -246,7 +246,7 @@ void registerPlansRoutes(Router &router, App &app)
         Json out = Json::array();
         if (planId) {
             loadReadable(db, access, *planId);
-            for (const QSqlRecord &row :
+            for (const Row &row :
                  db.all(QStringLiteral("SELECT %1 FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id")
                             .arg(L.selectList()),
                         {*planId}))
@@ -255,7 +255,7 @@ void registerPlansRoutes(Router &router, App &app)
         }
         QVariantList binds;
         const QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM plan_exercices%2 ORDER BY plan_id, ordre, id")
                         .arg(L.selectList(), whereClause(where)),
                     binds)) {
@@ -311,7 +311,7 @@ void registerPlansRoutes(Router &router, App &app)
 
     const auto lineAccess = [&db](Request &req, qint64 id, bool write) {
         Access access(db, req.user());
-        const QSqlRecord row = requireRow(db, planLinesTable(), id, kLineNotFound);
+        const Row row = requireRow(db, planLinesTable(), id, kLineNotFound);
         const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
         if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
         if (write && !canWrite(access, *plan)) forbidden();
@@ -368,7 +368,7 @@ void registerPlansRoutes(Router &router, App &app)
                 .arg(A.selectList(QStringLiteral("a")), whereClause(where)) +
             page.sql(binds);
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(sql, binds))
+        for (const Row &row : db.all(sql, binds))
             out.push_back(assignmentJson(row));
         return ok(out);
     });
@@ -399,7 +399,7 @@ void registerPlansRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, A, id, kAssignmentNotFound);
+        const Row row = requireRow(db, A, id, kAssignmentNotFound);
         const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
         const bool staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
         const bool mine = intOf(row, "user_id") == actor.id;
@@ -425,7 +425,7 @@ void registerPlansRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, A, id, kAssignmentNotFound);
+        const Row row = requireRow(db, A, id, kAssignmentNotFound);
         const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
         const bool staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
         const bool mine = intOf(row, "user_id") == actor.id;

@@ -6,7 +6,7 @@ namespace kelumo::server {
 
 namespace {
 
-Json shown(const TableDef &table, const QSqlRecord &row, const RowJson &show)
+Json shown(const TableDef &table, const Row &row, const RowJson &show)
 {
     return show ? show(row) : rowToJson(table, row);
 }
@@ -23,7 +23,7 @@ Response createRecorded(Request &req, Database &db, const TableDef &table, const
 {
     Transaction tx(db);
     if (first) first();
-    const QSqlRecord row = insertRow(db, table, values);
+    const Row row = insertRow(db, table, values);
     const qint64 id = intOf(row, "id");
     const Json out = shown(table, row, show);
     tx.commit();

@@ -7,7 +7,7 @@
 namespace kelumo::server {
 
 // How a resource shows one of its rows (plain columns by default).
-using RowJson = std::function<Json(const QSqlRecord &row)>;
+using RowJson = std::function<Json(const Row &row)>;
 // Extra work that belongs to the same transaction as the write.
 using InTransaction = std::function<void()>;
 

@@ -36,7 +36,7 @@ QString shown(const Bound &b)
                       : b.at.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
 }
 
-std::optional<Bound> boundOf(const QSqlRecord &cours, const char *column)
+std::optional<Bound> boundOf(const Row &cours, const char *column)
 {
     const QString text = textOf(cours, column).trimmed();
     if (text.isEmpty()) return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<Bound> boundOf(const QSqlRecord &cours, const char *column)
 
 } // namespace
 
-std::optional<QDateTime> courseStart(const QSqlRecord &cours)
+std::optional<QDateTime> courseStart(const Row &cours)
 {
     const QDate date = QDate::fromString(textOf(cours, "date_cours"), Qt::ISODate);
     if (!date.isValid()) return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<QDateTime> courseStart(const QSqlRecord &cours)
     return time.isValid() ? QDateTime(date, time) : date.startOfDay();
 }
 
-void checkRequestAllowed(const QSqlRecord &cours, const QDateTime &now)
+void checkRequestAllowed(const Row &cours, const QDateTime &now)
 {
     if (const auto start = courseStart(cours); start && *start <= now)
         conflict(start->date() < now.date() ? QStringLiteral("Ce cours est passé")
@@ -76,7 +76,7 @@ void checkRequestAllowed(const QSqlRecord &cours, const QDateTime &now)
     }
 }
 
-void checkWithdrawalAllowed(const QSqlRecord &cours, const QDateTime &now)
+void checkWithdrawalAllowed(const Row &cours, const QDateTime &now)
 {
     if (const auto start = courseStart(cours); start && *start <= now)
         conflict(QStringLiteral("Désinscription impossible : le cours a déjà commencé"));

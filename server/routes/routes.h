@@ -37,12 +37,12 @@ const TableDef &participantsTable();
 const TableDef &plansTable();
 
 // A row that exists, or 404 with the given text.
-QSqlRecord requireRow(Database &db, const TableDef &table, qint64 id, const QString &notFoundText);
+Row requireRow(Database &db, const TableDef &table, qint64 id, const QString &notFoundText);
 
 // A row of one of the reader's companies, or 404 with the given text: rows of
 // other companies are not shown to exist.
-QSqlRecord requireCompanyRow(Database &db, Access &access, const TableDef &table, qint64 id,
-                             const QString &notFoundText);
+Row requireCompanyRow(Database &db, Access &access, const TableDef &table, qint64 id,
+                      const QString &notFoundText);
 
 // A referenced row (room, course type, coach, ...) must exist and belong to the same
 // company; 400 with the given text otherwise. Users are checked through their links.

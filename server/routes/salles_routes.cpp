@@ -46,9 +46,9 @@ void checkValues(Database &db, const Values &values)
 Json listRooms(Database &db, Access &access, const QString &where, const QVariantList &binds)
 {
     Json out = Json::array();
-    for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM salles%2 ORDER BY nom, id")
-                                            .arg(sallesTable().selectList(), whereClause(where)),
-                                        binds))
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM salles%2 ORDER BY nom, id")
+                                     .arg(sallesTable().selectList(), whereClause(where)),
+                                 binds))
         if (access.can(intOf(row, "societe_id"), Perm::ViewSalles))
             out.push_back(rowToJson(sallesTable(), row));
     return out;
@@ -77,7 +77,7 @@ void registerSallesRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
-        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        const Row row = requireRow(db, T, req.param(0), kNotFound);
         if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
         return ok(rowToJson(T, row));
     });
@@ -102,7 +102,7 @@ void registerSallesRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSalles);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
@@ -115,7 +115,7 @@ void registerSallesRoutes(Router &router, App &app)
     router.add("DELETE", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSalles);
         return deleteRecorded(req, db, T, id);

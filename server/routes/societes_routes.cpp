@@ -54,7 +54,7 @@ const QString kNotFound = QStringLiteral("Société non trouvée");
 const char *const kLimitKeys[] = {"nombremaxclient", "nbremaxerciceutilisateur", "nbremaxcoach",
                                   "nbremaxsalle"};
 
-Json societeJson(Database &db, const QSqlRecord &row)
+Json societeJson(Database &db, const Row &row)
 {
     Json out = rowToJson(societesTable(), row);
     out["nbreclientactuel"] =
@@ -67,7 +67,7 @@ Json societeJson(Database &db, const QSqlRecord &row)
 Json listJson(Database &db, const QString &sql, const QVariantList &binds)
 {
     Json out = Json::array();
-    for (const QSqlRecord &row : db.all(sql, binds))
+    for (const Row &row : db.all(sql, binds))
         out.push_back(societeJson(db, row));
     return out;
 }
@@ -114,7 +114,7 @@ void registerSocietesRoutes(Router &router, App &app)
         Access access(db, req.user());
         // Another company is refused whether it exists or not.
         if (!access.memberOf(req.param(0))) forbidden();
-        const QSqlRecord row = requireRow(db, T, req.param(0), kNotFound);
+        const Row row = requireRow(db, T, req.param(0), kNotFound);
         return ok(societeJson(db, row));
     });
 
@@ -138,7 +138,7 @@ void registerSocietesRoutes(Router &router, App &app)
         Access access(db, req.user());
         const qint64 id = req.param(0);
         if (!access.memberOf(id)) forbidden();
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         access.require(id, Perm::ManageCompany);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkColour(values);
@@ -154,7 +154,7 @@ void registerSocietesRoutes(Router &router, App &app)
         }
         const Json before = societeJson(db, row);
         return updateRecorded(req, db, T, id, before, values,
-                              [&db](const QSqlRecord &row) { return societeJson(db, row); });
+                              [&db](const Row &row) { return societeJson(db, row); });
     });
 
     router.add("DELETE", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {

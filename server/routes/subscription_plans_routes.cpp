@@ -44,7 +44,7 @@ void registerSubscriptionPlansRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/subscription-plans"), [&db, &T](Request &req) {
         if (req.user().role != Role::SuperAdmin && req.user().role != Role::Admin) forbidden();
         Json out = Json::array();
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM subscription_plans ORDER BY id").arg(T.selectList())))
             out.push_back(rowToJson(T, row));
         return ok(out);
@@ -60,7 +60,7 @@ void registerSubscriptionPlansRoutes(Router &router, App &app)
     router.add("PUT", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
         if (!req.user().isSuper()) forbidden();
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireRow(db, T, id, kNotFound);
+        const Row row = requireRow(db, T, id, kNotFound);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         checkValues(values);
         const Json before = rowToJson(T, row);

@@ -21,7 +21,7 @@ const TableDef &tarifsTable()
 
 const QString kNotFound = QStringLiteral("Tarif non trouvé");
 
-Json tarifJson(Database &db, const QSqlRecord &row)
+Json tarifJson(Database &db, const Row &row)
 {
     Json out = rowToJson(tarifsTable(), row);
     if (const auto type = db.one(QStringLiteral("SELECT id, nom FROM typecours WHERE id = ?"),
@@ -54,9 +54,9 @@ void registerTarifsRoutes(Router &router, App &app)
         QVariantList binds;
         QString where = companyScope(req, access, binds);
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
-                                                .arg(T.selectList(), whereClause(where)),
-                                            binds))
+        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
+                                         .arg(T.selectList(), whereClause(where)),
+                                     binds))
             out.push_back(tarifJson(db, row));
         return ok(out);
     });
@@ -66,27 +66,26 @@ void registerTarifsRoutes(Router &router, App &app)
         Values values = readValues(T, req.jsonObject(), BodyMode::Create);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
         checkValues(db, values);
-        return createRecorded(req, db, T, values,
-                              [&db](const QSqlRecord &row) { return tarifJson(db, row); });
+        return createRecorded(req, db, T, values, [&db](const Row &row) { return tarifJson(db, row); });
     });
 
     router.add("PUT", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
+        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
         checkValues(db, values);
         const Json before = tarifJson(db, row);
         return updateRecorded(req, db, T, id, before, values,
-                              [&db](const QSqlRecord &row) { return tarifJson(db, row); });
+                              [&db](const Row &row) { return tarifJson(db, row); });
     });
 
     router.add("DELETE", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
+        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         return deleteRecorded(req, db, T, id);
     });

@@ -18,7 +18,7 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Type de cours non trouvé");
 
-Json typeJson(Database &db, const QSqlRecord &row)
+Json typeJson(Database &db, const Row &row)
 {
     Json out = rowToJson(typeCoursTable(), row);
     if (const auto soc =
@@ -40,7 +40,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
         QString where = companyScope(req, access, binds);
         Json out = Json::array();
         // The company's name comes with each row: one query for the whole list.
-        for (const QSqlRecord &row :
+        for (const Row &row :
              db.all(QStringLiteral(
                         "SELECT %1, s.nom AS societe_nom FROM (SELECT %2 FROM typecours%3) t LEFT JOIN "
                         "societes s ON s.id = t.societe_id ORDER BY t.nom, t.id")
@@ -56,7 +56,7 @@ void registerTypeCoursRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
-        const QSqlRecord row = requireCompanyRow(db, access, T, req.param(0), kNotFound);
+        const Row row = requireCompanyRow(db, access, T, req.param(0), kNotFound);
         return ok(typeJson(db, row));
     });
 
@@ -67,13 +67,13 @@ void registerTypeCoursRoutes(Router &router, App &app)
         access.require(societeId, Perm::ManageSettings);
         requireCompanyExists(db, societeId);
         values.set(T, "nom", values.get("nom").toString().trimmed());
-        return createRecorded(req, db, T, values, [&db](const QSqlRecord &row) { return typeJson(db, row); });
+        return createRecorded(req, db, T, values, [&db](const Row &row) { return typeJson(db, row); });
     });
 
     router.add("PUT", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
+        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
         const qint64 societeId = values.get("societeId").toLongLong();
@@ -82,13 +82,13 @@ void registerTypeCoursRoutes(Router &router, App &app)
         values.set(T, "nom", values.get("nom").toString().trimmed());
         const Json before = typeJson(db, row);
         return updateRecorded(req, db, T, id, before, values,
-                              [&db](const QSqlRecord &row) { return typeJson(db, row); });
+                              [&db](const Row &row) { return typeJson(db, row); });
     });
 
     router.add("DELETE", QStringLiteral("/typecours/{id}"), [&db, &T](Request &req) {
         Access access(db, req.user());
         const qint64 id = req.param(0);
-        const QSqlRecord row = requireCompanyRow(db, access, T, id, kNotFound);
+        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
         access.require(intOf(row, "societe_id"), Perm::ManageSettings);
         // The members' balances are counted per course type: removing a type that has
         // credit movements would make bought credits vanish from them. Locking the type

@@ -4,20 +4,10 @@
 
 namespace kelumo::server {
 
-namespace {
-
-const char *const kNameKeys[] = {"id",    "nom",       "prenom",    "typeuser",
-                                 "color", "colorFont", "backcolor", "fontcolor"};
-
-} // namespace
-
-Json userNameJson(const QSqlRecord &user)
+Json userNameJson(const Row &user)
 {
-    const Json full = rowToJson(usersTable(), user);
-    Json out = Json::object();
-    for (const char *key : kNameKeys)
-        if (full.contains(key)) out[key] = full[key];
-    return out;
+    return rowToJson(usersTable(), user,
+                     {"nom", "prenom", "typeuser", "color", "colorFont", "backcolor", "fontcolor"});
 }
 
 const std::vector<const char *> &UserView::bankKeys()
@@ -26,7 +16,7 @@ const std::vector<const char *> &UserView::bankKeys()
     return keys;
 }
 
-bool UserView::showsBank(const QSqlRecord &user)
+bool UserView::showsBank(const Row &user)
 {
     const Actor &actor = access_.actor();
     const qint64 id = intOf(user, "id");
@@ -36,7 +26,7 @@ bool UserView::showsBank(const QSqlRecord &user)
     // may follow by default. Read once for the whole answer, not once per person.
     if (!bankReadable_) {
         bankReadable_.emplace();
-        for (const QSqlRecord &row : db_.all(
+        for (const Row &row : db_.all(
                  QStringLiteral("SELECT DISTINCT t.user_id FROM user_societes t JOIN user_societes c ON "
                                 "c.societe_id = t.societe_id JOIN societes s ON s.id = t.societe_id WHERE "
                                 "c.user_id = ? AND s.coachcanviewtransaction = 1"),
@@ -46,7 +36,7 @@ bool UserView::showsBank(const QSqlRecord &user)
     return bankReadable_->contains(id);
 }
 
-Json UserView::operator()(const QSqlRecord &user)
+Json UserView::operator()(const Row &user)
 {
     const Actor &actor = access_.actor();
     if (actor.isStaff() || intOf(user, "id") == actor.id) {

@@ -20,10 +20,10 @@ class UserView
 public:
     UserView(Database &db, Access &access) : db_(db), access_(access) {}
 
-    Json operator()(const QSqlRecord &user);
+    Json operator()(const Row &user);
     // Whether the bank details are part of what the caller reads of this user; what he
     // cannot read, he does not change either.
-    bool showsBank(const QSqlRecord &user);
+    bool showsBank(const Row &user);
 
     static const std::vector<const char *> &bankKeys();
 
@@ -34,6 +34,6 @@ private:
 };
 
 // The few keys that name a person and nothing more: id, names, role and colours.
-Json userNameJson(const QSqlRecord &user);
+Json userNameJson(const Row &user);
 
 } // namespace kelumo::server

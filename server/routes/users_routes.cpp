@@ -59,14 +59,14 @@ bool sharesCompany(Database &db, qint64 a, qint64 b)
 
 // A user without any company is visible to the staff member who created him, so that
 // the creation can be followed by the link to a company.
-bool orphanCreatedBy(Database &db, const QSqlRecord &target, qint64 actorId)
+bool orphanCreatedBy(Database &db, const Row &target, qint64 actorId)
 {
     return optInt(target, "created_by") == actorId &&
            db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM user_societes WHERE user_id = ?"),
                         {intOf(target, "id")}) == 0;
 }
 
-QSqlRecord loadUser(Database &db, qint64 id, const QString &text = kNotFound)
+Row loadUser(Database &db, qint64 id, const QString &text = kNotFound)
 {
     auto row = db.one(
         QStringLiteral("SELECT %1, created_by FROM users WHERE id = ?").arg(usersTable().selectList()), {id});
@@ -74,7 +74,7 @@ QSqlRecord loadUser(Database &db, qint64 id, const QString &text = kNotFound)
     return *row;
 }
 
-bool visible(Database &db, const Actor &actor, const QSqlRecord &target)
+bool visible(Database &db, const Actor &actor, const Row &target)
 {
     const qint64 id = intOf(target, "id");
     if (actor.isSuper() || actor.id == id) return true;
@@ -89,7 +89,7 @@ bool visible(Database &db, const Actor &actor, const QSqlRecord &target)
 enum class Reach { AnyCompany, EveryCompany };
 
 // May the actor change or delete this user (not himself)?
-bool canManage(Database &db, Access &access, const QSqlRecord &target, Reach reach)
+bool canManage(Database &db, Access &access, const Row &target, Reach reach)
 {
     const Actor &actor = access.actor();
     if (actor.isSuper()) return true;
@@ -101,7 +101,7 @@ bool canManage(Database &db, Access &access, const QSqlRecord &target, Reach rea
                                   {intOf(target, "id")});
     // A user of no company belongs to whoever created him, and to nobody else.
     if (companies.isEmpty()) return orphanCreatedBy(db, target, actor.id);
-    for (const QSqlRecord &r : companies) {
+    for (const Row &r : companies) {
         const bool allowed = access.can(intOf(r, "societe_id"), Perm::ManageUsers);
         if (reach == Reach::AnyCompany && allowed) return true;
         if (reach == Reach::EveryCompany && !allowed) return false;
@@ -176,7 +176,7 @@ void link(Database &db, qint64 userId, qint64 societeId, Role role)
 // member who already has an account (another club's member, say) link that account,
 // and it stays as its owner keeps it. Any other account with the e-mail is a conflict
 // worded alike whatever company it belongs to. Returns the company linked.
-qint64 linkExistingMember(Database &db, Access &access, const QSqlRecord &user, Role wanted,
+qint64 linkExistingMember(Database &db, Access &access, const Row &user, Role wanted,
                           std::optional<qint64> societeId)
 {
     if (wanted != Role::Client || roleFromText(textOf(user, "typeuser")) != Role::Client)
@@ -210,7 +210,7 @@ Json findByEmail(Database &db, Access &access, const QString &typed)
     if (email.isEmpty()) return out;
     const auto found = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email});
     if (!found) return out;
-    const QSqlRecord user = loadUser(db, intOf(*found, "id"));
+    const Row user = loadUser(db, intOf(*found, "id"));
     if (visible(db, access.actor(), user)) {
         out.push_back(UserView(db, access)(user));
         return out;
@@ -226,7 +226,7 @@ Json findByEmail(Database &db, Access &access, const QString &typed)
     return out;
 }
 
-Json planObject(Database &db, const QSqlRecord &row)
+Json planObject(Database &db, const Row &row)
 {
     Json plan = rowToJson(plansTable(), row);
     if (const auto coachId = optInt(row, "coach_id")) {
@@ -287,15 +287,15 @@ void registerUsersRoutes(Router &router, App &app)
         addFilter(where, binds, QStringLiteral("typeuser"), role ? QVariant(*role) : QVariant());
         UserView view(db, access);
         Json out = Json::array();
-        for (const QSqlRecord &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
-                                                .arg(T.selectList(), whereClause(where)),
-                                            binds))
+        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
+                                         .arg(T.selectList(), whereClause(where)),
+                                     binds))
             out.push_back(view(row));
         return ok(out);
     });
 
     router.add("GET", QStringLiteral("/users/{id}"), [&db](Request &req) {
-        const QSqlRecord row = loadUser(db, req.param(0));
+        const Row row = loadUser(db, req.param(0));
         if (!visible(db, req.user(), row)) notFound(kNotFound);
         Access access(db, req.user());
         return ok(UserView(db, access)(row));
@@ -331,7 +331,7 @@ void registerUsersRoutes(Router &router, App &app)
         Transaction tx(db);
         if (const auto existing = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})) {
             const qint64 id = intOf(*existing, "id");
-            const QSqlRecord user = loadUser(db, id);
+            const Row user = loadUser(db, id);
             const qint64 company = linkExistingMember(db, access, user, role, societeId);
             tx.commit();
             noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
@@ -357,7 +357,7 @@ void registerUsersRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadUser(db, id);
+        const Row row = loadUser(db, id);
         if (!visible(db, actor, row)) notFound(kNotFound);
         const bool self = id == actor.id;
         if (!self && !canManage(db, access, row, Reach::AnyCompany)) forbidden();
@@ -408,7 +408,7 @@ void registerUsersRoutes(Router &router, App &app)
             conflict(kEmailTaken);
         // A new role takes a place under each company's limit, as a new link does.
         if (roleChange)
-            for (const QSqlRecord &r :
+            for (const Row &r :
                  db.all(QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {id}))
                 checkCompanyLimit(db, intOf(r, "societe_id"), role);
         updateRow(db, T, id, values);
@@ -417,7 +417,7 @@ void registerUsersRoutes(Router &router, App &app)
         // Sessions opened before a new password or a new role end at once.
         if (passwordChange || roleChange)
             db.run(QStringLiteral("UPDATE users SET token_version = token_version + 1 WHERE id = ?"), {id});
-        const QSqlRecord updated = loadUser(db, id);
+        const Row updated = loadUser(db, id);
         const Json after = rowToJson(T, updated);
         tx.commit();
         Json changes = diffJson(before, after);
@@ -430,7 +430,7 @@ void registerUsersRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord row = loadUser(db, id);
+        const Row row = loadUser(db, id);
         if (!visible(db, actor, row)) notFound(kNotFound);
         if (id == actor.id) forbidden(QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
         if (!canManage(db, access, row, Reach::EveryCompany)) forbidden();
@@ -450,7 +450,7 @@ void registerUsersRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/users/{id}/societes"), [&db](Request &req) {
         const Actor &actor = req.user();
-        const QSqlRecord row = loadUser(db, req.param(0));
+        const Row row = loadUser(db, req.param(0));
         if (!visible(db, actor, row)) notFound(kNotFound);
         Access access(db, actor);
         QVariantList binds{req.param(0)};
@@ -461,7 +461,7 @@ void registerUsersRoutes(Router &router, App &app)
             sql += QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("id"), binds);
         }
         Json out = Json::array();
-        for (const QSqlRecord &s : db.all(sql + QStringLiteral(" ORDER BY id"), binds))
+        for (const Row &s : db.all(sql + QStringLiteral(" ORDER BY id"), binds))
             out.push_back(rowToJson(societesTable(), s));
         return ok(out);
     });
@@ -472,7 +472,7 @@ void registerUsersRoutes(Router &router, App &app)
             Access access(db, actor);
             const qint64 userId = req.param(0);
             const qint64 societeId = req.param(1);
-            const QSqlRecord user = loadUser(db, userId, kLinkNotFound);
+            const Row user = loadUser(db, userId, kLinkNotFound);
             if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}) ||
                 !access.memberOf(societeId))
                 notFound(kLinkNotFound);
@@ -500,7 +500,7 @@ void registerUsersRoutes(Router &router, App &app)
     router.add("GET", QStringLiteral("/users/{id}/plans"), [&db](Request &req) {
         const Actor &actor = req.user();
         const qint64 id = req.param(0);
-        const QSqlRecord user = loadUser(db, id);
+        const Row user = loadUser(db, id);
         if (!visible(db, actor, user) || (id != actor.id && !actor.isStaff())) notFound(kNotFound);
         // Someone else's plans are read only within the companies the reader shares with him.
         Access access(db, actor);
@@ -514,9 +514,9 @@ void registerUsersRoutes(Router &router, App &app)
         const auto plans = [&](const QString &condition, QVariantList binds) {
             const QString where = shared(condition, binds);
             Json list = Json::array();
-            for (const QSqlRecord &r : db.all(QStringLiteral("SELECT %1 FROM plans p WHERE %2 ORDER BY p.id")
-                                                  .arg(plansTable().selectList(QStringLiteral("p")), where),
-                                              binds))
+            for (const Row &r : db.all(QStringLiteral("SELECT %1 FROM plans p WHERE %2 ORDER BY p.id")
+                                           .arg(plansTable().selectList(QStringLiteral("p")), where),
+                                       binds))
                 list.push_back(planObject(db, r));
             return list;
         };
@@ -532,7 +532,7 @@ void registerUsersRoutes(Router &router, App &app)
         QVariantList binds{id};
         const QString visiblePlans = shared(QStringLiteral("1 = 1"), binds);
         Json assignments = Json::array();
-        for (const QSqlRecord &r :
+        for (const Row &r :
              db.all(QStringLiteral("SELECT id, plan_id, user_id, assigned_by, date_plan_user, heure_debut, "
                                    "heure_fin, notes FROM plan_assignments WHERE user_id = ? AND plan_id IN "
                                    "(SELECT p.id FROM plans p WHERE %1) ORDER BY id")
@@ -559,7 +559,7 @@ void registerUsersRoutes(Router &router, App &app)
     });
 
     router.add("GET", QStringLiteral("/users/{id}/avatar"), [&db](Request &req) {
-        const QSqlRecord user = loadUser(db, req.param(0));
+        const Row user = loadUser(db, req.param(0));
         if (!visible(db, req.user(), user)) notFound(kNotFound);
         const auto row = db.one(
             QStringLiteral("SELECT content_type, data FROM user_avatars WHERE user_id = ?"), {req.param(0)});
@@ -574,7 +574,7 @@ void registerUsersRoutes(Router &router, App &app)
             const Actor &actor = req.user();
             Access access(db, actor);
             const qint64 id = req.param(0);
-            const QSqlRecord user = loadUser(db, id);
+            const Row user = loadUser(db, id);
             if (!visible(db, actor, user)) notFound(kNotFound);
             if (id != actor.id && !canManage(db, access, user, Reach::AnyCompany)) forbidden();
             const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "avatar"));
@@ -593,7 +593,7 @@ void registerUsersRoutes(Router &router, App &app)
         const Actor &actor = req.user();
         Access access(db, actor);
         const qint64 id = req.param(0);
-        const QSqlRecord user = loadUser(db, id, QStringLiteral("Utilisateur ou avatar non trouvé"));
+        const Row user = loadUser(db, id, QStringLiteral("Utilisateur ou avatar non trouvé"));
         if (!visible(db, actor, user)) notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
         if (id != actor.id && !canManage(db, access, user, Reach::AnyCompany)) forbidden();
         if (db.change(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id}) == 0)

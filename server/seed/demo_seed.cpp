@@ -455,7 +455,7 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
                           "a.assigned_by <> a.user_id))"));
 
     // A programme for each course of this week's mornings
-    for (const QSqlRecord &c :
+    for (const Row &c :
          db.all(QStringLiteral("SELECT id, societe_id FROM cours WHERE date_cours >= ? AND heure_debut = "
                                "'09:00:00'"),
                 {thisMonday.toString(Qt::ISODate)})) {

@@ -181,12 +181,13 @@ private Q_SLOTS:
     {
         const qint64 cours = srv.addCours(srv.fx().societeA, tomorrow, 3, srv.fx().coachA);
         const QString client = srv.token(QStringLiteral("clientA"));
-        const Json ask = obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientA}});
+        const Json ask =
+            obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientA}});
         Reply r = srv.post(QStringLiteral("/courssparticipants"), client, ask);
         QCOMPARE(r.status, 201);
         const qint64 reg = r.json["id"].get<qint64>();
-        QCOMPARE(srv.put(QStringLiteral("/courssparticipants/%1").arg(reg), srv.token(QStringLiteral("adminA")),
-                         obj({{"status", "rejected"}}))
+        QCOMPARE(srv.put(QStringLiteral("/courssparticipants/%1").arg(reg),
+                         srv.token(QStringLiteral("adminA")), obj({{"status", "rejected"}}))
                      .status,
                  200);
         r = srv.post(QStringLiteral("/courssparticipants"), client, ask);
@@ -200,8 +201,8 @@ private Q_SLOTS:
             obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientB}}));
         QCOMPARE(stranger.status, 400);
         QCOMPARE(stranger.message(), QStringLiteral("Membre inconnu dans cette société"));
-        QCOMPARE(srv.db().scalarInt(QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ?"),
-                                    {cours}),
+        QCOMPARE(srv.db().scalarInt(
+                     QStringLiteral("SELECT COUNT(*) FROM cours_participants WHERE cours_id = ?"), {cours}),
                  1);
     }
 
@@ -290,7 +291,7 @@ private Q_SLOTS:
                                                            "decomptes WHERE cours_id = ? ORDER BY client_id"),
                                             {cours});
         QCOMPARE(movements.size(), 2);
-        for (const QSqlRecord &m : movements) {
+        for (const Row &m : movements) {
             QCOMPARE(m.value(QStringLiteral("quantite")).toLongLong(), qint64(-1));
             QCOMPARE(m.value(QStringLiteral("typecours_id")).toLongLong(), srv.fx().typeA);
         }
