@@ -1,6 +1,7 @@
 #include "core/records.h"
 
 #include "core/json_body.h"
+#include "core/json_writer.h"
 
 #include <QStringList>
 
@@ -107,11 +108,17 @@ Values readValues(const TableDef &table, const Json &body, BodyMode mode)
     return values;
 }
 
-Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<const char *> only)
+namespace {
+
+// Hands each field of a row with a value to `sink`, as the type its field says: "id"
+// first, then the fields in table order, those named in `only` when it names any, none
+// named in `except`. Null values are left out: absent keys read as "no value" on the client.
+template <typename Sink>
+void putFields(const TableDef &table, const Row &row, std::initializer_list<const char *> only,
+               std::initializer_list<const char *> except, Sink &sink)
 {
-    const auto wanted = [&only](const char *key) {
-        if (only.size() == 0) return true;
-        for (const char *k : only)
+    const auto named = [](std::initializer_list<const char *> keys, const char *key) {
+        for (const char *k : keys)
             if (qstrcmp(k, key) == 0) return true;
         return false;
     };
@@ -121,30 +128,58 @@ Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<cons
         const QLatin1StringView name(column);
         return row.value(row.fieldName(expected) == name ? expected : row.indexOf(name));
     };
-    Json out = Json::object();
-    out["id"] = valueOf(0, "id").toLongLong();
+    sink.put("id", valueOf(0, "id").toLongLong());
     int position = 0;
     for (const Field &f : table.fields) {
         ++position;
-        if (!wanted(f.key)) continue;
+        if ((only.size() > 0 && !named(only, f.key)) || named(except, f.key)) continue;
         const QVariant v = valueOf(position, f.column);
-        if (v.isNull()) continue; // absent keys read as "no value" on the client
+        if (v.isNull()) continue;
         switch (f.type) {
         case FieldType::Int:
-            out[f.key] = v.toLongLong();
+            sink.put(f.key, v.toLongLong());
             break;
         case FieldType::Bool:
-            out[f.key] = v.toLongLong() != 0;
+            sink.put(f.key, v.toLongLong() != 0);
             break;
         case FieldType::Real:
-            out[f.key] = v.toDouble();
+            sink.put(f.key, v.toDouble());
             break;
         default:
-            out[f.key] = utf8(v.toString());
+            sink.put(f.key, v.toString());
             break;
         }
     }
-    return out;
+}
+
+struct JsonSink
+{
+    Json out = Json::object();
+    void put(const char *key, const QString &text) { out[key] = utf8(text); }
+    template <typename T> void put(const char *key, T value) { out[key] = value; }
+};
+
+struct WriterSink
+{
+    JsonWriter &writer;
+    template <typename T> void put(const char *key, const T &value) { writer.key(key).value(value); }
+};
+
+} // namespace
+
+Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<const char *> only,
+               std::initializer_list<const char *> except)
+{
+    JsonSink sink;
+    putFields(table, row, only, except, sink);
+    return std::move(sink.out);
+}
+
+void writeFields(JsonWriter &writer, const TableDef &table, const Row &row,
+                 std::initializer_list<const char *> only, std::initializer_list<const char *> except)
+{
+    WriterSink sink{writer};
+    putFields(table, row, only, except, sink);
 }
 
 std::optional<Row> findRow(Database &db, const TableDef &table, qint64 id)

@@ -11,6 +11,8 @@
 
 namespace kelumo::server {
 
+class JsonWriter;
+
 enum class FieldType { Int, Text, Bool, Real, Date, Time, DateTime };
 
 enum FieldFlag : unsigned {
@@ -65,8 +67,14 @@ enum class BodyMode {
 Values readValues(const TableDef &table, const Json &body, BodyMode mode);
 QVariant jsonToColumn(const Field &field, const Json &value);
 
-// The row's fields as JSON, with "id"; `only` restricts them to the keys named.
-Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<const char *> only = {});
+// The row's fields as JSON, with "id"; `only` restricts them to the keys named, and
+// those named in `except` are left out.
+Json rowToJson(const TableDef &table, const Row &row, std::initializer_list<const char *> only = {},
+               std::initializer_list<const char *> except = {});
+// The same fields written into an open JSON object.
+void writeFields(JsonWriter &writer, const TableDef &table, const Row &row,
+                 std::initializer_list<const char *> only = {},
+                 std::initializer_list<const char *> except = {});
 
 std::optional<Row> findRow(Database &db, const TableDef &table, qint64 id);
 // The row as stored, defaults included, read back by the insertion itself.

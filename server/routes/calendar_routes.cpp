@@ -1,3 +1,4 @@
+#include "core/json_writer.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
@@ -10,7 +11,8 @@ void registerCalendarRoutes(Router &router, App &app)
 
     router.add("GET", QStringLiteral("/calendar/mine"), [&db](Request &req) {
         const Actor &actor = req.user();
-        Json out = Json::array();
+        JsonWriter out;
+        out.beginArray();
         for (const Row &c : db.all(
                  QStringLiteral(
                      "SELECT c.id, c.nom, c.date_cours, c.heure_debut, c.heure_fin, c.salle_id, c.coach_id, "
@@ -20,20 +22,20 @@ void registerCalendarRoutes(Router &router, App &app)
                      "AND (p.status IS NULL OR p.status IN ('approved', 'pending'))) OR c.coach_id = ?) "
                      "ORDER BY c.date_cours, c.heure_debut, c.id"),
                  {actor.id, actor.id})) {
-            Json e = Json::object();
-            e["type"] = "cours";
-            e["id"] = intOf(c, "id");
-            e["title"] = utf8(textOf(c, "nom"));
-            e["date"] = utf8(textOf(c, "date_cours"));
-            if (!c.value(QStringLiteral("heure_debut")).isNull()) e["start"] = utf8(textOf(c, "heure_debut"));
-            if (!c.value(QStringLiteral("heure_fin")).isNull()) e["end"] = utf8(textOf(c, "heure_fin"));
-            e["coursId"] = intOf(c, "id");
-            e["societeId"] = intOf(c, "societe_id");
-            if (const auto s = optInt(c, "salle_id")) e["salleId"] = *s;
-            if (const auto s = optInt(c, "coach_id")) e["coachId"] = *s;
-            e["status"] = c.value(QStringLiteral("status")).isNull() ? "approved" : utf8(textOf(c, "status"));
-            e["canceled"] = boolOf(c, "canceled");
-            out.push_back(e);
+            out.beginObject();
+            out.key("type").value("cours");
+            out.key("id").value(intOf(c, "id"));
+            out.key("title").value(textOf(c, "nom"));
+            out.key("date").value(textOf(c, "date_cours"));
+            if (!c.isNull("heure_debut")) out.key("start").value(textOf(c, "heure_debut"));
+            if (!c.isNull("heure_fin")) out.key("end").value(textOf(c, "heure_fin"));
+            out.key("coursId").value(intOf(c, "id"));
+            out.key("societeId").value(intOf(c, "societe_id"));
+            if (const auto s = optInt(c, "salle_id")) out.key("salleId").value(*s);
+            if (const auto s = optInt(c, "coach_id")) out.key("coachId").value(*s);
+            out.key("status").value(c.isNull("status") ? QStringLiteral("approved") : textOf(c, "status"));
+            out.key("canceled").value(boolOf(c, "canceled"));
+            out.endObject();
         }
         for (const Row &a : db.all(
                  QStringLiteral(
@@ -42,26 +44,27 @@ void registerCalendarRoutes(Router &router, App &app)
                      "p.nom FROM plan_assignments a JOIN plans p ON p.id = a.plan_id WHERE a.user_id = ? AND "
                      "a.date_plan_user IS NOT NULL ORDER BY a.date_plan_user, a.heure_debut, a.id"),
                  {actor.id})) {
-            Json e = Json::object();
-            e["type"] = "plan";
-            e["id"] = intOf(a, "id");
-            e["title"] = utf8(textOf(a, "nom"));
-            e["date"] = utf8(textOf(a, "date_plan_user"));
-            e["datePlanUser"] = utf8(textOf(a, "date_plan_user"));
-            if (!a.value(QStringLiteral("heure_debut")).isNull()) {
-                e["start"] = utf8(textOf(a, "heure_debut"));
-                e["heureDebut"] = utf8(textOf(a, "heure_debut"));
+            out.beginObject();
+            out.key("type").value("plan");
+            out.key("id").value(intOf(a, "id"));
+            out.key("title").value(textOf(a, "nom"));
+            out.key("date").value(textOf(a, "date_plan_user"));
+            out.key("datePlanUser").value(textOf(a, "date_plan_user"));
+            if (!a.isNull("heure_debut")) {
+                out.key("start").value(textOf(a, "heure_debut"));
+                out.key("heureDebut").value(textOf(a, "heure_debut"));
             }
-            if (!a.value(QStringLiteral("heure_fin")).isNull()) {
-                e["end"] = utf8(textOf(a, "heure_fin"));
-                e["heureFin"] = utf8(textOf(a, "heure_fin"));
+            if (!a.isNull("heure_fin")) {
+                out.key("end").value(textOf(a, "heure_fin"));
+                out.key("heureFin").value(textOf(a, "heure_fin"));
             }
-            e["planId"] = intOf(a, "plan_id");
-            if (const auto by = optInt(a, "assigned_by")) e["assignedBy"] = *by;
-            if (!a.value(QStringLiteral("notes")).isNull()) e["notes"] = utf8(textOf(a, "notes"));
-            out.push_back(e);
+            out.key("planId").value(intOf(a, "plan_id"));
+            if (const auto by = optInt(a, "assigned_by")) out.key("assignedBy").value(*by);
+            if (!a.isNull("notes")) out.key("notes").value(textOf(a, "notes"));
+            out.endObject();
         }
-        return ok(out);
+        out.endArray();
+        return okJson(out);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "core/json_writer.h"
 #include "routes/paging.h"
 #include "routes/recorded_writes.h"
 #include "routes/routes.h"
@@ -112,13 +113,18 @@ void registerCoursRoutes(Router &router, App &app)
         addFilter(where, binds, QStringLiteral("salle_id"), salleId ? QVariant(*salleId) : QVariant());
         if (const auto date = req.queryText(QStringLiteral("date")); date && !date->isEmpty())
             addFilter(where, binds, QStringLiteral("date_cours"), jsonToDate(Json(utf8(*date)), "date"));
-        Json out = Json::array();
+        JsonWriter out;
+        out.beginArray();
         for (const Row &row :
              db.all(QStringLiteral("SELECT %1 FROM cours%2 ORDER BY date_cours, heure_debut, id")
                         .arg(T.selectList(), whereClause(where)),
-                    binds))
-            out.push_back(rowToJson(T, row));
-        return ok(out);
+                    binds)) {
+            out.beginObject();
+            writeFields(out, T, row);
+            out.endObject();
+        }
+        out.endArray();
+        return okJson(out);
     });
 
     router.add("GET", QStringLiteral("/cours/available"), [&db, &T](Request &req) {
@@ -145,31 +151,38 @@ void registerCoursRoutes(Router &router, App &app)
                 "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
                 .arg(T.selectList(QStringLiteral("c")), where) +
             page.sql(binds);
-        Json out = Json::array();
+        JsonWriter out;
+        out.beginArray();
         for (const Row &row : db.all(sql, binds)) {
-            Json a = rowToJson(T, row,
-                               {"societeId", "nom", "dateCours", "heureDebut", "heureFin", "typeCoursId",
-                                "coachId", "salleId", "nbrePlace"});
+            out.beginObject();
+            writeFields(out, T, row,
+                        {"societeId", "nom", "dateCours", "heureDebut", "heureFin", "typeCoursId", "coachId",
+                         "salleId", "nbrePlace"});
             const qint64 count = intOf(row, "inscriptions");
-            a["inscriptions"] = count;
+            out.key("inscriptions").value(count);
             if (const auto places = optInt(row, "nbre_place"))
-                a["placesRestantes"] = std::max<qint64>(0, *places - count);
-            if (!row.isNull(QStringLiteral("my_id")))
-                a["myStatus"] =
-                    row.isNull(QStringLiteral("my_status")) ? "approved" : utf8(textOf(row, "my_status"));
+                out.key("placesRestantes").value(std::max<qint64>(0, *places - count));
+            if (!row.isNull("my_id"))
+                out.key("myStatus")
+                    .value(row.isNull("my_status") ? QStringLiteral("approved") : textOf(row, "my_status"));
             if (const auto coach = optInt(row, "coach_ref")) {
-                Json ref = Json::object();
-                ref["id"] = *coach;
-                if (!row.isNull(QStringLiteral("coach_nom"))) ref["nom"] = utf8(textOf(row, "coach_nom"));
-                if (!row.isNull(QStringLiteral("coach_prenom")))
-                    ref["prenom"] = utf8(textOf(row, "coach_prenom"));
-                a["coach"] = ref;
+                out.key("coach").beginObject().key("id").value(*coach);
+                if (!row.isNull("coach_nom")) out.key("nom").value(textOf(row, "coach_nom"));
+                if (!row.isNull("coach_prenom")) out.key("prenom").value(textOf(row, "coach_prenom"));
+                out.endObject();
             }
             if (const auto salle = optInt(row, "salle_ref"))
-                a["salle"] = Json{{"id", *salle}, {"nom", utf8(textOf(row, "salle_nom"))}};
-            out.push_back(a);
+                out.key("salle")
+                    .beginObject()
+                    .key("id")
+                    .value(*salle)
+                    .key("nom")
+                    .value(textOf(row, "salle_nom"))
+                    .endObject();
+            out.endObject();
         }
-        return ok(out);
+        out.endArray();
+        return okJson(out);
     });
 
     router.add("GET", QStringLiteral("/cours/count-participants"), [&db](Request &req) {

@@ -1,19 +1,27 @@
 #include "routes/user_views.h"
 
+#include "core/json_writer.h"
 #include "routes/routes.h"
 
 namespace kelumo::server {
 
+namespace {
+
+// The keys that name a person, "id" aside, and the bank details.
+constexpr std::initializer_list<const char *> kNameKeys{"nom",       "prenom",    "typeuser", "color",
+                                                        "colorFont", "backcolor", "fontcolor"};
+constexpr std::initializer_list<const char *> kBankKeys{"iban", "bic", "banqueNom"};
+
+} // namespace
+
 Json userNameJson(const Row &user)
 {
-    return rowToJson(usersTable(), user,
-                     {"nom", "prenom", "typeuser", "color", "colorFont", "backcolor", "fontcolor"});
+    return rowToJson(usersTable(), user, kNameKeys);
 }
 
-const std::vector<const char *> &UserView::bankKeys()
+std::initializer_list<const char *> UserView::bankKeys()
 {
-    static const std::vector<const char *> keys{"iban", "bic", "banqueNom"};
-    return keys;
+    return kBankKeys;
 }
 
 bool UserView::showsBank(const Row &user)
@@ -36,17 +44,30 @@ bool UserView::showsBank(const Row &user)
     return bankReadable_->contains(id);
 }
 
-Json UserView::operator()(const Row &user)
+// Everything, less the bank details when they are not for this reader; or only the name.
+std::initializer_list<const char *> UserView::shownKeys(const Row &user,
+                                                        std::initializer_list<const char *> &hidden)
 {
     const Actor &actor = access_.actor();
-    if (actor.isStaff() || intOf(user, "id") == actor.id) {
-        Json out = rowToJson(usersTable(), user);
-        if (!showsBank(user))
-            for (const char *key : bankKeys())
-                out.erase(key);
-        return out;
-    }
-    return userNameJson(user);
+    if (!actor.isStaff() && intOf(user, "id") != actor.id) return kNameKeys;
+    if (!showsBank(user)) hidden = kBankKeys;
+    return {};
+}
+
+Json UserView::operator()(const Row &user)
+{
+    std::initializer_list<const char *> hidden;
+    const auto only = shownKeys(user, hidden);
+    return rowToJson(usersTable(), user, only, hidden);
+}
+
+void UserView::write(JsonWriter &out, const Row &user)
+{
+    std::initializer_list<const char *> hidden;
+    const auto only = shownKeys(user, hidden);
+    out.beginObject();
+    writeFields(out, usersTable(), user, only, hidden);
+    out.endObject();
 }
 
 } // namespace kelumo::server

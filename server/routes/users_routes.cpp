@@ -3,6 +3,7 @@
 #include "routes/user_views.h"
 
 #include "core/images.h"
+#include "core/json_writer.h"
 #include "core/passwords.h"
 
 namespace kelumo::server {
@@ -286,12 +287,14 @@ void registerUsersRoutes(Router &router, App &app)
         }
         addFilter(where, binds, QStringLiteral("typeuser"), role ? QVariant(*role) : QVariant());
         UserView view(db, access);
-        Json out = Json::array();
+        JsonWriter out;
+        out.beginArray();
         for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
                                          .arg(T.selectList(), whereClause(where)),
                                      binds))
-            out.push_back(view(row));
-        return ok(out);
+            view.write(out, row);
+        out.endArray();
+        return okJson(out);
     });
 
     router.add("GET", QStringLiteral("/users/{id}"), [&db](Request &req) {

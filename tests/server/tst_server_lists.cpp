@@ -3,6 +3,9 @@
 // itself, and each entry the same as when it is read on its own.
 #include "server_test_support.h"
 
+#include "core/json_body.h"
+#include "core/json_writer.h"
+
 #include <QDate>
 #include <QTest>
 
@@ -246,6 +249,72 @@ private Q_SLOTS:
             QCOMPARE(JSTR(t.at("societeNom")), QStringLiteral("Société A"));
             QVERIFY(srv.get(QStringLiteral("/typecours/%1").arg(t.at("id").get<qint64>()), admin).json == t);
         }
+    }
+
+    // Long lists are written as text directly: the very text Json::dump() gives for the
+    // same values, escapes and numbers included.
+    void writtenTextIsWhatDumpGives()
+    {
+        const std::string control = std::string("a\x01b\x1f") + '\0' + "c";
+        const QString texts[] = {QString(),
+                                 QStringLiteral("Yoga \"doux\""),
+                                 QStringLiteral("C:\\salle\\2"),
+                                 QStringLiteral("ligne 1\nligne 2\r\t\b\f"),
+                                 QStringLiteral("Élodie Noël – café ☕ 🧘"),
+                                 QString::fromUtf8(control.data(), qsizetype(control.size())),
+                                 QStringLiteral("</script>/ \x7f")};
+        for (const QString &text : texts) {
+            JsonWriter w;
+            w.beginObject().key("t").value(text).endObject();
+            Json j = Json::object();
+            j["t"] = utf8(text);
+            QCOMPARE(QString::fromUtf8(w.take()), QString::fromStdString(j.dump()));
+        }
+        JsonWriter w;
+        w.beginArray();
+        w.beginObject().key("n").value(qint64(-9007199254740993)).key("z").value(0).endObject();
+        w.beginObject().key("d").value(45.0).key("e").value(0.1).key("f").value(-1e300).endObject();
+        w.beginObject().key("b").value(true).key("c").value(false).key("x").null().endObject();
+        w.beginObject().key("o").beginObject().key("a").beginArray().endArray().endObject().endObject();
+        w.beginArray().value(1).value("deux").value(Json{{"k", 3}}).endArray();
+        w.endArray();
+        const Json expected = Json::array(
+            {Json{{"n", -9007199254740993LL}, {"z", 0}}, Json{{"d", 45.0}, {"e", 0.1}, {"f", -1e300}},
+             Json{{"b", true}, {"c", false}, {"x", nullptr}}, Json{{"o", Json{{"a", Json::array()}}}},
+             Json::array({1, "deux", Json{{"k", 3}}})});
+        QCOMPARE(QString::fromUtf8(w.take()), QString::fromStdString(expected.dump()));
+    }
+
+    // Text that needs escaping reads the same in a list as on its own.
+    void listedTextMatchesSingleReads()
+    {
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const QString name = QStringLiteral("Cours \"spécial\" \\ 1\n🧘");
+        const qint64 cours = srv.addCours(
+            srv.fx().societeA, QDate::currentDate().addDays(2).toString(Qt::ISODate), 5, srv.fx().coachA);
+        srv.db().run(QStringLiteral("UPDATE cours SET nom = ?, remarques_client = ? WHERE id = ?"),
+                     {name, QStringLiteral("tab\there"), cours});
+        srv.db().run(QStringLiteral("UPDATE users SET prenom = ? WHERE id = ?"), {name, srv.fx().clientA});
+        const auto listed = [](const Reply &r, qint64 id) {
+            for (const Json &e : r.json)
+                if (e.at("id").get<qint64>() == id) return e;
+            return Json();
+        };
+        const Reply single = srv.get(QStringLiteral("/cours/%1").arg(cours), admin);
+        QVERIFY2(single.status == 200, single.json.dump().c_str());
+        const Json one = single.json.at("cours");
+        QCOMPARE(JSTR(one.at("nom")), name);
+        QVERIFY(listed(srv.get(QStringLiteral("/cours?societeId=%1").arg(srv.fx().societeA), admin), cours) ==
+                one);
+        QCOMPARE(
+            JSTR(listed(srv.get(QStringLiteral("/cours/available"), srv.token(QStringLiteral("clientA"))),
+                        cours)
+                     .at("nom")),
+            name);
+        const Json user = srv.get(QStringLiteral("/users/%1").arg(srv.fx().clientA), admin).json;
+        QCOMPARE(JSTR(user.at("prenom")), name);
+        QVERIFY(listed(srv.get(QStringLiteral("/users?societeId=%1").arg(srv.fx().societeA), admin),
+                       srv.fx().clientA) == user);
     }
 };
 
