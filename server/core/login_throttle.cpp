@@ -4,60 +4,51 @@ namespace kelumo::server {
 
 namespace {
 
-// Beyond this many tracked keys, those with nothing left in the window are forgotten.
-constexpr qsizetype kPruneAbove = 100000;
+const QString kAccount = QStringLiteral("account");
+const QString kAddress = QStringLiteral("address");
 
 } // namespace
 
-LoginThrottle::LoginThrottle(Rules rules, Clock clock) : rules_(rules), clock_(std::move(clock)) {}
+LoginThrottle::LoginThrottle(Database &db, Rules rules, Clock clock)
+    : db_(db), rules_(rules), clock_(std::move(clock))
+{}
 
-qint64 LoginThrottle::waitIn(Failures &failures, const QString &key, int limit, qint64 now) const
+// The wait ends when the limit-th newest failure in the window leaves it.
+qint64 LoginThrottle::waitIn(const QString &kind, const QString &key, int limit, qint64 now)
 {
-    const auto it = failures.find(key);
-    if (it == failures.end()) return 0;
-    QList<qint64> &times = *it;
-    while (!times.isEmpty() && times.first() + rules_.windowSeconds <= now)
-        times.removeFirst();
-    if (times.isEmpty()) {
-        failures.erase(it);
-        return 0;
-    }
-    if (limit <= 0 || times.size() < limit) return 0;
-    return times.at(times.size() - limit) + rules_.windowSeconds - now;
-}
-
-void LoginThrottle::add(Failures &failures, const QString &key, int limit, qint64 now) const
-{
-    if (failures.size() > kPruneAbove) {
-        for (auto it = failures.begin(); it != failures.end();)
-            it = it->isEmpty() || it->last() + rules_.windowSeconds <= now ? failures.erase(it)
-                                                                           : std::next(it);
-    }
-    QList<qint64> &times = failures[key];
-    times.append(now);
-    // Only the newest `limit` failures decide the wait.
-    while (times.size() > qMax(limit, 1))
-        times.removeFirst();
+    if (limit <= 0) return 0;
+    const auto row =
+        db_.one(QStringLiteral("SELECT failed_at FROM login_failures WHERE kind = ? AND login_key = ? "
+                               "AND failed_at > ? ORDER BY failed_at DESC LIMIT 1 OFFSET ?"),
+                {kind, key, now - rules_.windowSeconds, limit - 1});
+    return row ? qMax<qint64>(0, intOf(*row, "failed_at") + rules_.windowSeconds - now) : 0;
 }
 
 qint64 LoginThrottle::waitFor(const QString &account, const QString &address)
 {
     const qint64 now = clock_().toSecsSinceEpoch();
-    return qMax(waitIn(accounts_, account, rules_.perAccount, now),
-                waitIn(addresses_, address, rules_.perAddress, now));
+    return qMax(waitIn(kAccount, account, rules_.perAccount, now),
+                waitIn(kAddress, address, rules_.perAddress, now));
 }
 
 void LoginThrottle::attempt(const QString &account, const QString &address)
 {
     const qint64 now = clock_().toSecsSinceEpoch();
-    add(accounts_, account, rules_.perAccount, now);
-    add(addresses_, address, rules_.perAddress, now);
+    // Failures that left the window are of no use any more.
+    db_.run(QStringLiteral("DELETE FROM login_failures WHERE failed_at <= ?"), {now - rules_.windowSeconds});
+    db_.run(
+        QStringLiteral("INSERT INTO login_failures (kind, login_key, failed_at) VALUES (?, ?, ?), (?, ?, ?)"),
+        {kAccount, account, now, kAddress, address, now});
 }
 
 void LoginThrottle::succeeded(const QString &account, const QString &address)
 {
-    accounts_.remove(account);
-    if (const auto it = addresses_.find(address); it != addresses_.end() && !it->isEmpty()) it->removeLast();
+    db_.run(QStringLiteral("DELETE FROM login_failures WHERE kind = ? AND login_key = ?"),
+            {kAccount, account});
+    db_.run(QStringLiteral(
+                "DELETE FROM login_failures WHERE id = (SELECT id FROM login_failures WHERE kind = ? AND "
+                "login_key = ? ORDER BY failed_at DESC, id DESC LIMIT 1)"),
+            {kAddress, address});
 }
 
 } // namespace kelumo::server

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/database.h"
+
 #include <QDateTime>
-#include <QHash>
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -17,6 +17,8 @@ using Clock = std::function<QDateTime()>;
 // counted failure leaves the window. An attempt counts as failed from the moment it starts,
 // so that many attempts sent at once cannot all pass while their passwords are checked; a
 // successful login then clears the account's count and takes its own back from the address.
+// The counts live in the database, so that every server process sharing it counts the
+// same attempts: spreading them over the processes gains nothing.
 class LoginThrottle
 {
 public:
@@ -27,7 +29,7 @@ public:
         qint64 windowSeconds = 15 * 60;
     };
 
-    LoginThrottle(Rules rules, Clock clock);
+    LoginThrottle(Database &db, Rules rules, Clock clock);
 
     // Seconds to wait before an attempt for this account from this address is heard;
     // 0 when it may go ahead.
@@ -37,14 +39,11 @@ public:
     void succeeded(const QString &account, const QString &address);
 
 private:
-    using Failures = QHash<QString, QList<qint64>>; // times in seconds, oldest first
-    qint64 waitIn(Failures &failures, const QString &key, int limit, qint64 now) const;
-    void add(Failures &failures, const QString &key, int limit, qint64 now) const;
+    qint64 waitIn(const QString &kind, const QString &key, int limit, qint64 now);
 
+    Database &db_;
     Rules rules_;
     Clock clock_;
-    Failures accounts_;
-    Failures addresses_;
 };
 
 } // namespace kelumo::server

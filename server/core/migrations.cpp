@@ -289,6 +289,17 @@ UPDATE users SET nombre_plan_achete = (SELECT COUNT(DISTINCT a.plan_id) FROM pla
     {5, "places prises par cours", R"SQL(
 CREATE INDEX cours_participants_places ON cours_participants (cours_id, status)
 )SQL"},
+    // Failed logins, counted by every server process sharing the database.
+    {6, "tentatives de connexion", R"SQL(
+CREATE TABLE login_failures (
+  id {PK},
+  kind TEXT NOT NULL,
+  login_key TEXT NOT NULL,
+  failed_at {REF} NOT NULL
+);
+CREATE INDEX login_failures_key ON login_failures (kind, login_key, failed_at);
+CREATE INDEX login_failures_time ON login_failures (failed_at)
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)

@@ -42,7 +42,8 @@ void Server::start()
     db_->migrate();
     tokens_ = std::make_unique<TokenService>(loadSigningKey(config_.secret, config_.effectiveKeyFile()),
                                              config_.tokenLifetimeSeconds);
-    logins_ = std::make_unique<LoginThrottle>(LoginThrottle::Rules{config_.loginFailuresPerAccount,
+    logins_ = std::make_unique<LoginThrottle>(*db_,
+                                              LoginThrottle::Rules{config_.loginFailuresPerAccount,
                                                                    config_.loginFailuresPerAddress,
                                                                    config_.loginWindowSeconds},
                                               [this] { return clock_(); });

@@ -116,6 +116,33 @@ private Q_SLOTS:
         QCOMPARE(rawLogin(QStringLiteral("super@test.kelumo"), kPassword).status, 200);
     }
 
+    // Another server process on the same database counts the same failures: spreading
+    // the attempts over the processes gains nothing.
+    void everyProcessCountsTheSameFailures()
+    {
+        Server peer(srv.server().config());
+        peer.start();
+        peer.setClock([this] { return now; });
+        const auto peerLogin = [&peer](const QString &email, const QString &password) {
+            Request req;
+            req.method = "POST";
+            req.path = QStringLiteral("/auth/login");
+            req.contentType = "application/json";
+            req.body = loginBody(email, password);
+            req.remoteAddress = QStringLiteral("127.0.0.1");
+            return peer.handle(req).status;
+        };
+        const QString coach = QStringLiteral("adminB@test.kelumo");
+        QCOMPARE(rawLogin(coach, QStringLiteral("mauvais")).status, 401);
+        QCOMPARE(peerLogin(coach, QStringLiteral("mauvais")), 401);
+        QCOMPARE(rawLogin(coach, QStringLiteral("mauvais")).status, 401);
+        QCOMPARE(peerLogin(coach, kPassword), 429);
+        QCOMPARE(rawLogin(coach, kPassword).status, 429);
+        now = now.addSecs(3600);
+        QCOMPARE(peerLogin(coach, kPassword), 200);
+        now = now.addSecs(3600);
+    }
+
     // While a password is being checked, the server answers everybody else.
     void aSlowPasswordCheckDoesNotHoldOthers()
     {
@@ -240,7 +267,8 @@ private Q_SLOTS:
         srv.db().run(QStringLiteral("INSERT INTO salles (nom, societe_id) VALUES ('Salle de minuit', ?)"),
                      {srv.fx().societeA});
         // The statement itself moves the counter once more after it has run.
-        srv.db().run(QStringLiteral("UPDATE data_version SET n = ? WHERE id = 1"), {version.toLongLong() - 1});
+        srv.db().run(QStringLiteral("UPDATE data_version SET n = ? WHERE id = 1"),
+                     {version.toLongLong() - 1});
         QCOMPARE(srv.db().dataVersion(), version);
         QCOMPARE(srv.get(path, admin).body, before.body); // same day: the kept answer
         now = now.addSecs(60);
