@@ -56,7 +56,7 @@ JsonWriter &JsonWriter::key(const char *name)
 JsonWriter &JsonWriter::value(qint64 number)
 {
     separate();
-    out_ += QByteArray::number(number);
+    out_ += std::to_string(number);
     return *this;
 }
 
@@ -92,7 +92,7 @@ JsonWriter &JsonWriter::value(const Json &any)
 {
     separate();
     const std::string text = any.dump(-1, ' ', false, Json::error_handler_t::replace);
-    out_.append(text.data(), qsizetype(text.size()));
+    out_ += text;
     return *this;
 }
 
@@ -112,7 +112,7 @@ void JsonWriter::escaped(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out_.append(text.data() + plain, qsizetype(i - plain));
+        out_.append(text.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
         case '"':
@@ -143,14 +143,16 @@ void JsonWriter::escaped(std::string_view text)
             break;
         }
     }
-    out_.append(text.data() + plain, qsizetype(text.size() - plain));
+    out_.append(text.data() + plain, text.size() - plain);
 }
 
 QByteArray JsonWriter::take()
 {
     hasItem_.clear();
     afterKey_ = false;
-    return std::exchange(out_, {});
+    QByteArray text(out_.data(), qsizetype(out_.size()));
+    out_.clear();
+    return text;
 }
 
 Response okJson(JsonWriter &writer)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +41,7 @@ private:
     void separate();
     void escaped(std::string_view text);
 
-    QByteArray out_;
+    std::string out_;           // grows geometrically, where QByteArray's appends reallocate often
     std::vector<bool> hasItem_; // per open container: whether it holds an element yet
     bool afterKey_ = false;
 };
