@@ -201,6 +201,38 @@ void checkInvoices(Database &db, qint64 societeId, QStringList &anomalies)
     }
 }
 
+// Every change made through the server is in the activity log, acknowledged or not: a
+// change and its entry commit together, so a kill can drop both, never one of them.
+void checkActivityLog(Database &db, qint64 societeId, QStringList &anomalies)
+{
+    struct Made
+    {
+        const char *what;
+        const char *sql;
+    };
+    const Made made[] = {
+        {"achat", "SELECT d.id FROM decomptes d WHERE d.societe_id = ? AND d.quantite > 0 AND NOT EXISTS "
+                  "(SELECT 1 FROM audit_logs a WHERE a.entity = 'decompte' AND a.action = 'CREATE' AND "
+                  "a.entity_id = CAST(d.id AS TEXT))"},
+        {"inscription",
+         "SELECT p.id FROM cours_participants p WHERE p.societe_id = ? AND NOT EXISTS (SELECT 1 "
+         "FROM audit_logs a WHERE a.entity = 'courssparticipant' AND a.action = 'CREATE' AND "
+         "a.entity_id = CAST(p.id AS TEXT))"},
+        {"facture", "SELECT h.id FROM doc_heads h WHERE h.societe_id = ? AND NOT EXISTS (SELECT 1 FROM "
+                    "audit_logs a WHERE a.entity = 'invoice' AND a.action = 'CREATE' AND a.entity_id = "
+                    "CAST(h.id AS TEXT))"},
+        {"validation",
+         "SELECT c.id FROM cours c WHERE c.societe_id = ? AND c.attendance_validated = 1 AND NOT "
+         "EXISTS (SELECT 1 FROM audit_logs a WHERE a.entity = 'cours' AND a.action = 'UPDATE' "
+         "AND a.entity_id = CAST(c.id AS TEXT))"},
+    };
+    for (const Made &m : made)
+        for (const Row &r : db.all(QString::fromLatin1(m.sql), {societeId}))
+            anomalies << QStringLiteral("%1 %2 sans son entrée au journal d'activité")
+                             .arg(QLatin1String(m.what))
+                             .arg(r.value(0).toLongLong());
+}
+
 } // namespace
 
 BookCounts checkBooks(const QString &databaseSpec, qint64 societeId, const Ledger &ledger,
@@ -223,6 +255,7 @@ BookCounts checkBooks(const QString &databaseSpec, qint64 societeId, const Ledge
         checkAcknowledged(db, ledger, anomalies);
         checkAttendance(db, societeId, anomalies);
         checkInvoices(db, societeId, anomalies);
+        checkActivityLog(db, societeId, anomalies);
         const QVariantList s{societeId};
         counts.movements =
             db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM decomptes WHERE societe_id = ?"), s);
