@@ -25,7 +25,8 @@
 #   7. prints requests/s and p99 latency for both, and the server/nginx ratio.
 #
 # --servers N starts N server processes on one port (--reuse-port), all on the same
-# database: for PostgreSQL, which several processes may share. 1 by default.
+# PostgreSQL database. 1 by default. SQLite always gets one process: its writers take
+# turns on the file's lock, so more processes only add waiting.
 #
 # PostgreSQL: a throw-away cluster started with scripts/start-test-postgres.sh on a free
 # port (run as the postgres user when this script runs as root), removed at the end. The
@@ -234,12 +235,12 @@ load() {
 }
 
 # --- servers ----------------------------------------------------------------------
-# start_servers <dir> <database>: $servers processes on one loopback port, set in
+# start_servers <dir> <database> <count>: <count> processes on one loopback port, set in
 # $server_port. A single process takes a free port of its own choosing; several share
 # one port (--reuse-port), the kernel spreading the connections among them.
 server_port=""
 start_servers() {
-  local dir=$1 spec=$2 i
+  local dir=$1 spec=$2 count=$3 i
   local args=(--bind 127.0.0.1 --data-dir "$dir/data" --db "$spec")
   # The load signs the same account in from one address thousands of times a second:
   # the login throttle would answer most of it 429 and could still hold the next run's
@@ -247,15 +248,15 @@ start_servers() {
   if "$SERVER" --help 2>&1 | grep -q -- '--login-failures-account'; then
     args+=(--login-failures-account 1000000 --login-failures-address 1000000)
   fi
-  if [ "$servers" -gt 1 ]; then
+  if [ "$count" -gt 1 ]; then
     "$SERVER" --help 2>&1 | grep -q -- '--reuse-port' ||
-      die "--servers $servers: this kelumo-server has no --reuse-port option"
+      die "--servers $count: this kelumo-server has no --reuse-port option"
     args+=(--port "$(free_port)" --reuse-port)
   else
     args+=(--port 0)
   fi
   server_port=""
-  for i in $(seq "$servers"); do
+  for i in $(seq "$count"); do
     "$SERVER" "${args[@]}" >"$dir/server$i.out" 2>"$dir/server$i.err" &
     server_pids+=($!)
     local port=""
@@ -505,8 +506,10 @@ run_backend() {
   log "$backend: seeded in $((($(date +%s%N) - seed_start) / 1000000)) ms" \
     "($COURS_COUNT courses from $WEEK_START, $MEMBER_COUNT members)"
 
-  log "$backend: starting kelumo-server ($servers process(es))"
-  start_servers "$dir" "$spec"
+  local count=$servers
+  [ "$backend" = sqlite ] && count=1
+  log "$backend: starting kelumo-server ($count process(es))"
+  start_servers "$dir" "$spec" "$count"
   local base=http://127.0.0.1:$server_port
 
   # Every answer once, kept byte for byte for nginx.
@@ -621,7 +624,7 @@ for b in $backends; do run_backend "$b"; done
 # --- report -----------------------------------------------------------------------
 echo
 echo "kelumo-server benchmark: wrk -t$threads -c$connections -d$duration, loopback, $(nproc) CPUs," \
-  "$servers server process(es)"
+  "$servers server process(es) on PostgreSQL, 1 on SQLite"
 echo "nginx (1 worker) serves the server's captured answers: same bytes, status and Content-Type."
 echo
 echo "Answers captured (status, bytes):"
