@@ -13,33 +13,40 @@ void JsonWriter::separate()
     hasItem_.back() = true;
 }
 
-JsonWriter &JsonWriter::beginArray()
+void JsonWriter::open(char bracket)
 {
     separate();
-    out_ += '[';
+    out_ += bracket;
     hasItem_.push_back(false);
+}
+
+void JsonWriter::close(char bracket)
+{
+    out_ += bracket;
+    hasItem_.pop_back();
+}
+
+JsonWriter &JsonWriter::beginArray()
+{
+    open('[');
     return *this;
 }
 
 JsonWriter &JsonWriter::endArray()
 {
-    out_ += ']';
-    hasItem_.pop_back();
+    close(']');
     return *this;
 }
 
 JsonWriter &JsonWriter::beginObject()
 {
-    separate();
-    out_ += '{';
-    hasItem_.push_back(false);
+    open('{');
     return *this;
 }
 
 JsonWriter &JsonWriter::endObject()
 {
-    out_ += '}';
-    hasItem_.pop_back();
+    close('}');
     return *this;
 }
 

@@ -39,6 +39,8 @@ public:
 
 private:
     void separate();
+    void open(char bracket);
+    void close(char bracket);
     void escaped(std::string_view text);
 
     std::string out_;           // grows geometrically, where QByteArray's appends reallocate often
