@@ -14,12 +14,23 @@ const Field *TableDef::field(const char *key) const
     return nullptr;
 }
 
-QString TableDef::selectList(const QString &alias) const
+namespace {
+
+bool named(std::initializer_list<const char *> keys, const char *key)
+{
+    for (const char *k : keys)
+        if (qstrcmp(k, key) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+QString TableDef::selectList(const QString &alias, std::initializer_list<const char *> only) const
 {
     const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
     QStringList cols{prefix + QStringLiteral("id")};
     for (const Field &f : fields)
-        cols << prefix + QString::fromLatin1(f.column);
+        if (only.size() == 0 || named(only, f.key)) cols << prefix + QString::fromLatin1(f.column);
     return cols.join(QStringLiteral(", "));
 }
 
@@ -117,13 +128,9 @@ template <typename Sink>
 void putFields(const TableDef &table, const Row &row, std::initializer_list<const char *> only,
                std::initializer_list<const char *> except, Sink &sink)
 {
-    const auto named = [](std::initializer_list<const char *> keys, const char *key) {
-        for (const char *k : keys)
-            if (qstrcmp(k, key) == 0) return true;
-        return false;
-    };
-    // Rows normally come from selectList(): "id", then the fields in table order. The
-    // expected position is checked before looking the column up by name.
+    // Rows normally come from selectList() with the same `only`: "id", then those fields
+    // in table order. The expected position is checked before looking the column up by
+    // name.
     const auto valueOf = [&row](int expected, const char *column) {
         const QLatin1StringView name(column);
         return row.value(row.fieldName(expected) == name ? expected : row.indexOf(name));
@@ -131,8 +138,9 @@ void putFields(const TableDef &table, const Row &row, std::initializer_list<cons
     sink.put("id", valueOf(0, "id").toLongLong());
     int position = 0;
     for (const Field &f : table.fields) {
+        if (only.size() > 0 && !named(only, f.key)) continue;
         ++position;
-        if ((only.size() > 0 && !named(only, f.key)) || named(except, f.key)) continue;
+        if (named(except, f.key)) continue;
         const QVariant v = valueOf(position, f.column);
         if (v.isNull()) continue;
         switch (f.type) {

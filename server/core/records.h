@@ -40,7 +40,8 @@ struct TableDef
     std::vector<Field> fields;
 
     const Field *field(const char *key) const;
-    QString selectList(const QString &alias = {}) const; // "id, nom, ..." (or "a.id, a.nom")
+    // "id, nom, ..." (or "a.id, a.nom"): every field, or those whose keys `only` names.
+    QString selectList(const QString &alias = {}, std::initializer_list<const char *> only = {}) const;
 };
 
 // Values read from a body, keyed by field, in the table's field order.

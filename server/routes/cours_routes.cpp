@@ -34,6 +34,10 @@ const TableDef &coursTable()
 namespace {
 
 const QString kNotFound = QStringLiteral("Cours non trouvé");
+// What the offer of open courses shows of each course, besides its id.
+constexpr std::initializer_list<const char *> kOffered{"nom",      "typeCoursId", "coachId",
+                                                       "salleId",  "dateCours",   "heureDebut",
+                                                       "heureFin", "nbrePlace",   "societeId"};
 const QString kApproved = QStringLiteral("(status IS NULL OR status = 'approved')");
 
 void checkValues(Database &db, const Values &values)
@@ -149,15 +153,13 @@ void registerCoursRoutes(Router &router, App &app)
                 "m.client_id = ? LEFT JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = "
                 "c.salle_id "
                 "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
-                .arg(T.selectList(QStringLiteral("c")), where) +
+                .arg(T.selectList(QStringLiteral("c"), kOffered), where) +
             page.sql(binds);
         JsonWriter out;
         out.beginArray();
         for (const Row &row : db.all(sql, binds)) {
             out.beginObject();
-            writeFields(out, T, row,
-                        {"societeId", "nom", "dateCours", "heureDebut", "heureFin", "typeCoursId", "coachId",
-                         "salleId", "nbrePlace"});
+            writeFields(out, T, row, kOffered);
             const qint64 count = intOf(row, "inscriptions");
             out.key("inscriptions").value(count);
             if (const auto places = optInt(row, "nbre_place"))
