@@ -366,8 +366,9 @@ void Database::commitHeldTransaction()
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("transaction interrompue par une instruction en échec"));
     }
-    held_ = false;
+    // A COMMIT that fails leaves the transaction held, for the caller's rollback() to end.
     run(QStringLiteral("COMMIT"));
+    held_ = false;
 }
 
 void Database::rollback()
