@@ -89,10 +89,10 @@ public:
     // While held, the commit of an outermost transaction leaves it open instead, so that
     // the server can add the request's activity-log row to the very transaction that made
     // the change: one commit per write, and never a change without its log row. The
-    // server then ends it with commitHeld() or rollback(). A transaction begun meanwhile
+    // server then ends it with commitHeldTransaction() or rollback(). A transaction begun meanwhile
     // commits the held one first.
     void holdCommits(bool hold) { holdCommits_ = hold; }
-    bool commitHeld() const { return held_; }
+    bool hasHeldCommit() const { return held_; }
     // Commits the held transaction. Throws, after rolling it back, when a statement
     // failed in it (PostgreSQL would answer such a COMMIT with a silent ROLLBACK).
     void commitHeldTransaction();

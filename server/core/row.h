@@ -11,7 +11,7 @@ namespace kelumo::server {
 
 // One row of a result: its values, and the column names shared by every row of the
 // same result. Reading a column by name compares names in place, without building a
-// QString or copying anything, which Row does for every field it passes.
+// QString or copying anything, which QSqlRecord does for every field it passes.
 class Row
 {
 public:
@@ -27,8 +27,8 @@ public:
         return index >= 0 && index < count() ? columns_->at(index) : QString();
     }
     // -1 when the result has no such column.
-    int indexOf(QLatin1StringView name) const;
-    int indexOf(const QString &name) const;
+    int indexOf(QLatin1StringView name) const { return findColumn(name); }
+    int indexOf(const QString &name) const { return findColumn(name); }
 
     // An unknown column or index reads as null.
     QVariant value(int index) const { return index >= 0 && index < count() ? values_.at(index) : QVariant(); }
@@ -41,21 +41,14 @@ public:
     bool isNull(const char *name) const { return isNull(QLatin1StringView(name)); }
 
 private:
+    template <typename Name> int findColumn(const Name &name) const;
+
     std::shared_ptr<const QStringList> columns_;
     QVariantList values_;
 };
 
 // Names compare without regard to case, as SQL's do; an exact match is looked for first.
-inline int Row::indexOf(QLatin1StringView name) const
-{
-    for (int i = 0; i < count(); ++i)
-        if (columns_->at(i) == name) return i;
-    for (int i = 0; i < count(); ++i)
-        if (columns_->at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
-inline int Row::indexOf(const QString &name) const
+template <typename Name> int Row::findColumn(const Name &name) const
 {
     for (int i = 0; i < count(); ++i)
         if (columns_->at(i) == name) return i;

@@ -170,7 +170,7 @@ Response Server::guarded(Request &req, const std::function<Response()> &step)
     if (!db_) return res;
     db_->holdCommits(false);
     if (db_->inTransaction()) db_->rollback();
-    if (db_->commitHeld()) res = commitHeld(req, std::move(res));
+    if (db_->hasHeldCommit()) res = commitHeld(req, std::move(res));
     return res;
 }
 
