@@ -11,7 +11,20 @@ NavigationStack::NavigationStack(QWidget *parent) : QStackedWidget(parent), noti
     AppNavigator::attach(this);
 }
 
-NavigationStack::~NavigationStack() { AppNavigator::detach(this); }
+NavigationStack::~NavigationStack()
+{
+    AppNavigator::detach(this);
+    // A screen whose work still runs outlives the window, hidden, until that
+    // work ends: its coroutines resume on a live object.
+    // Screens already taken off the stack stay its children until they go.
+    for (Screen *screen : findChildren<Screen *>(Qt::FindDirectChildrenOnly)) {
+        if (screen->pendingWork() == 0) continue;
+        if (indexOf(screen) >= 0) removeWidget(screen);
+        screen->setParent(nullptr);
+        screen->stack_ = nullptr;
+        screen->release();
+    }
+}
 
 void NavigationStack::show(Screen *screen)
 {
@@ -19,6 +32,8 @@ void NavigationStack::show(Screen *screen)
     addWidget(screen);
     setCurrentWidget(screen);
     notices_->raise();
+    // Once the screen is shown and the caller has started awaiting it.
+    QMetaObject::invokeMethod(screen, &Screen::open, Qt::QueuedConnection);
 }
 
 QCoro::Task<QVariant> NavigationStack::push(Screen *screen)
@@ -55,7 +70,7 @@ void NavigationStack::removeScreen(Screen *screen, const QVariant &result)
         screen->finished_ = true;
         emit screen->finished(result);
     }
-    screen->deleteLater();
+    screen->release();
 }
 
 void NavigationStack::showNotice(const QString &text) { notices_->show(text); }

@@ -1,9 +1,35 @@
 #include "widgets/notices.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+
+namespace {
+// An alert, named after its text: screen readers speak an alert as it shows.
+class NoticeAccessible : public QAccessibleWidget
+{
+public:
+    explicit NoticeAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name || t == QAccessible::Description)
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *noticeFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Notices") && object->isWidgetType())
+        return new NoticeAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+} // namespace
 
 Notices::Notices(QWidget *parent) : QLabel(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(noticeFactory), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("notice"));
     setWordWrap(true);
     setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
@@ -22,6 +48,7 @@ Notices::Notices(QWidget *parent) : QLabel(parent)
 
 void Notices::show(const QString &text)
 {
+    history_.append(text);
     const bool recent = isVisible() && shown_.isValid() && shown_.elapsed() < ReadableMs;
     if (!recent && queue_.isEmpty()) {
         display(text);
@@ -40,9 +67,17 @@ void Notices::display(const QString &text)
     shown_.start();
     setText(text);
     place();
+    const bool wasVisible = isVisible();
     QLabel::show();
     raise();
     hideTimer_.start(DurationMs);
+    // Shown anew for the screen reader when one notice replaces another.
+    if (wasVisible) {
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 bool Notices::eventFilter(QObject *watched, QEvent *event)

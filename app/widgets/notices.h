@@ -8,7 +8,8 @@
 // The transient notice at the bottom of the window. Each stays four seconds;
 // a new notice replaces the one shown once that one has been readable for a
 // moment, so that two notices of one action ("Échec upload avatar", then
-// "Membre mis à jour") are both seen.
+// "Membre mis à jour") are both seen. Each notice is an alert for screen
+// readers, spoken as it shows.
 class Notices : public QLabel
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
     void show(const QString &text);
     // The text shown now, empty when no notice is visible.
     QString currentText() const { return isVisible() ? text() : QString(); }
+    // Every notice asked for since the window opened, in order (the ones still
+    // waiting their turn included): what the user reads, whatever the timing.
+    const QStringList &history() const { return history_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,4 +36,5 @@ private:
     QTimer nextTimer_;
     QElapsedTimer shown_;
     QStringList queue_;
+    QStringList history_;
 };

@@ -1,15 +1,20 @@
 #include "widgets/screen.h"
 
+#include "services/errors.h"
 #include "widgets/accessibility.h"
 #include "widgets/icons.h"
 #include "widgets/navigation_stack.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QDialog>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcScreen, "kelumo.screen")
 
 Screen::Screen(const QString &title, QWidget *parent) : QWidget(parent)
 {
@@ -141,4 +146,66 @@ void Screen::attach(NavigationStack *stack, bool canGoBack)
     stack_ = stack;
     back_->setVisible(canGoBack);
     back_->setIcon(icons::themed(QStringLiteral("arrow-back"), palette().color(QPalette::WindowText)));
+}
+
+void Screen::run(QCoro::Task<> work)
+{
+    ++pending_;
+    track(this, std::move(work));
+}
+
+// A coroutine of its own (not a member's frame), so that the count and the
+// notice are handled however the work ends; nobody awaits it, so it catches
+// everything.
+QCoro::Task<> Screen::track(Screen *screen, QCoro::Task<> work)
+{
+    try {
+        co_await std::move(work);
+    } catch (const std::exception &e) {
+        screen->workFailed(e);
+    } catch (...) {
+        screen->workFailed(std::runtime_error("unknown failure"));
+    }
+    screen->workEnded();
+}
+
+void Screen::workFailed(const std::exception &error)
+{
+    qCWarning(lcScreen).noquote() << objectName() << title() << "failed:" << QString::fromUtf8(error.what());
+    notify(failureNotice(error));
+}
+
+QString Screen::failureNotice(const std::exception &error) const
+{
+    return QStringLiteral("Erreur: ") + noticeText(error);
+}
+
+void Screen::workEnded()
+{
+    --pending_;
+    if (released_ && pending_ == 0) deleteLater();
+}
+
+void Screen::open()
+{
+    if (openStarted_ || finished_) return;
+    openStarted_ = true;
+    run(opened());
+}
+
+void Screen::release()
+{
+    if (released_) return;
+    released_ = true;
+    // A dialog the screen still waits on answers "no": its question no longer
+    // has a screen to act on.
+    for (QDialog *dialog : findChildren<QDialog *>())
+        if (dialog->isVisible()) dialog->reject();
+    // Queued: work started in this very call chain is counted by then.
+    QMetaObject::invokeMethod(this, &Screen::deleteWhenIdle, Qt::QueuedConnection);
+}
+
+void Screen::deleteWhenIdle()
+{
+    if (pending_ == 0) deleteLater();
 }
