@@ -7,7 +7,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -73,7 +72,6 @@ ConnectionInfoScreen::ConnectionInfoScreen(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setWidget(column);
     setBody(scroll);
-    load();
 }
 
 QString ConnectionInfoScreen::maskToken(const QString &token)
@@ -81,20 +79,16 @@ QString ConnectionInfoScreen::maskToken(const QString &token)
     return QStringLiteral("•••••••••••• (jeton présent, %1 caractères)").arg(token.size());
 }
 
-QCoro::Task<> ConnectionInfoScreen::load()
+QCoro::Task<> ConnectionInfoScreen::opened()
 {
-    QPointer self(this);
     std::optional<QString> token;
     std::optional<JwtClaims> claims;
     try {
-        // A copy: the screen may be closed between the two reads.
-        const AuthService auth = auth_;
-        token = co_await auth.getStoredToken();
-        claims = co_await auth.getCurrentUserClaims();
+        token = co_await auth_.getStoredToken();
+        claims = co_await auth_.getCurrentUserClaims();
     } catch (const std::exception &e) {
         qDebug("connection info: session unreadable: %s", e.what());
     }
-    if (!self) co_return;
 
     if (!claims) {
         user_->setText(QStringLiteral("Non connecté"));

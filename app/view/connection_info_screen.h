@@ -17,8 +17,10 @@ public:
     // The token as shown: never a character of it, only that it is there.
     static QString maskToken(const QString &token);
 
+protected:
+    QCoro::Task<> opened() override;
+
 private:
-    QCoro::Task<> load();
 
     AuthService auth_;
     QLabel *user_;

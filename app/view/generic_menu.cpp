@@ -38,7 +38,7 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
         button->setObjectName(QStringLiteral("genericMenu.button%1").arg(index++));
         if (label == QLatin1String("Mon profil")) {
             connect(button, &QPushButton::clicked, this, [from] {
-                openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); });
+                from->run(openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); }));
             });
         } else {
             // The screens behind these buttons come with their modules.

@@ -8,8 +8,6 @@
 #include "widgets/screen.h"
 #include "widgets/societe_choices.h"
 
-#include <QPointer>
-
 namespace {
 
 QString errorNotice(const std::exception &e)
@@ -31,77 +29,70 @@ QCoro::Task<std::optional<SocieteDto>> pickSociete(QWidget *parent, QString titl
                                                    std::vector<SocieteDto> list,
                                                    std::function<QString(const SocieteDto &)> label)
 {
-    QPointer<QWidget> self(parent);
     QList<Choice> choices;
     for (int i = 0; i < int(list.size()); ++i)
         choices.append({i, label(list[i])});
     const auto chosen = co_await chooseFromList(parent, std::move(title), choices);
-    if (!self || !chosen || !chosen->isValid()) co_return std::nullopt;
+    if (!chosen || !chosen->isValid()) co_return std::nullopt;
     co_return list.at(chosen->toInt());
 }
 
 QCoro::Task<std::optional<SocieteDto>> chooseOwnSociete(Screen *from)
 {
-    QPointer<Screen> self(from);
     std::vector<SocieteDto> mine = co_await SocietesService().mineList();
-    if (!self) co_return std::nullopt;
+    if (from->isClosed()) co_return std::nullopt;
     co_return co_await chooseAmongOwn(from, std::move(mine));
 }
 
 QCoro::Task<std::optional<SocieteDto>> chooseAmongOwn(Screen *from, std::vector<SocieteDto> mine)
 {
-    QPointer<Screen> self(from);
     if (mine.empty()) {
-        self->notify(QStringLiteral("Aucune société associée"));
+        from->notify(QStringLiteral("Aucune société associée"));
         co_return std::nullopt;
     }
     if (mine.size() == 1) co_return mine.front();
 
-    co_return co_await pickSociete(self, QStringLiteral("Choisir une société"), mine, societeLabel);
+    co_return co_await pickSociete(from, QStringLiteral("Choisir une société"), mine, societeLabel);
 }
 
 QCoro::Task<> openOwnSociete(Screen *from, SocieteFormFactory form)
 {
-    QPointer<Screen> self(from);
     std::optional<SocieteDto> societe;
     try {
         societe = co_await chooseOwnSociete(from);
     } catch (const std::exception &) {
         co_return; // nothing to show when the companies cannot be read
     }
-    if (self && societe && self->navigator()) self->navigator()->push(form(*societe));
+    if (societe && from->navigator()) from->navigator()->push(form(*societe));
 }
 
 QCoro::Task<> openOwnDecomptes(Screen *from, DecomptesHistoryFactory history)
 {
-    QPointer<Screen> self(from);
     try {
         const auto claims = co_await AuthService().getCurrentUserClaims();
-        if (!claims || !self) co_return;
+        if (!claims) co_return;
         // The user's record and his companies do not wait for each other.
         UsersService users;
         SocietesService societes;
         auto [me, mine] = co_await whenAll(users.getById(claims->id), societes.mineList());
-        if (!self) co_return;
+        if (from->isClosed()) co_return;
         const std::optional<SocieteDto> societe = co_await chooseAmongOwn(from, std::move(mine));
-        if (!self || !societe) co_return;
+        if (!societe) co_return;
         if (!societe->id) throw ServiceError(QStringLiteral("Société sans identifiant"));
-        if (self->navigator()) self->navigator()->push(history(*societe->id, me));
+        if (from->navigator()) from->navigator()->push(history(*societe->id, me));
     } catch (const std::exception &e) {
-        if (self) self->notify(errorNotice(e));
+        from->notify(errorNotice(e));
     }
 }
 
 QCoro::Task<> openOwnProfile(Screen *from, ProfileFormFactory form)
 {
-    QPointer<Screen> self(from);
     try {
         const std::optional<UserDto> me = co_await ownRecord();
-        if (!me || !self || !self->navigator()) co_return;
-        const QVariant saved = co_await self->navigator()->push(form(*me));
-        if (self && saved.metaType() == QMetaType::fromType<UserDto>())
-            self->notify(QStringLiteral("Profil mis à jour"));
+        if (!me || !from->navigator()) co_return;
+        const QVariant saved = co_await from->navigator()->push(form(*me));
+        if (saved.metaType() == QMetaType::fromType<UserDto>()) from->notify(QStringLiteral("Profil mis à jour"));
     } catch (const std::exception &e) {
-        if (self) self->notify(errorNotice(e));
+        from->notify(errorNotice(e));
     }
 }

@@ -18,6 +18,8 @@ QCoro::Task<std::optional<SocieteDto>> pickSociete(QWidget *parent, QString titl
 
 // The "my own ..." flows of the home menus. Each is given the screen it opens,
 // so that it only decides which company and which record that screen gets.
+// Each runs as work of `from` (from->run(...)), which keeps `from` alive
+// until the flow ends.
 
 // The user's companies: none shows "Aucune société associée" and gives nothing;
 // one is taken at once; several are offered in "Choisir une société". Raises

@@ -28,7 +28,7 @@ template <typename Make> MenuEntry opens(const char *label, const char *icon, Ma
 MenuEntry ownSocieteEntry()
 {
     return {QStringLiteral("Ma societe"), QStringLiteral("business"), [](Screen *from) {
-                openOwnSociete(from, [](const SocieteDto &societe) { return new SocieteFormScreen(societe); });
+                from->run(openOwnSociete(from, [](const SocieteDto &societe) { return new SocieteFormScreen(societe); }));
             }};
 }
 

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <chrono>
 #include <memory>
 
@@ -85,14 +84,14 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(QStringLiteral("Accueil"), pare
     const QColor iconColor = palette().color(QPalette::WindowText);
     switchAction_ = titleAction(QStringLiteral("swap"), QStringLiteral("Changer de société"), "home.switchSociete",
                                 iconColor);
-    connect(switchAction_, &QAction::triggered, this, [this] { chooseSociete(); });
+    connect(switchAction_, &QAction::triggered, this, [this] { run(chooseSociete()); });
     infoAction_ = titleAction(QStringLiteral("info"), QStringLiteral("Infos de connexion"), "home.connectionInfo",
                               iconColor);
     connect(infoAction_, &QAction::triggered, this, [this] {
         if (navigator()) navigator()->push(new ConnectionInfoScreen());
     });
     auto *logoutAction = titleAction(QStringLiteral("logout"), QStringLiteral("Déconnexion"), "home.logout", iconColor);
-    connect(logoutAction, &QAction::triggered, this, [this] { logout(); });
+    connect(logoutAction, &QAction::triggered, this, [this] { run(logout()); });
     addTitleAction(switchAction_);
     addTitleAction(infoAction_);
     addTitleAction(logoutAction);
@@ -104,7 +103,6 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(QStringLiteral("Accueil"), pare
         refreshTitle();
     });
     showBody();
-    load();
 }
 
 void HomeScreen::showBody()
@@ -130,9 +128,8 @@ void HomeScreen::refreshTitle()
     }
 }
 
-QCoro::Task<> HomeScreen::load()
+QCoro::Task<> HomeScreen::opened()
 {
-    QPointer self(this);
     log(QStringLiteral("_load start"));
     QElapsedTimer clock;
     clock.start();
@@ -143,15 +140,13 @@ QCoro::Task<> HomeScreen::load()
         log(QStringLiteral("claims failed: ") + QString::fromUtf8(e.what()));
     }
     log(QStringLiteral("claims received in %1ms").arg(clock.elapsed()));
-    if (!self) co_return;
     metaClock_.start();
     session_ = session;
     showBody();
 
     co_await ThemeController::instance().load();
-    if (!self) co_return;
     dashboard_->startStats(session_.role(), session_.userId());
-    loadSocieteMeta();
+    run(loadSocieteMeta());
     checkUpdateOnceFiguresLoaded();
 }
 
@@ -161,21 +156,20 @@ void HomeScreen::checkUpdateOnceFiguresLoaded()
 {
     const Role role = session_.role();
     if (role == Role::None || !dashboard_->stats(role).busy) {
-        checkUpdateSilently();
+        run(checkUpdateSilently());
         return;
     }
     auto waiting = std::make_shared<QMetaObject::Connection>();
     *waiting = connect(dashboard_, &HomeDashboard::changed, this, [this, role, waiting] {
         if (dashboard_->stats(role).busy) return;
         disconnect(*waiting);
-        checkUpdateSilently();
+        run(checkUpdateSilently());
     });
 }
 
 QCoro::Task<> HomeScreen::loadSocieteMeta()
 {
-    QPointer self(this);
-    // Copied now: the screen may be gone when the logo arrives.
+    // Copied now: a change of company restarts the clock meanwhile.
     const QElapsedTimer sinceClaims = metaClock_;
     try {
         const auto current = ThemeController::instance().current();
@@ -193,7 +187,6 @@ QCoro::Task<> HomeScreen::loadSocieteMeta()
                 log(QStringLiteral("getLogo failed: ") + QString::fromUtf8(e.what()));
             }
         }
-        if (!self) co_return;
         logo_ = logo;
         dashboard_->setTitleCompanyName(nameOf(current));
         refreshTitle();
@@ -205,7 +198,6 @@ QCoro::Task<> HomeScreen::loadSocieteMeta()
 
 QCoro::Task<> HomeScreen::chooseSociete()
 {
-    QPointer self(this);
     std::vector<SocieteDto> list;
     try {
         SocietesService service;
@@ -217,7 +209,6 @@ QCoro::Task<> HomeScreen::chooseSociete()
         log(QStringLiteral("company list failed: ") + QString::fromUtf8(e.what()));
         co_return;
     }
-    if (!self) co_return;
     auto &theme = ThemeController::instance();
     theme.updateSocietes(list);
     const std::optional<int> currentId = theme.current() ? theme.current()->id : std::nullopt;
@@ -225,25 +216,23 @@ QCoro::Task<> HomeScreen::chooseSociete()
         this, QStringLiteral("Changer de société"), list, [currentId](const SocieteDto &s) {
             return s.nom + (currentId && s.id == currentId ? QStringLiteral("  ✓") : QString());
         });
-    if (!self || !chosen) co_return;
+    if (!chosen) co_return;
     const SocieteDto company = *chosen;
     if (company.id == currentId) co_return;
     co_await theme.selectSociete(company);
-    if (!self) co_return;
     logo_.reset();
     dashboard_->setTitleCompanyName(company.nom);
     refreshTitle();
     metaClock_.start();
-    loadSocieteMeta();
+    run(loadSocieteMeta());
     dashboard_->startStats(session_.roleIgnoringCase(), session_.userId());
 }
 
 QCoro::Task<> HomeScreen::checkUpdateSilently()
 {
-    QPointer self(this);
     try {
         const AppUpdateInfo info = co_await AppUpdateService::checkForUpdate();
-        if (self && info.updateAvailable) co_await showUpdateDialog(this, info);
+        if (info.updateAvailable && !isClosed()) co_await showUpdateDialog(this, info);
     } catch (const std::exception &e) {
         log(QStringLiteral("Check update error (ignored silently): ") + QString::fromUtf8(e.what()));
     }
@@ -251,16 +240,14 @@ QCoro::Task<> HomeScreen::checkUpdateSilently()
 
 QCoro::Task<> HomeScreen::logout()
 {
-    QPointer self(this);
     try {
-        const AuthService auth = auth_; // the screen may go while the store answers
-        co_await auth.logout();
+        co_await auth_.logout();
     } catch (const std::exception &e) {
         // The token is still stored: the next start would sign the user in
         // again, so saying "signed out" now would be untrue.
         log(QStringLiteral("logout failed: ") + QString::fromUtf8(e.what()));
-        if (self) notify(QStringLiteral("Déconnexion impossible : ") + noticeText(e));
+        notify(QStringLiteral("Déconnexion impossible : ") + noticeText(e));
         co_return;
     }
-    if (self && navigator()) navigator()->replaceAll(createLoginScreen());
+    if (navigator()) navigator()->replaceAll(createLoginScreen());
 }

@@ -23,8 +23,10 @@ public:
     HomeDashboard *dashboard() const { return dashboard_; }
     bool hasLogo() const { return logo_.has_value(); }
 
+protected:
+    QCoro::Task<> opened() override;
+
 private:
-    QCoro::Task<> load();
     QCoro::Task<> loadSocieteMeta();
     QCoro::Task<> chooseSociete();
     void checkUpdateOnceFiguresLoaded();

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -65,7 +64,6 @@ LoginScreen::LoginScreen(QWidget *parent) : Screen({}, parent)
     setBody(scroll);
 
     setBusy(false);
-    loadRemembered();
 }
 
 QWidget *LoginScreen::buildCard()
@@ -113,7 +111,7 @@ QWidget *LoginScreen::buildCard()
     togglePassword_->setObjectName(QStringLiteral("login.togglePassword"));
     nameFieldButtons(password_);
     connect(togglePassword_, &QAction::triggered, this, [this] { setPasswordHidden(!passwordHidden_); });
-    connect(password_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(password_, &QLineEdit::returnPressed, this, [this] { run(submit()); });
     passwordError_ = fieldError(QStringLiteral("login.passwordError"), card);
     v->addWidget(fieldLabel(QStringLiteral("MOT DE PASSE"), password_, card));
     v->addWidget(password_);
@@ -152,7 +150,7 @@ QWidget *LoginScreen::buildCard()
     submitBusy_->setRunning(false);
     auto *submitLayout = new QHBoxLayout(submit_);
     submitLayout->addWidget(submitBusy_, 0, Qt::AlignCenter);
-    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    connect(submit_, &QPushButton::clicked, this, [this] { run(submit()); });
     v->addWidget(submit_);
     v->addSpacing(16);
 
@@ -234,12 +232,10 @@ bool LoginScreen::validate()
     return emailMessage.isEmpty() && passwordMessage.isEmpty();
 }
 
-QCoro::Task<> LoginScreen::loadRemembered()
+QCoro::Task<> LoginScreen::opened()
 {
-    QPointer self(this);
     try {
         const RememberedCredentials c = co_await auth_.loadRememberedCredentials();
-        if (!self) co_return;
         remember_->setChecked(c.remember);
         if (c.email) email_->setText(*c.email);
         if (c.password) password_->setText(*c.password);
@@ -253,19 +249,16 @@ QCoro::Task<> LoginScreen::submit()
 {
     if (busy_) co_return;
     if (!validate()) co_return;
-    QPointer self(this);
     setBusy(true);
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
     const bool remember = remember_->isChecked();
     try {
-        // A copy: the screen may be gone by the time the server answers.
-        const AuthService auth = auth_;
-        co_await auth.login(email, password);
-        co_await auth.saveRememberedCredentials(email, password, remember);
-        if (self && navigator()) navigator()->replaceAll(createHomeScreen());
+        co_await auth_.login(email, password);
+        co_await auth_.saveRememberedCredentials(email, password, remember);
+        if (navigator()) navigator()->replaceAll(createHomeScreen());
     } catch (const std::exception &e) {
-        if (self) notify(noticeText(e));
+        notify(noticeText(e));
     }
-    if (self) setBusy(false);
+    setBusy(false);
 }

@@ -21,8 +21,10 @@ public:
 
     bool isBusy() const { return busy_; }
 
+protected:
+    QCoro::Task<> opened() override;
+
 private:
-    QCoro::Task<> loadRemembered();
     QCoro::Task<> submit();
     bool validate();
     void setBusy(bool busy);

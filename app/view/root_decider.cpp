@@ -4,7 +4,6 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/navigation_stack.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 RootDecider::RootDecider(QWidget *parent) : Screen({}, parent)
@@ -16,19 +15,17 @@ RootDecider::RootDecider(QWidget *parent) : Screen({}, parent)
     spinner->setObjectName(QStringLiteral("rootDecider.busy"));
     v->addWidget(spinner, 0, Qt::AlignCenter);
     setBody(body);
-    // Decide once the screen sits on its stack: the answer may come at once.
-    QMetaObject::invokeMethod(this, [this] { decide(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> RootDecider::decide()
+// Once the screen sits on its stack: the answer may come at once.
+QCoro::Task<> RootDecider::opened()
 {
-    QPointer self(this);
     std::optional<QString> token;
     try {
         token = co_await auth_.getStoredToken();
     } catch (const std::exception &e) {
         qDebug("start-up: token unreadable: %s", e.what());
     }
-    if (!self || !navigator()) co_return;
+    if (!navigator()) co_return;
     navigator()->replaceAll(token && !token->isEmpty() ? createHomeScreen() : createLoginScreen());
 }

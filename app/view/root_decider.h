@@ -13,7 +13,9 @@ class RootDecider : public Screen
 public:
     explicit RootDecider(QWidget *parent = nullptr);
 
+protected:
+    QCoro::Task<> opened() override;
+
 private:
-    QCoro::Task<> decide();
     AuthService auth_;
 };

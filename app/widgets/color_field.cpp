@@ -137,6 +137,8 @@ void ColorField::setReadOnly(bool readOnly)
 QCoro::Task<> ColorField::openPicker()
 {
     if (readOnly_ || !isEnabled() || picking_) co_return;
+    // A field is not a screen: this runs outside any screen's work, and the
+    // form holding the field may close while the dialog is open.
     QPointer self(this);
     picking_ = true;
     const std::optional<QColor> current = color();

@@ -107,6 +107,8 @@ void DateField::setRange(const QDate &minimum, const QDate &maximum)
 QCoro::Task<> DateField::openPicker()
 {
     if (picking_) co_return;
+    // A field is not a screen: this runs outside any screen's work, and the
+    // form holding the field may close while the dialog is open.
     QPointer self(this);
     picking_ = true;
     const QDate start =

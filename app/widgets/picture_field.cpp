@@ -70,6 +70,8 @@ void PictureField::setBusy(bool busy)
 QCoro::Task<> PictureField::pick()
 {
     if (!editable_ || busy_) co_return;
+    // A field is not a screen: this runs outside any screen's work, and the
+    // form holding the field may close while the dialog is open.
     QPointer self(this);
     std::optional<QByteArray> bytes;
     try {
@@ -88,6 +90,8 @@ QCoro::Task<> PictureField::pick()
 QCoro::Task<> PictureField::removePicture()
 {
     if (!editable_ || busy_ || !bytes_) co_return;
+    // A field is not a screen: this runs outside any screen's work, and the
+    // form holding the field may close while the dialog is open.
     QPointer self(this);
     if (remover_) {
         busy_ = true;

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -102,7 +101,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramè
     auto *checkLayout = new QHBoxLayout(checkButton_);
     checkLayout->setContentsMargins(12, 0, 0, 0);
     checkLayout->addWidget(checkBusy_, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    connect(checkButton_, &QPushButton::clicked, this, [this] { check(); });
+    connect(checkButton_, &QPushButton::clicked, this, [this] { run(check()); });
     auto *saveButton = new QPushButton(QStringLiteral("Enregistrer l'URL"), form);
     saveButton->setObjectName(QStringLiteral("settings.saveUrl"));
     connect(saveButton, &QPushButton::clicked, this, &SettingsScreen::save);
@@ -179,7 +178,6 @@ void SettingsScreen::resetUrl()
 QCoro::Task<> SettingsScreen::check()
 {
     if (checking_) co_return;
-    QPointer self(this);
     checking_ = true;
     result_.reset();
     error_.reset();
@@ -189,11 +187,10 @@ QCoro::Task<> SettingsScreen::check()
     checkBusy_->setRunning(true);
     try {
         const AppUpdateInfo info = co_await AppUpdateService::checkForUpdate(url_->text().trimmed());
-        if (self) result_ = info;
+        result_ = info;
     } catch (const std::exception &e) {
-        if (self) error_ = noticeText(e);
+        error_ = noticeText(e);
     }
-    if (!self) co_return;
     checking_ = false;
     checkButton_->setEnabled(true);
     setLiteralText(checkButton_, QStringLiteral("Vérifier maintenant"));
