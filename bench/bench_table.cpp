@@ -4,6 +4,7 @@
 #include "services/list_model.h"
 #include "services/users_service.h"
 #include "widgets/data_table.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,9 +52,9 @@ Model *membersModel(QObject *parent)
                    {.title = QStringLiteral("Rôle"),
                     .text = [](const UserDto &u) { return u.typeuser; },
                     .sortKey = [](const UserDto &u) { return sortText(u.typeuser); }}},
-                  {{.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .text = QStringLiteral("Modifier")},
+                  {{.name = QStringLiteral("edit"), .icon = icons::name(Icon::Edit), .text = QStringLiteral("Modifier")},
                    {.name = QStringLiteral("unlink"),
-                    .icon = QStringLiteral("link-off"),
+                    .icon = icons::name(Icon::LinkOff),
                     .text = QStringLiteral("Retirer"),
                     .destructive = true}});
     m->setSearch([](const UserDto &u, const QString &needle) {

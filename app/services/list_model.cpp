@@ -210,10 +210,20 @@ bool ListModelBase::actionEnabled(int visibleRow, const QString &name) const
     return source >= 0 && a >= 0 && actionVisible(source, a) && actionUsable(source, a);
 }
 
+std::vector<ListModelBase::OfferedAction> ListModelBase::offeredActions(int visibleRow) const
+{
+    std::vector<OfferedAction> out;
+    const int source = sourceRow(visibleRow);
+    if (source < 0) return out;
+    for (int a = 0; a < int(actions_.size()); ++a)
+        if (actionVisible(source, a)) out.push_back({a, actionUsable(source, a)});
+    return out;
+}
+
 QString ListModelBase::deleteKeyAction(int visibleRow) const
 {
-    for (const ActionInfo &a : actions_)
-        if (a.onDeleteKey && actionEnabled(visibleRow, a.name)) return a.name;
+    for (const OfferedAction &o : offeredActions(visibleRow))
+        if (o.enabled && actions_[size_t(o.action)].onDeleteKey) return actions_[size_t(o.action)].name;
     return {};
 }
 
@@ -272,28 +282,11 @@ QVariant ListModelBase::data(const QModelIndex &index, int role) const
     }
     const int dc = dataColumn(index.column());
     if (dc < 0) {
-        switch (role) {
-        case ActionsRole: {
-            QVariantList list;
-            for (int a = 0; a < int(actions_.size()); ++a) {
-                if (!actionVisible(source, a)) continue;
-                const ActionInfo &info = actions_[size_t(a)];
-                list.append(QVariantMap{{QStringLiteral("name"), info.name},
-                                        {QStringLiteral("icon"), info.icon},
-                                        {QStringLiteral("text"), info.text},
-                                        {QStringLiteral("enabled"), actionUsable(source, a)},
-                                        {QStringLiteral("destructive"), info.destructive}});
-            }
-            return list;
-        }
-        case Qt::AccessibleTextRole: {
-            QStringList names;
-            for (int a = 0; a < int(actions_.size()); ++a)
-                if (actionVisible(source, a) && actionUsable(source, a)) names << actions_[size_t(a)].text;
-            return names.join(QStringLiteral(", "));
-        }
-        default: return {};
-        }
+        if (role != Qt::AccessibleTextRole) return {};
+        QStringList names;
+        for (const OfferedAction &o : offeredActions(index.row()))
+            if (o.enabled) names << actions_[size_t(o.action)].text;
+        return names.join(QStringLiteral(", "));
     }
     if (dc >= int(columns_.size())) return {};
     const ColumnInfo &column = columns_[size_t(dc)];

@@ -46,10 +46,7 @@ public:
     // "reversed" shows the ascending order backwards.
     enum class Descending { NegatedComparison, ReversedAscending };
     enum Roles {
-        // QVariantList of QVariantMap {name, icon, text, enabled, destructive}: the
-        // actions offered on the row, in order (column "Actions" only).
-        ActionsRole = Qt::UserRole + 1,
-        CheckRole,      // bool, for check columns
+        CheckRole = Qt::UserRole + 1, // bool, for check columns
         CellColorRole,  // QColor of a chip or swatch
         CellKindRole,   // int(CellKind)
         RowTintRole,    // QColor the row is tinted with, when the screen tints it
@@ -57,11 +54,20 @@ public:
     struct ActionInfo
     {
         QString name; // stable name: objectName of menus, the key tests use
-        QString icon; // a bundled icon name
+        // A bundled icon's file name ("edit"); the kit's row actions fill it
+        // from their Icon, this library drawing nothing itself.
+        QString icon;
         QString text; // tooltip, menu entry and accessible name
         bool destructive = false;
         // Offered by the Delete key (a removal).
         bool onDeleteKey = false;
+    };
+    // An action as one row offers it: an index into actions(), and whether
+    // the row lets it be used.
+    struct OfferedAction
+    {
+        int action;
+        bool enabled;
     };
 
     explicit ListModelBase(QObject *parent = nullptr);
@@ -90,6 +96,8 @@ public:
     int columnOf(const QString &title) const;
     int columnWidth(int column) const;
     const std::vector<ActionInfo> &actions() const { return actions_; }
+    // The index of the action named so, -1 when there is none.
+    int actionIndex(const QString &name) const;
 
     // The search text as typed; the filter sees it trimmed and lower-cased.
     void setSearchText(const QString &text);
@@ -113,6 +121,9 @@ public:
     int sourceCount() const { return sourceCount_; }
     // The source index of a visible row, -1 when out of range.
     int sourceRow(int visibleRow) const;
+    // The actions a visible row offers, in order, with whether each can be
+    // used there: what the table paints and its menu lists.
+    std::vector<OfferedAction> offeredActions(int visibleRow) const;
     // Whether the action is offered (visible) and can be used (enabled) on a visible row.
     bool actionOffered(int visibleRow, const QString &name) const;
     bool actionEnabled(int visibleRow, const QString &name) const;
@@ -167,7 +178,6 @@ protected:
 
 private:
     int dataColumn(int column) const { return column - firstDataColumn(); }
-    int actionIndex(const QString &name) const;
     void applyOrder();
     void setState(State state);
 

@@ -6,7 +6,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/screen.h"
-#include "widgets/societe_choices.h"
+#include "view/societe_choices.h"
 
 #include <QPointer>
 

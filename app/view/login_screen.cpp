@@ -173,16 +173,16 @@ QWidget *LoginScreen::buildBenefits()
     h->setSpacing(48);
     const struct
     {
-        const char *icon;
+        Icon icon;
         const char *line1;
         const char *line2;
-    } items[] = {{"premium", "PREMIUM", "QUALITÉ"}, {"shield", "DONNÉES", "SÉCURISÉES"}, {"bolt", "ACCÈS", "INSTANTANÉ"}};
+    } items[] = {{Icon::Premium, "PREMIUM", "QUALITÉ"}, {Icon::Shield, "DONNÉES", "SÉCURISÉES"}, {Icon::Bolt, "ACCÈS", "INSTANTANÉ"}};
     const QColor muted = palette().color(QPalette::Highlight);
     for (const auto &item : items) {
         auto *box = new QVBoxLayout();
         box->setSpacing(6);
         auto *icon = new QLabel(row);
-        icon->setPixmap(icons::themed(QLatin1String(item.icon), muted, 26).pixmap(26, 26));
+        icon->setPixmap(icons::themed(item.icon, muted, 26).pixmap(26, 26));
         icon->setAlignment(Qt::AlignHCenter);
         auto *caption =
             new QLabel(QStringLiteral("%1\n%2").arg(QString::fromUtf8(item.line1), QString::fromUtf8(item.line2)), row);
@@ -201,7 +201,7 @@ void LoginScreen::setPasswordHidden(bool hidden)
     passwordHidden_ = hidden;
     password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     const QColor c = palette().color(QPalette::PlaceholderText);
-    togglePassword_->setIcon(icons::themed(hidden ? QStringLiteral("eye") : QStringLiteral("eye-off"), c, 20));
+    togglePassword_->setIcon(icons::themed(hidden ? Icon::Eye : Icon::EyeOff, c, 20));
     togglePassword_->setToolTip(hidden ? QStringLiteral("Afficher le mot de passe")
                                        : QStringLiteral("Masquer le mot de passe"));
 }
@@ -215,7 +215,7 @@ void LoginScreen::setBusy(bool busy)
     else
         setLiteralText(submit_, QStringLiteral("Se connecter"));
     submit_->setIcon(busy ? QIcon()
-                          : icons::themed(QStringLiteral("arrow-forward"),
+                          : icons::themed(Icon::ArrowForward,
                                           submit_->palette().color(QPalette::HighlightedText), 20));
     submitBusy_->setColor(submit_->palette().color(QPalette::HighlightedText));
     submitBusy_->setRunning(busy);

@@ -18,7 +18,7 @@ namespace {
 struct RoleTexts
 {
     QString title, prefix, fallback;
-    std::vector<std::pair<QString, QString>> cards; // label, icon
+    std::vector<std::pair<QString, Icon>> cards; // label, icon
 };
 
 RoleTexts textsFor(Role role)
@@ -26,24 +26,24 @@ RoleTexts textsFor(Role role)
     if (role == Role::SuperAdmin)
         return {QStringLiteral("Espace SuperAdmin"), QStringLiteral("Société active: "),
                 QStringLiteral("Pilotage global de la plateforme"),
-                {{QStringLiteral("Membres"), QStringLiteral("groups")},
-                 {QStringLiteral("Coachs"), QStringLiteral("sports")},
-                 {QStringLiteral("Sociétés"), QStringLiteral("business")},
-                 {QStringLiteral("Cours du jour"), QStringLiteral("event")}}};
+                {{QStringLiteral("Membres"), Icon::Groups},
+                 {QStringLiteral("Coachs"), Icon::Sports},
+                 {QStringLiteral("Sociétés"), Icon::Business},
+                 {QStringLiteral("Cours du jour"), Icon::Event}}};
     if (role == Role::Admin)
         return {QStringLiteral("Espace Admin"), QStringLiteral("Centre: "), QStringLiteral("Administration de votre centre"),
-                {{QStringLiteral("Membres"), QStringLiteral("groups")},
-                 {QStringLiteral("Coachs"), QStringLiteral("sports")},
-                 {QStringLiteral("Cours du jour"), QStringLiteral("event")}}};
+                {{QStringLiteral("Membres"), Icon::Groups},
+                 {QStringLiteral("Coachs"), Icon::Sports},
+                 {QStringLiteral("Cours du jour"), Icon::Event}}};
     if (role == Role::Coach)
         return {QStringLiteral("Espace Coach"), QStringLiteral("Centre: "), QStringLiteral("Gestion sportive de votre centre"),
-                {{QStringLiteral("Membres"), QStringLiteral("groups")},
-                 {QStringLiteral("Cours du jour"), QStringLiteral("event")},
-                 {QStringLiteral("Factures"), QStringLiteral("receipt")}}};
+                {{QStringLiteral("Membres"), Icon::Groups},
+                 {QStringLiteral("Cours du jour"), Icon::Event},
+                 {QStringLiteral("Factures"), Icon::Receipt}}};
     return {QStringLiteral("Espace Membre"), QStringLiteral("Studio: "), QStringLiteral("Suivi de vos activites"),
-            {{QStringLiteral("Cours disponibles"), QStringLiteral("event")},
-             {QStringLiteral("Mes factures"), QStringLiteral("receipt")},
-             {QStringLiteral("Mes decomptes"), QStringLiteral("history")}}};
+            {{QStringLiteral("Cours disponibles"), Icon::Event},
+             {QStringLiteral("Mes factures"), Icon::Receipt},
+             {QStringLiteral("Mes decomptes"), Icon::History}}};
 }
 
 } // namespace
@@ -95,7 +95,7 @@ RoleDashboard::RoleDashboard(Screen *from, HomeDashboard *data, Role role) : dat
     auto *tiles = new FlowLayout(tilesBox, 16, 16);
     tiles->setContentsMargins(0, 0, 0, 0);
     index = 0;
-    for (const ModuleMenu &module : modulesForRole(roleText(role))) {
+    for (const ModuleMenu &module : modulesForRole(role)) {
         auto *tile = new ModuleTile(module.icon, module.title, module.subtitle, accents::forTile(module.title),
                                     QStringLiteral("dashboard.tile%1").arg(index++), tilesBox);
         connect(tile, &ModuleTile::clicked, this, [from, module] { openModule(from, module); });

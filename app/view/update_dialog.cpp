@@ -23,7 +23,7 @@ QCoro::Task<> showUpdateDialog(Screen *screen, AppUpdateInfo info)
     v->setContentsMargins(24, 20, 24, 16);
     auto *head = new QHBoxLayout();
     auto *icon = new QLabel(dialog);
-    icon->setPixmap(icons::themed(QStringLiteral("update"), dialog->palette().color(QPalette::Highlight), 28).pixmap(28, 28));
+    icon->setPixmap(icons::themed(Icon::Update, dialog->palette().color(QPalette::Highlight), 28).pixmap(28, 28));
     auto *title = new QLabel(QStringLiteral("Mise à jour disponible"), dialog);
     title->setObjectName(QStringLiteral("dialogTitle"));
     head->addWidget(icon);

@@ -17,10 +17,10 @@ PictureField::PictureField(const QString &objectName, const QString &chooseText,
 {
     setObjectName(objectName);
     preview_ = new Avatar(diameter, objectName + QStringLiteral(".preview"));
-    choose_ = new QPushButton(icons::themed(QStringLiteral("image"), palette().color(QPalette::ButtonText)), QString());
+    choose_ = new QPushButton(icons::themed(Icon::Image, palette().color(QPalette::ButtonText)), QString());
     setLiteralText(choose_, chooseText);
     choose_->setObjectName(objectName + QStringLiteral(".choose"));
-    remove_ = new QPushButton(icons::themed(QStringLiteral("delete"), palette().color(QPalette::ButtonText)), QString());
+    remove_ = new QPushButton(icons::themed(Icon::Delete, palette().color(QPalette::ButtonText)), QString());
     setLiteralText(remove_, removeText);
     remove_->setObjectName(objectName + QStringLiteral(".remove"));
 

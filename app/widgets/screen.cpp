@@ -145,7 +145,7 @@ void Screen::attach(NavigationStack *stack, bool canGoBack)
 {
     stack_ = stack;
     back_->setVisible(canGoBack);
-    back_->setIcon(icons::themed(QStringLiteral("arrow-back"), palette().color(QPalette::WindowText)));
+    back_->setIcon(icons::themed(Icon::ArrowBack, palette().color(QPalette::WindowText)));
 }
 
 void Screen::run(QCoro::Task<> work)

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-StatisticCard::StatisticCard(const QString &icon, const QString &label, const QColor &accent,
+StatisticCard::StatisticCard(Icon icon, const QString &label, const QColor &accent,
                              const QString &objectName, QWidget *parent)
     : QFrame(parent), icon_(icon), accent_(accent)
 {

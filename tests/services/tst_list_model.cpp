@@ -234,9 +234,11 @@ private slots:
         QVERIFY(m.actionOffered(2, "delete") && !m.actionEnabled(2, "delete"));
         QCOMPARE(m.deleteKeyAction(0), QStringLiteral("delete"));
         QCOMPARE(m.deleteKeyAction(2), QString());
-        const QVariantList painted = m.index(2, 0).data(ListModelBase::ActionsRole).toList();
-        QCOMPARE(painted.size(), 3);
-        QCOMPARE(painted[1].toMap().value("enabled").toBool(), false);
+        const auto painted = m.offeredActions(2);
+        QCOMPARE(painted.size(), size_t(3));
+        QCOMPARE(m.actions()[size_t(painted[1].action)].name, QStringLiteral("delete"));
+        QCOMPARE(painted[1].enabled, false);
+        QCOMPARE(m.offeredActions(1).size(), size_t(2));
         // What a screen reader hears in the actions cell: the usable actions.
         QCOMPARE(m.index(2, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Modifier, Impair"));
     }

@@ -99,14 +99,14 @@ private slots:
     {
         ListFixture f("Admin");
         f.waitForRows();
-        QVERIFY(f.list->societeChoice()->isVisible());
-        QCOMPARE(f.list->societeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
+        QVERIFY(f.list->scopeChoice()->isVisible());
+        QCOMPARE(f.list->scopeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
         // "Societe" wins over "societeNom"; a type without either shows its company id.
         QCOMPARE(f.rows(), (QStringList{"yoga / Studio Nord", "Boxe / Nord", "Pilates / id:1"}));
         QVERIFY(f.titleAction("typecours.add")->isVisible());
 
-        f.list->societeChoice()->setCurrentIndex(1);
-        emit f.list->societeChoice()->activated(1);
+        f.list->scopeChoice()->setCurrentIndex(1);
+        emit f.list->scopeChoice()->activated(1);
         QTRY_COMPARE(f.model()->state(), ListModelBase::State::Empty);
         QCOMPARE(f.table()->emptyText(), QStringLiteral("Aucun type de cours"));
         QVERIFY(f.env.server->targets().contains("GET /typecours?societeId=2"));
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(again.rows().size(), 3);
         // A super-administrator sees every type: no company filter, no company choice.
         QVERIFY(again.env.server->targets().contains("GET /typecours"));
-        QVERIFY(!again.list->societeChoice()->isVisible());
+        QVERIFY(!again.list->scopeChoice()->isVisible());
     }
 
     void removeAfterConfirmation()
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(!f.titleAction("typecours.add")->isVisible());
         QVERIFY(f.table()->actionRect(0, QStringLiteral("edit")).isEmpty());
         QVERIFY(f.table()->actionRect(0, QStringLiteral("delete")).isEmpty());
-        QVERIFY(!f.list->societeChoice()->isVisible());
+        QVERIFY(!f.list->scopeChoice()->isVisible());
     }
 
     void createFromTheList()
@@ -249,7 +249,7 @@ private slots:
         stack.QWidget::show();
         stack.push(new TypeCoursFormScreen());
         QTRY_COMPARE(stack.depth(), 1);
-        QCOMPARE(stack.notices()->currentText(), QStringLiteral("Accès refusé"));
+        QCOMPARE(stack.notices()->history(), QStringList{QStringLiteral("Accès refusé")});
     }
 
     void exportWritesTheVisibleRows()

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(run(ApiClient().get("/cours/7")).status, 401);
         QTRY_VERIFY(qobject_cast<LoginScreen *>(stack->top()));
         QCOMPARE(stack->depth(), 1);
-        QCOMPARE(stack->notices()->currentText(), QStringLiteral("Session expirée. Veuillez vous reconnecter."));
+        QCOMPARE(stack->notices()->history(), QStringList{QStringLiteral("Session expirée. Veuillez vous reconnecter.")});
         QTRY_VERIFY(!env.fakes.secure->values.contains("auth_token"));
     }
 

@@ -1,9 +1,6 @@
 #include "view/people/users_list_screen.h"
 
 #include "view/people/user_form_screen.h"
-#include "widgets/navigation_stack.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -25,26 +22,18 @@ UsersListScreen::UsersListScreen(QWidget *parent)
     addColumn(QStringLiteral("Nom"), [](const UserDto &u) { return u.nom; }, SortKey::LowerCase);
     addColumn(QStringLiteral("Email"), [](const UserDto &u) { return u.email; }, SortKey::LowerCase);
     addColumn(QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
-    addRowAction(QStringLiteral("edit"), QStringLiteral("Modifier"), QStringLiteral("edit"),
-                 [this](UserDto u) { openForm(std::move(u)); });
-    addRowAction(QStringLiteral("delete"), QStringLiteral("Supprimer"), QStringLiteral("delete"),
-                 [this](UserDto u) { confirmRemove(u); },
-                 {.enabled = [](const UserDto &u) { return u.id.has_value(); },
-                  .destructive = true,
-                  .onDeleteKey = true});
+    addRowAction(RowAction::edit([this](UserDto u) { return openForm(std::move(u)); }));
+    addRowAction(RowAction::remove([this](UserDto u) { return confirmRemove(std::move(u)); },
+                                   [](const UserDto &u) { return u.id.has_value(); }));
     setSearch([](const UserDto &u, const QString &needle) {
         return sortText(fullName(u)).contains(needle) || sortText(u.email).contains(needle) ||
                sortText(u.typeuser).contains(needle);
     });
     // Descending negates the comparison: equal names keep the server's order.
     model()->setDescendingMode(ListModelBase::Descending::NegatedComparison);
-    setLoader([]() -> QCoro::Task<std::vector<UserDto>> {
-        UsersService users;
-        co_return co_await users.list();
-    });
-    addTitleButton(QStringLiteral("Nouvel utilisateur"), QStringLiteral("add"), QStringLiteral("add"),
-                   [this] { openForm(std::nullopt); });
-    reload();
+    setLoader([]() -> QCoro::Task<std::vector<UserDto>> { co_return co_await UsersService().list(); });
+    addTitleButton(QStringLiteral("Nouvel utilisateur"), Icon::Add, QStringLiteral("add"),
+                   [this] { return openForm(std::nullopt); });
 }
 
 QCoro::Task<> UsersListScreen::openForm(std::optional<UserDto> user)
@@ -52,14 +41,11 @@ QCoro::Task<> UsersListScreen::openForm(std::optional<UserDto> user)
     co_await pushForm(new UserFormScreen(std::move(user)), Reload::Always);
 }
 
-void UsersListScreen::confirmRemove(const UserDto &user)
+QCoro::Task<> UsersListScreen::confirmRemove(UserDto user)
 {
-    if (!user.id) return;
+    if (!user.id) co_return;
     const int id = *user.id;
-    confirmRemoval(QStringLiteral("Supprimer"), QStringLiteral("Supprimer ") + user.nom + QStringLiteral(" ?"),
-                   [id]() -> QCoro::Task<> {
-                       UsersService users;
-                       co_await users.remove(id);
-                   },
-                   QStringLiteral("Utilisateur supprimé"));
+    co_await confirmRemoval(QStringLiteral("Supprimer"), QStringLiteral("Supprimer ") + user.nom + QStringLiteral(" ?"),
+                            [id]() -> QCoro::Task<> { co_await UsersService().remove(id); },
+                            QStringLiteral("Utilisateur supprimé"));
 }

@@ -14,5 +14,5 @@ public:
 private:
     // Opens the form (empty for a new user) and reloads once it closes, saved or not.
     QCoro::Task<> openForm(std::optional<UserDto> user);
-    void confirmRemove(const UserDto &user);
+    QCoro::Task<> confirmRemove(UserDto user);
 };

@@ -78,7 +78,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramè
     url_->setObjectName(QStringLiteral("settings.url"));
     url_->setPlaceholderText(QStringLiteral("https://..."));
     url_->setMinimumHeight(42);
-    auto *reset = url_->addAction(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::PlaceholderText), 20),
+    auto *reset = url_->addAction(icons::themed(Icon::Refresh, palette().color(QPalette::PlaceholderText), 20),
                                   QLineEdit::TrailingPosition);
     reset->setObjectName(QStringLiteral("settings.resetUrl"));
     reset->setToolTip(QStringLiteral("Rétablir l'URL par défaut"));
