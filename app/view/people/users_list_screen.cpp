@@ -13,18 +13,15 @@ QString fullName(const UserDto &u)
 } // namespace
 
 UsersListScreen::UsersListScreen(QWidget *parent)
-    : ListScreen(QStringLiteral("Utilisateurs"), QStringLiteral("users"), parent)
+    : AccountsListScreen({.title = QStringLiteral("Utilisateurs"),
+                          .name = QStringLiteral("users"),
+                          .searchHint = QStringLiteral("Recherche (nom/prénom/email)"),
+                          .empty = QStringLiteral("Aucun utilisateur"),
+                          .add = QStringLiteral("Nouvel utilisateur"),
+                          .removed = QStringLiteral("Utilisateur supprimé")},
+                         parent)
 {
-    setSearchHint(QStringLiteral("Recherche (nom/prénom/email)"));
-    setEmptyText(QStringLiteral("Aucun utilisateur"));
-    addColumn(QStringLiteral("Prénom"), [](const UserDto &u) { return u.prenom.value_or(QString()); },
-              SortKey::LowerCase);
-    addColumn(QStringLiteral("Nom"), [](const UserDto &u) { return u.nom; }, SortKey::LowerCase);
-    addColumn(QStringLiteral("Email"), [](const UserDto &u) { return u.email; }, SortKey::LowerCase);
     addColumn(QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
-    addRowAction(RowAction::edit([this](UserDto u) { return openForm(std::move(u)); }));
-    addRowAction(RowAction::remove([this](UserDto u) { return confirmRemove(std::move(u)); },
-                                   [](const UserDto &u) { return u.id.has_value(); }));
     setSearch([](const UserDto &u, const QString &needle) {
         return sortText(fullName(u)).contains(needle) || sortText(u.email).contains(needle) ||
                sortText(u.typeuser).contains(needle);
@@ -32,20 +29,6 @@ UsersListScreen::UsersListScreen(QWidget *parent)
     // Descending negates the comparison: equal names keep the server's order.
     model()->setDescendingMode(ListModelBase::Descending::NegatedComparison);
     setLoader([]() -> QCoro::Task<std::vector<UserDto>> { co_return co_await UsersService().list(); });
-    addTitleButton(QStringLiteral("Nouvel utilisateur"), Icon::Add, QStringLiteral("add"),
-                   [this] { return openForm(std::nullopt); });
 }
 
-QCoro::Task<> UsersListScreen::openForm(std::optional<UserDto> user)
-{
-    co_await pushForm(new UserFormScreen(std::move(user)), Reload::Always);
-}
-
-QCoro::Task<> UsersListScreen::confirmRemove(UserDto user)
-{
-    if (!user.id) co_return;
-    const int id = *user.id;
-    co_await confirmRemoval(QStringLiteral("Supprimer"), QStringLiteral("Supprimer ") + user.nom + QStringLiteral(" ?"),
-                            [id]() -> QCoro::Task<> { co_await UsersService().remove(id); },
-                            QStringLiteral("Utilisateur supprimé"));
-}
+Screen *UsersListScreen::form(std::optional<UserDto> user) { return new UserFormScreen(std::move(user)); }
