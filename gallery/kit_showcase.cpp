@@ -164,13 +164,17 @@ MemberModel *membersModel(QObject *parent)
              .kind = CellKind::Chip},
         },
         {
-            {.name = QStringLiteral("edit"), .icon = icons::name(Icon::Edit), .text = QStringLiteral("Modifier le membre")},
+            {.name = QStringLiteral("edit"),
+             .icon = icons::name(Icon::Edit),
+             .text = QStringLiteral("Modifier le membre")},
             {.name = QStringLiteral("unlink"),
              .icon = icons::name(Icon::LinkOff),
              .text = QStringLiteral("Retirer de la société"),
              .destructive = true,
              .onDeleteKey = true},
-            {.name = QStringLiteral("buy"), .icon = icons::name(Icon::ShoppingCart), .text = QStringLiteral("Achat de crédits")},
+            {.name = QStringLiteral("buy"),
+             .icon = icons::name(Icon::ShoppingCart),
+             .text = QStringLiteral("Achat de crédits")},
             {.name = QStringLiteral("history"),
              .icon = icons::name(Icon::Receipt),
              .text = QStringLiteral("Historique des décomptes")},
@@ -212,9 +216,8 @@ Screen *kitTableScreen()
     screen->setBody(body);
 
     screen->addTitleAction(table->refreshAction());
-    auto *add = new QAction(
-        icons::themed(Icon::PersonAdd, screen->palette().color(QPalette::WindowText)),
-        QStringLiteral("Nouveau membre"));
+    auto *add = new QAction(icons::themed(Icon::PersonAdd, screen->palette().color(QPalette::WindowText)),
+                            QStringLiteral("Nouveau membre"));
     add->setObjectName(QStringLiteral("members.new"));
     add->setToolTip(QStringLiteral("Nouveau membre"));
     screen->addTitleAction(add);
@@ -247,8 +250,8 @@ Screen *kitDashboardScreen()
     hv->addSpacing(16);
     auto *stats = new QWidget(header);
     auto *flow = new FlowLayout(stats, 14, 14);
-    auto *members = new StatisticCard(Icon::Group, QStringLiteral("Membres"),
-                                      QColor::fromRgba(0xFF14CDE2), QStringLiteral("stat.members"));
+    auto *members = new StatisticCard(Icon::Group, QStringLiteral("Membres"), QColor::fromRgba(0xFF14CDE2),
+                                      QStringLiteral("stat.members"));
     members->setValue(128);
     auto *coachs = new StatisticCard(Icon::FitnessCenter, QStringLiteral("Coachs"),
                                      QColor::fromRgba(0xFFFF7D5A), QStringLiteral("stat.coachs"));
@@ -280,9 +283,9 @@ Screen *kitDashboardScreen()
     };
     int i = 0;
     for (const auto &item : items) {
-        auto *tile = new ModuleTile(item.icon, QString::fromUtf8(item.title),
-                                    QString::fromUtf8(item.subtitle), QColor::fromRgba(item.accent),
-                                    QStringLiteral("tile%1").arg(i++));
+        auto *tile =
+            new ModuleTile(item.icon, QString::fromUtf8(item.title), QString::fromUtf8(item.subtitle),
+                           QColor::fromRgba(item.accent), QStringLiteral("tile%1").arg(i++));
         tile->setEnabled(item.enabled);
         tileFlow->addWidget(tile);
     }
@@ -419,9 +422,8 @@ Screen *kitFormsScreen()
     outer->addStretch(0);
 
     screen->setBody(scrolling(content));
-    auto *save =
-        new QAction(icons::themed(Icon::Save, screen->palette().color(QPalette::WindowText)),
-                    QStringLiteral("Enregistrer"));
+    auto *save = new QAction(icons::themed(Icon::Save, screen->palette().color(QPalette::WindowText)),
+                             QStringLiteral("Enregistrer"));
     save->setObjectName(QStringLiteral("form.save"));
     save->setToolTip(QStringLiteral("Enregistrer"));
     screen->addTitleAction(save);

@@ -2,10 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,7 +18,10 @@ class QIODevice;
 // sorts "lower-cased" gives its key lower-cased (sortText).
 int compareSortKeys(const QVariant &a, const QVariant &b);
 // A text as columns sort and search it: lower-cased.
-inline QString sortText(const QString &text) { return text.toLower(); }
+inline QString sortText(const QString &text)
+{
+    return text.toLower();
+}
 
 // What a cell shows.
 enum class CellKind {
@@ -47,9 +50,9 @@ public:
     enum class Descending { NegatedComparison, ReversedAscending };
     enum Roles {
         CheckRole = Qt::UserRole + 1, // bool, for check columns
-        CellColorRole,  // QColor of a chip or swatch
-        CellKindRole,   // int(CellKind)
-        RowTintRole,    // QColor the row is tinted with, when the screen tints it
+        CellColorRole,                // QColor of a chip or swatch
+        CellKindRole,                 // int(CellKind)
+        RowTintRole,                  // QColor the row is tinted with, when the screen tints it
     };
     struct ActionInfo
     {
@@ -244,9 +247,11 @@ public:
         cols_ = std::move(columns);
         acts_ = std::move(actions);
         std::vector<ColumnInfo> specs;
-        for (const Column &c : cols_) specs.push_back({c.title, c.alignment, bool(c.sortKey), c.width, c.kind});
+        for (const Column &c : cols_)
+            specs.push_back({c.title, c.alignment, bool(c.sortKey), c.width, c.kind});
         std::vector<ActionInfo> infos;
-        for (const Action &a : acts_) infos.push_back({a.name, a.icon, a.text, a.destructive, a.onDeleteKey});
+        for (const Action &a : acts_)
+            infos.push_back({a.name, a.icon, a.text, a.destructive, a.onDeleteKey});
         setSpecs(std::move(specs), std::move(infos));
     }
     void setLoader(Loader loader) { loader_ = std::move(loader); }
@@ -301,12 +306,18 @@ protected:
         if (filter_ && !filter_(row(r))) return false;
         return needle.isEmpty() || !search_ || search_(row(r), needle);
     }
-    QVariant cellValue(int r, int c) const override { return cols_[c].text ? cols_[c].text(row(r)) : QVariant(); }
+    QVariant cellValue(int r, int c) const override
+    {
+        return cols_[c].text ? cols_[c].text(row(r)) : QVariant();
+    }
     QVariant sortKey(int r, int c) const override
     {
         return cols_[c].sortKey ? cols_[c].sortKey(row(r)) : QVariant();
     }
-    QColor cellColor(int r, int c) const override { return cols_[c].color ? cols_[c].color(row(r)) : QColor(); }
+    QColor cellColor(int r, int c) const override
+    {
+        return cols_[c].color ? cols_[c].color(row(r)) : QColor();
+    }
     std::optional<QColor> rowTint(int r) const override { return tint_ ? tint_(row(r)) : std::nullopt; }
     bool actionVisible(int r, int a) const override { return !acts_[a].visible || acts_[a].visible(row(r)); }
     bool actionUsable(int r, int a) const override { return !acts_[a].enabled || acts_[a].enabled(row(r)); }

@@ -5,16 +5,19 @@
 #include "view/people/coachs_list_screen.h"
 #include "view/people/members_screen.h"
 #include "view/people/users_list_screen.h"
+#include "view/screens.h"
 #include "view/societes/societe_form_screen.h"
 #include "view/societes/societes_list_screen.h"
-#include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
 #include "widgets/navigation_stack.h"
 
 namespace {
 
 // Entries whose screen is not part of this build yet stay visible but disabled.
-MenuEntry soon(const char *label, Icon icon) { return {QString::fromUtf8(label), icon, {}}; }
+MenuEntry soon(const char *label, Icon icon)
+{
+    return {QString::fromUtf8(label), icon, {}};
+}
 
 // An entry that pushes a new screen made by `make` over the sub-menu.
 template <typename Make> MenuEntry opens(const char *label, Icon icon, Make make)
@@ -28,7 +31,8 @@ template <typename Make> MenuEntry opens(const char *label, Icon icon, Make make
 MenuEntry ownSocieteEntry()
 {
     return {QStringLiteral("Ma societe"), Icon::Business, [](Screen *from) {
-                openOwnSociete(from, [](const SocieteDto &societe) { return new SocieteFormScreen(societe); });
+                openOwnSociete(from,
+                               [](const SocieteDto &societe) { return new SocieteFormScreen(societe); });
             }};
 }
 
@@ -39,7 +43,8 @@ MenuEntry settingsEntry()
 
 ModuleMenu centre(bool withCoachs)
 {
-    ModuleMenu m{QStringLiteral("Gestion du centre"), QStringLiteral("Membres, coachs et salles"), Icon::Groups, {}};
+    ModuleMenu m{
+        QStringLiteral("Gestion du centre"), QStringLiteral("Membres, coachs et salles"), Icon::Groups, {}};
     m.entries.push_back(opens("Membres", Icon::Groups, [] { return new MembersScreen(); }));
     if (withCoachs) m.entries.push_back(opens("Coachs", Icon::Sports, [] { return new CoachsListScreen(); }));
     m.entries.push_back(soon("Salles", Icon::Room));
@@ -48,10 +53,15 @@ ModuleMenu centre(bool withCoachs)
 
 ModuleMenu planning(bool withTypes)
 {
-    ModuleMenu m{QStringLiteral("Cours & planning"), QStringLiteral("Cours, calendrier et types de cours"), Icon::Event, {}};
+    ModuleMenu m{QStringLiteral("Cours & planning"),
+                 QStringLiteral("Cours, calendrier et types de cours"),
+                 Icon::Event,
+                 {}};
     m.entries.push_back(soon("Cours", Icon::Event));
     m.entries.push_back(soon("Calendrier", Icon::Calendar));
-    if (withTypes) m.entries.push_back(opens("Types de cours", Icon::Category, [] { return new TypeCoursListScreen(); }));
+    if (withTypes)
+        m.entries.push_back(
+            opens("Types de cours", Icon::Category, [] { return new TypeCoursListScreen(); }));
     return m;
 }
 
@@ -60,16 +70,17 @@ ModuleMenu training()
     return {QStringLiteral("Entrainement & exercices"),
             QStringLiteral("Exercices, plans et parcours"),
             Icon::Fitness,
-            {soon("Exercices", Icon::Fitness), soon("Plans d'entrainement", Icon::Assignment), soon("Parcours exercices", Icon::Route),
-             soon("Assigner parcours", Icon::Assignment)}};
+            {soon("Exercices", Icon::Fitness), soon("Plans d'entrainement", Icon::Assignment),
+             soon("Parcours exercices", Icon::Route), soon("Assigner parcours", Icon::Assignment)}};
 }
 
 ModuleMenu finances()
 {
-    return {QStringLiteral("Abonnements & finances"),
-            QStringLiteral("Abonnements, tarifs et factures"),
-            Icon::Euro,
-            {soon("Abonnements", Icon::Membership), soon("Tarifs", Icon::Euro), soon("Factures", Icon::Receipt)}};
+    return {
+        QStringLiteral("Abonnements & finances"),
+        QStringLiteral("Abonnements, tarifs et factures"),
+        Icon::Euro,
+        {soon("Abonnements", Icon::Membership), soon("Tarifs", Icon::Euro), soon("Factures", Icon::Receipt)}};
 }
 
 } // namespace
@@ -77,21 +88,33 @@ ModuleMenu finances()
 std::vector<ModuleMenu> modulesForRole(Role role)
 {
     if (role == Role::SuperAdmin)
-        return {centre(true), planning(true), training(), finances(),
+        return {centre(true),
+                planning(true),
+                training(),
+                finances(),
                 {QStringLiteral("Administration"),
                  QStringLiteral("Sociétés, utilisateurs, journal et paramètres"),
                  Icon::Business,
-                 {opens("Sociétés", Icon::Business, [] { return new SocietesListScreen(); }), opens("Utilisateurs", Icon::Groups, [] { return new UsersListScreen(); }), soon("Journal d’activité", Icon::History),
-                  settingsEntry()}}};
+                 {opens("Sociétés", Icon::Business, [] { return new SocietesListScreen(); }),
+                  opens("Utilisateurs", Icon::Groups, [] { return new UsersListScreen(); }),
+                  soon("Journal d’activité", Icon::History), settingsEntry()}}};
     if (role == Role::Admin)
-        return {centre(true), planning(true), training(), finances(),
+        return {centre(true),
+                planning(true),
+                training(),
+                finances(),
                 {QStringLiteral("Parametres"),
                  QStringLiteral("Votre société et l'application"),
                  Icon::Settings,
                  {ownSocieteEntry(), settingsEntry()}}};
     if (role == Role::Coach)
-        return {centre(false), planning(false), training(),
-                {QStringLiteral("Finances"), QStringLiteral("Factures"), Icon::Receipt, {soon("Factures", Icon::Receipt)}}};
+        return {centre(false),
+                planning(false),
+                training(),
+                {QStringLiteral("Finances"),
+                 QStringLiteral("Factures"),
+                 Icon::Receipt,
+                 {soon("Factures", Icon::Receipt)}}};
     if (role == Role::Client)
         return {{QStringLiteral("Mes cours"),
                  QStringLiteral("Cours disponibles et calendrier"),
@@ -110,5 +133,6 @@ std::vector<ModuleMenu> modulesForRole(Role role)
 
 void openModule(Screen *from, const ModuleMenu &module)
 {
-    if (from->navigator()) from->navigator()->push(new SuperSubMenuScreen(module.title, module.icon, module.entries));
+    if (from->navigator())
+        from->navigator()->push(new SuperSubMenuScreen(module.title, module.icon, module.entries));
 }

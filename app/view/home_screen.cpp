@@ -83,11 +83,11 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(QStringLiteral("Accueil"), pare
     setObjectName(QStringLiteral("home"));
     dashboard_ = new HomeDashboard(this);
     const QColor iconColor = palette().color(QPalette::WindowText);
-    switchAction_ = titleAction(Icon::Swap, QStringLiteral("Changer de société"), "home.switchSociete",
-                                iconColor);
+    switchAction_ =
+        titleAction(Icon::Swap, QStringLiteral("Changer de société"), "home.switchSociete", iconColor);
     connect(switchAction_, &QAction::triggered, this, [this] { chooseSociete(); });
-    infoAction_ = titleAction(Icon::Info, QStringLiteral("Infos de connexion"), "home.connectionInfo",
-                              iconColor);
+    infoAction_ =
+        titleAction(Icon::Info, QStringLiteral("Infos de connexion"), "home.connectionInfo", iconColor);
     connect(infoAction_, &QAction::triggered, this, [this] {
         if (navigator()) navigator()->push(new ConnectionInfoScreen());
     });

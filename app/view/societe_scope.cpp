@@ -10,7 +10,10 @@ SocieteScope::SocieteScope(ListScreenBase *list, Options options) : list_(list),
     list_->declareScope(QStringLiteral("societe"), QStringLiteral("Société"));
 }
 
-void SocieteScope::setSession(const Session &session) { session_ = session; }
+void SocieteScope::setSession(const Session &session)
+{
+    session_ = session;
+}
 
 bool SocieteScope::scoped() const
 {
@@ -33,9 +36,10 @@ QCoro::Task<> SocieteScope::ready()
     if (loaded_) co_return;
     societes_ = std::move(mine);
     loaded_ = true;
-    const QVariant first = societes_.empty() || !societes_.front().id ? QVariant() : QVariant(*societes_.front().id);
+    const QVariant first =
+        societes_.empty() || !societes_.front().id ? QVariant() : QVariant(*societes_.front().id);
     using Shown = ListScreenBase::ScopeShown;
-    const Shown shown = societes_.size() > 1            ? Shown::AsChoice
+    const Shown shown = societes_.size() > 1              ? Shown::AsChoice
                         : options_.single == Single::Text ? Shown::AsText
                                                           : Shown::No;
     list_->setScopeChoices(societeChoices(societes_), first, shown);

@@ -30,8 +30,8 @@ QLabel *iconBadge(Icon icon, const QColor &accent, int size, QWidget *parent)
 
 } // namespace
 
-SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, Icon icon,
-                                       std::vector<MenuEntry> entries, QWidget *parent)
+SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, Icon icon, std::vector<MenuEntry> entries,
+                                       QWidget *parent)
     : Screen(title, parent), entries_(std::move(entries))
 {
     setObjectName(QStringLiteral("subMenu"));

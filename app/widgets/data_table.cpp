@@ -72,8 +72,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QVariant rowTint = index.data(ListModelBase::RowTintRole);
-        if (rowTint.isValid()) painter->fillRect(option.rect, rowTint.value<QColor>());
-        else if (index.row() % 2 == 0) painter->fillRect(option.rect, tint);
+        if (rowTint.isValid())
+            painter->fillRect(option.rect, rowTint.value<QColor>());
+        else if (index.row() % 2 == 0)
+            painter->fillRect(option.rect, tint);
         if (option.state & QStyle::State_Selected) {
             QColor selection = accent;
             selection.setAlphaF(0.16);
@@ -84,10 +86,17 @@ public:
             return;
         }
         switch (CellKind(index.data(ListModelBase::CellKindRole).toInt())) {
-        case CellKind::Check: paintCheck(painter, option, index); return;
-        case CellKind::Chip: paintChip(painter, option, index); return;
-        case CellKind::Swatch: paintSwatch(painter, option, index); return;
-        case CellKind::Text: break;
+        case CellKind::Check:
+            paintCheck(painter, option, index);
+            return;
+        case CellKind::Chip:
+            paintChip(painter, option, index);
+            return;
+        case CellKind::Swatch:
+            paintSwatch(painter, option, index);
+            return;
+        case CellKind::Text:
+            break;
         }
         QStyleOptionViewItem o = option;
         o.rect = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
@@ -114,7 +123,8 @@ private:
     {
         const QString key = name + color.name(QColor::HexArgb);
         auto it = pixmaps_.find(key);
-        if (it == pixmaps_.end()) it = pixmaps_.insert(key, icons::themed(name, color, ActionIcon).pixmap(ActionIcon));
+        if (it == pixmaps_.end())
+            it = pixmaps_.insert(key, icons::themed(name, color, ActionIcon).pixmap(ActionIcon));
         return *it;
     }
 
@@ -133,8 +143,8 @@ private:
                 painter->setBrush(halo);
                 painter->drawEllipse(a.rect.adjusted(3, 3, -3, -3));
             }
-            const QRect iconRect(a.rect.center().x() - ActionIcon / 2 + 1, a.rect.center().y() - ActionIcon / 2 + 1,
-                                 ActionIcon, ActionIcon);
+            const QRect iconRect(a.rect.center().x() - ActionIcon / 2 + 1,
+                                 a.rect.center().y() - ActionIcon / 2 + 1, ActionIcon, ActionIcon);
             painter->drawPixmap(iconRect, iconPixmap(a.info->icon, color));
         }
         painter->restore();
@@ -144,8 +154,8 @@ private:
     {
         const QRect inner = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
         const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-        return QStyle::alignedRect(Qt::LeftToRight, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, size,
-                                   inner);
+        return QStyle::alignedRect(Qt::LeftToRight, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                                   size, inner);
     }
 
     void paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -192,9 +202,9 @@ private:
         painter->setBrush(color.isValid() ? QBrush(color) : QBrush(Qt::NoBrush));
         painter->drawEllipse(disc);
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(inner.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                        inner.width() - 24));
+        painter->drawText(
+            inner.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, inner.width() - 24));
         painter->restore();
     }
 
@@ -223,13 +233,16 @@ protected:
         const bool right =
             model_->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
             Qt::AlignRight;
-        int x = right ? rect.right() - TextPadding - textWidth - 6 - size : rect.left() + TextPadding + textWidth + 6;
+        int x = right ? rect.right() - TextPadding - textWidth - 6 - size
+                      : rect.left() + TextPadding + textWidth + 6;
         x = std::clamp(x, rect.left() + 2, rect.right() - size - 2);
-        const Icon arrow = model_->sortOrder() == Qt::AscendingOrder ? Icon::ArrowUpward : Icon::ArrowDownward;
+        const Icon arrow =
+            model_->sortOrder() == Qt::AscendingOrder ? Icon::ArrowUpward : Icon::ArrowDownward;
         painter->save();
         painter->setClipRect(rect);
-        painter->drawPixmap(QRect(x, rect.center().y() - size / 2 + 1, size, size),
-                            icons::themed(arrow, palette().color(QPalette::Highlight), size).pixmap(size, size));
+        painter->drawPixmap(
+            QRect(x, rect.center().y() - size / 2 + 1, size, size),
+            icons::themed(arrow, palette().color(QPalette::Highlight), size).pixmap(size, size));
         painter->restore();
     }
 
@@ -285,10 +298,11 @@ DataTable::DataTable(ListModelBase *model, const QString &objectName, QWidget *p
     connect(header_, &QHeaderView::sectionClicked, model, &ListModelBase::clickHeader);
     connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths);
     connect(model, &ListModelBase::stateChanged, this, &DataTable::showState);
-    connect(model, &ListModelBase::sortChanged, header_->viewport(), [this] { header_->viewport()->update(); });
+    connect(model, &ListModelBase::sortChanged, header_->viewport(),
+            [this] { header_->viewport()->update(); });
 
-    empty_ = new EmptyState(QStringLiteral("Aucune donnée"), Icon::Inbox,
-                            objectName + QStringLiteral(".empty"));
+    empty_ =
+        new EmptyState(QStringLiteral("Aucune donnée"), Icon::Inbox, objectName + QStringLiteral(".empty"));
     error_ = new ErrorState({}, objectName + QStringLiteral(".error"));
     error_->setRetryVisible(true);
     connect(error_, &ErrorState::retryRequested, this, &DataTable::refreshRequested);
@@ -334,9 +348,15 @@ DataTable::~DataTable()
     delete pages_;
 }
 
-void DataTable::setEmptyText(const QString &text) { empty_->setText(text); }
+void DataTable::setEmptyText(const QString &text)
+{
+    empty_->setText(text);
+}
 
-QString DataTable::emptyText() const { return empty_->text(); }
+QString DataTable::emptyText() const
+{
+    return empty_->text();
+}
 
 void DataTable::showState()
 {
@@ -344,13 +364,19 @@ void DataTable::showState()
     const State state = model_->state();
     busy_->setRunning(state == State::Loading);
     switch (state) {
-    case State::Loading: pages_->setCurrentWidget(loadingPage_); break;
+    case State::Loading:
+        pages_->setCurrentWidget(loadingPage_);
+        break;
     case State::Error:
         error_->setText(model_->errorText());
         pages_->setCurrentWidget(error_);
         break;
-    case State::Empty: pages_->setCurrentWidget(empty_); break;
-    case State::Rows: pages_->setCurrentWidget(view_); break;
+    case State::Empty:
+        pages_->setCurrentWidget(empty_);
+        break;
+    case State::Rows:
+        pages_->setCurrentWidget(view_);
+        break;
     }
 }
 
@@ -392,7 +418,8 @@ std::optional<DataTable::ActionHit> DataTable::actionAt(const QPoint &pos) const
 std::vector<int> DataTable::selectedRows() const
 {
     std::vector<int> rows;
-    for (const QModelIndex &index : view_->selectionModel()->selectedRows()) rows.push_back(index.row());
+    for (const QModelIndex &index : view_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     if (rows.empty() && view_->currentIndex().isValid()) rows.push_back(view_->currentIndex().row());
     return rows;
@@ -436,7 +463,8 @@ QMenu *DataTable::rowMenu(int visibleRow)
         action->setEnabled(o.enabled);
         if (info.onDeleteKey) action->setShortcut(QKeySequence::Delete);
         const QString name = info.name;
-        connect(action, &QAction::triggered, this, [this, name, source] { emit actionTriggered(name, source); });
+        connect(action, &QAction::triggered, this,
+                [this, name, source] { emit actionTriggered(name, source); });
     }
     if (!model_->actions().empty()) menu->addSeparator();
     QAction *copy = menu->addAction(QStringLiteral("Copier"));
@@ -462,7 +490,8 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseButtonRelease: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+            if (mouse->button() == Qt::LeftButton &&
+                !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
                 triggerAt(mouse->position().toPoint());
             break;
         }
@@ -493,7 +522,8 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     } else if (watched == view_) {
         if (event->type() == QEvent::ContextMenu) {
@@ -501,7 +531,8 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
             int row = view_->currentIndex().row();
             QPoint at = view_->viewport()->mapToGlobal(view_->visualRect(view_->currentIndex()).center());
             if (menuEvent->reason() != QContextMenuEvent::Keyboard) {
-                const QModelIndex index = view_->indexAt(view_->viewport()->mapFromGlobal(menuEvent->globalPos()));
+                const QModelIndex index =
+                    view_->indexAt(view_->viewport()->mapFromGlobal(menuEvent->globalPos()));
                 row = index.row();
                 at = menuEvent->globalPos();
                 if (index.isValid() && !view_->selectionModel()->isRowSelected(row, {}))

@@ -14,7 +14,8 @@ constexpr int DiscSize = 72;
 constexpr int IconSize = 36;
 } // namespace
 
-EmptyState::EmptyState(const QString &text, const QString &iconName, const QString &objectName, QWidget *parent)
+EmptyState::EmptyState(const QString &text, const QString &iconName, const QString &objectName,
+                       QWidget *parent)
     : EmptyState(text, Icon::Inbox, objectName, parent)
 {
     // An unknown name draws the disc alone, as it always did.

@@ -17,8 +17,8 @@ public:
     explicit EmptyState(const QString &text = {}, Icon icon = Icon::Inbox,
                         const QString &objectName = QStringLiteral("emptyState"), QWidget *parent = nullptr);
     // The old road, by icon file name, for the screens that still pass names.
-    EmptyState(const QString &text, const QString &iconName, const QString &objectName = QStringLiteral("emptyState"),
-               QWidget *parent = nullptr);
+    EmptyState(const QString &text, const QString &iconName,
+               const QString &objectName = QStringLiteral("emptyState"), QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const;

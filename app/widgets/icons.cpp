@@ -97,18 +97,28 @@ static_assert(inEnumOrder(), "Files lists the icons in the enum's order");
 constexpr std::array<Icon, Files.size()> everyIcon()
 {
     std::array<Icon, Files.size()> out{};
-    for (size_t i = 0; i < Files.size(); ++i) out[i] = Files[i].icon;
+    for (size_t i = 0; i < Files.size(); ++i)
+        out[i] = Files[i].icon;
     return out;
 }
 constexpr std::array<Icon, Files.size()> Every = everyIcon();
 
 } // namespace
 
-std::span<const Icon> icons::all() { return Every; }
+std::span<const Icon> icons::all()
+{
+    return Every;
+}
 
-QString icons::name(Icon icon) { return QLatin1String(Files[size_t(icon)].name); }
+QString icons::name(Icon icon)
+{
+    return QLatin1String(Files[size_t(icon)].name);
+}
 
-QString icons::resourcePath(Icon icon) { return QStringLiteral(":/icons/%1.svg").arg(name(icon)); }
+QString icons::resourcePath(Icon icon)
+{
+    return QStringLiteral(":/icons/%1.svg").arg(name(icon));
+}
 
 std::optional<Icon> icons::fromName(QStringView name)
 {

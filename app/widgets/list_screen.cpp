@@ -80,9 +80,15 @@ void ListScreenBase::bindModel(ListModelBase *model)
     model_->markLoading();
 }
 
-QCoro::Task<> ListScreenBase::opened() { co_await reload(); }
+QCoro::Task<> ListScreenBase::opened()
+{
+    co_await reload();
+}
 
-void ListScreenBase::setRowsOpen(bool open) { table_->setRowsOpen(open); }
+void ListScreenBase::setRowsOpen(bool open)
+{
+    table_->setRowsOpen(open);
+}
 
 void ListScreenBase::setSearchHint(const QString &hint)
 {
@@ -91,7 +97,10 @@ void ListScreenBase::setSearchHint(const QString &hint)
     setInputLabel(search_->field(), hint);
 }
 
-void ListScreenBase::setEmptyText(const QString &text) { table_->setEmptyText(text); }
+void ListScreenBase::setEmptyText(const QString &text)
+{
+    table_->setEmptyText(text);
+}
 
 void ListScreenBase::keepSearchIn(QString &slot)
 {
@@ -123,7 +132,10 @@ void ListScreenBase::setScopeChoices(const QList<Choice> &choices, const QVarian
     scopeRow_->setVisible(shown != ScopeShown::No || scopeRowExtras_);
 }
 
-QVariant ListScreenBase::scopeValue() const { return scope_->value(); }
+QVariant ListScreenBase::scopeValue() const
+{
+    return scope_->value();
+}
 
 void ListScreenBase::addToScopeRow(QWidget *widget, int stretch)
 {
@@ -144,7 +156,8 @@ QCoro::Task<> ListScreenBase::exportCsv()
     const QByteArray csv = model_->toCsv();
     QString suggested = title().toLower().replace(u' ', u'-') + QStringLiteral(".csv");
     try {
-        const auto path = co_await platform::fileSelector().saveFileName(suggested, QStringLiteral("CSV (*.csv)"));
+        const auto path =
+            co_await platform::fileSelector().saveFileName(suggested, QStringLiteral("CSV (*.csv)"));
         if (!path) co_return;
         QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
@@ -161,7 +174,8 @@ QAction *ListScreenBase::addTitleButton(const QString &text, Icon icon, const QS
     auto *action = new QAction(icons::themed(icon, palette().color(QPalette::WindowText)), text, this);
     action->setObjectName(name_ + u'.' + key);
     action->setToolTip(text);
-    connect(action, &QAction::triggered, this, [this, onTrigger = std::move(onTrigger)] { run(onTrigger()); });
+    connect(action, &QAction::triggered, this,
+            [this, onTrigger = std::move(onTrigger)] { run(onTrigger()); });
     addTitleAction(action);
     return action;
 }
@@ -191,8 +205,9 @@ QCoro::Task<bool> ListScreenBase::runAction(std::function<QCoro::Task<>()> actio
     }
 }
 
-QCoro::Task<> ListScreenBase::confirmRemoval(QString title, QString question, std::function<QCoro::Task<>()> remove,
-                                             QString done, QString confirmLabel)
+QCoro::Task<> ListScreenBase::confirmRemoval(QString title, QString question,
+                                             std::function<QCoro::Task<>()> remove, QString done,
+                                             QString confirmLabel)
 {
     const bool confirmed = co_await confirm(this, title, question, confirmLabel);
     if (!confirmed || !co_await runAction(std::move(remove))) co_return;

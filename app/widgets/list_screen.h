@@ -120,7 +120,8 @@ private:
 //
 //   addRowAction(RowAction::edit([this](UserDto u) { return openForm(std::move(u)); }));
 //   addRowAction(RowAction::remove([this](UserDto u) { return confirmRemove(u); }, hasId));
-//   addRowAction(RowAction(u"unlink"_s, u"Retirer de la société"_s, Icon::LinkOff, unlink, RowAction::Removal));
+//   addRowAction(RowAction(u"unlink"_s, u"Retirer de la société"_s, Icon::LinkOff, unlink,
+//   RowAction::Removal));
 template <typename Row> struct RowActionOf
 {
     using Run = std::function<QCoro::Task<>(Row)>;
@@ -141,8 +142,7 @@ template <typename Row> struct RowActionOf
 
     RowActionOf(QString key, QString text, Icon icon, Run run, Kind kind = Plain)
         : key(std::move(key)), text(std::move(text)), icon(icon), run(std::move(run)), kind(kind)
-    {
-    }
+    {}
     // "Modifier", with the pencil.
     static RowActionOf edit(Run run, QString text = QStringLiteral("Modifier"))
     {
@@ -151,8 +151,8 @@ template <typename Row> struct RowActionOf
     // "Supprimer", with the bin: a removal, usable where `enabled` says.
     static RowActionOf remove(Run run, Rule enabled = {})
     {
-        RowActionOf action(QStringLiteral("delete"), QStringLiteral("Supprimer"), Icon::Delete, std::move(run),
-                           Removal);
+        RowActionOf action(QStringLiteral("delete"), QStringLiteral("Supprimer"), Icon::Delete,
+                           std::move(run), Removal);
         action.enabled = std::move(enabled);
         return action;
     }
@@ -184,8 +184,8 @@ protected:
     }
 
     // A column showing `text`, sorting as `sort` says.
-    void addColumn(const QString &title, std::function<QVariant(const Row &)> text, SortKey sort = SortKey::None,
-                   Column options = {})
+    void addColumn(const QString &title, std::function<QVariant(const Row &)> text,
+                   SortKey sort = SortKey::None, Column options = {})
     {
         options.title = title;
         options.text = text;

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ModuleTile::ModuleTile(Icon icon, const QString &title, const QString &subtitle,
-                       const QColor &accent, const QString &objectName, QWidget *parent)
+ModuleTile::ModuleTile(Icon icon, const QString &title, const QString &subtitle, const QColor &accent,
+                       const QString &objectName, QWidget *parent)
     : QAbstractButton(parent), icon_(icon), title_(title), subtitle_(subtitle), accent_(accent)
 {
     setObjectName(objectName);

@@ -53,7 +53,10 @@ void PictureField::setRemoveOffered(std::function<bool()> offered)
     refreshButtons();
 }
 
-void PictureField::setRounded(bool rounded) { preview_->setRounded(rounded); }
+void PictureField::setRounded(bool rounded)
+{
+    preview_->setRounded(rounded);
+}
 
 void PictureField::setEditable(bool editable)
 {
@@ -109,8 +112,10 @@ QCoro::Task<> PictureField::removePicture()
 void PictureField::show(std::optional<QByteArray> bytes)
 {
     // Bytes that are no image show the placeholder, but are still what the form holds.
-    if (bytes) preview_->setImageData(*bytes);
-    else preview_->clearImage();
+    if (bytes)
+        preview_->setImageData(*bytes);
+    else
+        preview_->clearImage();
     bytes_ = std::move(bytes);
     refreshButtons();
     emit changed();

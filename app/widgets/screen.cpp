@@ -6,8 +6,8 @@
 #include "widgets/navigation_stack.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
@@ -91,7 +91,10 @@ QString Screen::titleDetail() const
     return detail_->accessibleName();
 }
 
-void Screen::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
+void Screen::setTitleBarVisible(bool visible)
+{
+    titleBar_->setVisible(visible);
+}
 
 QToolButton *Screen::addTitleAction(QAction *action)
 {

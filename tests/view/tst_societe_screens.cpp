@@ -738,8 +738,9 @@ private slots:
                 keys << QString::fromStdString(item.key());
             // The whole record goes back (the server replaces it): nothing loaded is erased.
             keys.sort();
-            QCOMPARE(keys, (QStringList{"banqueNom", "bic", "codeJournal", "email", "emailPromoOk", "gsm", "iban", "id",
-                                        "nom", "nombrePlanAchete", "prenom", "raisonSociale", "typeuser"}));
+            QCOMPARE(keys,
+                     (QStringList{"banqueNom", "bic", "codeJournal", "email", "emailPromoOk", "gsm", "iban",
+                                  "id", "nom", "nombrePlanAchete", "prenom", "raisonSociale", "typeuser"}));
             QCOMPARE(QString::fromStdString(body["typeuser"].get<std::string>()), roleSent);
         }
         // The text typed stays for another try.

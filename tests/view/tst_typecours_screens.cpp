@@ -34,17 +34,20 @@ struct Studio
 
     FakeResponse answer(const RecordedRequest &r)
     {
-        if (r.target == "/societes/mine" || r.target == "/societes") return FakeResponse::json(200, Companies);
+        if (r.target == "/societes/mine" || r.target == "/societes")
+            return FakeResponse::json(200, Companies);
         if (r.method == "GET" && (r.target == "/typecours?societeId=1" || r.target == "/typecours"))
             return FakeResponse::json(200, NordTypes);
         if (r.target == "/typecours?societeId=2") return FakeResponse::json(200, "[]");
         if (r.method == "DELETE") {
             deleted << r.target;
-            return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : R"({"message":"lié à des cours"})");
+            return FakeResponse::json(deleteStatus,
+                                      deleteStatus == 204 ? "" : R"({"message":"lié à des cours"})");
         }
         if (r.method == "POST" && r.target == "/typecours")
-            return createStatus == 201 ? FakeResponse::json(201, R"({"id":9,"nom":"Zumba","societeId":1})")
-                                       : FakeResponse::json(createStatus, R"({"message":"Ce type existe déjà"})");
+            return createStatus == 201
+                       ? FakeResponse::json(201, R"({"id":9,"nom":"Zumba","societeId":1})")
+                       : FakeResponse::json(createStatus, R"({"message":"Ce type existe déjà"})");
         return FakeResponse::json(404, "{}");
     }
 };
@@ -167,7 +170,8 @@ private slots:
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.confirmButton("confirmDialog.confirm")));
         QStringList texts;
-        for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
         QVERIFY2(texts.contains(QStringLiteral("Supprimer \"yoga\" ?")), qPrintable(texts.join('|')));
         QCOMPARE(ok->text(), QStringLiteral("Supprimer"));
         QTest::mouseClick(ok, Qt::LeftButton);

@@ -13,7 +13,8 @@ int painted(const QIcon &icon)
     const QImage image = icon.pixmap(24, 24).toImage();
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 0;
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
     return count;
 }
 } // namespace

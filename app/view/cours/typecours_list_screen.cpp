@@ -15,12 +15,17 @@ TypeCoursListScreen::TypeCoursListScreen(QWidget *parent)
 {
     setSearchHint(QStringLiteral("Recherche (nom/société)"));
     setEmptyText(QStringLiteral("Aucun type de cours"));
-    addColumn(QStringLiteral("Nom"), [](const TypeCoursDto &t) { return t.nom; }, SortKey::LowerCase);
-    addColumn(QStringLiteral("Société"), [](const TypeCoursDto &t) { return t.societeDisplay(); }, SortKey::LowerCase);
+    addColumn(
+        QStringLiteral("Nom"), [](const TypeCoursDto &t) { return t.nom; }, SortKey::LowerCase);
+    addColumn(
+        QStringLiteral("Société"), [](const TypeCoursDto &t) { return t.societeDisplay(); },
+        SortKey::LowerCase);
     const auto staffOnly = [this](const TypeCoursDto &) { return session_.isManager(); };
-    addRowAction(RowAction::edit([this](TypeCoursDto t) { return edit(std::move(t)); }).visibleWhen(staffOnly));
     addRowAction(
-        RowAction::remove([this](TypeCoursDto t) { return confirmRemove(std::move(t)); }).visibleWhen(staffOnly));
+        RowAction::edit([this](TypeCoursDto t) { return edit(std::move(t)); }).visibleWhen(staffOnly));
+    addRowAction(RowAction::remove([this](TypeCoursDto t) {
+                     return confirmRemove(std::move(t));
+                 }).visibleWhen(staffOnly));
     setSearch([](const TypeCoursDto &t, const QString &needle) {
         return sortText(t.nom).contains(needle) || sortText(t.societeDisplay()).contains(needle);
     });
@@ -64,9 +69,10 @@ QCoro::Task<> TypeCoursListScreen::confirmRemove(TypeCoursDto type)
 {
     if (!type.id) co_return;
     const int id = *type.id;
-    co_await confirmRemoval(QStringLiteral("Supprimer"), QStringLiteral("Supprimer \"%1\" ?").arg(type.nom),
-                            [id]() -> QCoro::Task<> { co_await TypeCoursService().remove(id); },
-                            QStringLiteral("\"%1\" supprimé").arg(type.nom));
+    co_await confirmRemoval(
+        QStringLiteral("Supprimer"), QStringLiteral("Supprimer \"%1\" ?").arg(type.nom),
+        [id]() -> QCoro::Task<> { co_await TypeCoursService().remove(id); },
+        QStringLiteral("\"%1\" supprimé").arg(type.nom));
 }
 
 QCoro::Task<> TypeCoursListScreen::add()

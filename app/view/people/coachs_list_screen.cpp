@@ -21,7 +21,10 @@ CoachsListScreen::CoachsListScreen(QWidget *parent)
     setLoader([this] { return load(); });
 }
 
-Screen *CoachsListScreen::form(std::optional<UserDto> coach) { return new CoachFormScreen(std::move(coach)); }
+Screen *CoachsListScreen::form(std::optional<UserDto> coach)
+{
+    return new CoachFormScreen(std::move(coach));
+}
 
 QCoro::Task<std::vector<UserDto>> CoachsListScreen::load()
 {

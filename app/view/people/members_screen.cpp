@@ -19,16 +19,22 @@ QString MembersScreen::displayName(const UserDto &user)
     return user.nom;
 }
 
-MembersScreen::MembersScreen(QWidget *parent) : ListScreen(QStringLiteral("Membres"), QStringLiteral("members"), parent)
+MembersScreen::MembersScreen(QWidget *parent)
+    : ListScreen(QStringLiteral("Membres"), QStringLiteral("members"), parent)
 {
     setSearchHint(QStringLiteral("Recherche (email/nom/prénom/rôle)"));
     setEmptyText(QStringLiteral("Aucun membre"));
-    addColumn(QStringLiteral("Email"), [](const UserDto &u) { return u.email; }, SortKey::LowerCase);
-    addColumn(QStringLiteral("Nom"), [](const UserDto &u) { return displayName(u); }, SortKey::LowerCase);
-    addColumn(QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
-    addRowAction(RowAction::edit([this](UserDto u) { return edit(std::move(u)); }, QStringLiteral("Modifier le membre")));
-    addRowAction(RowAction(QStringLiteral("unlink"), QStringLiteral("Retirer de la société"), Icon::LinkOff,
-                           [this](UserDto u) { return unlink(std::move(u)); }, RowAction::Removal));
+    addColumn(
+        QStringLiteral("Email"), [](const UserDto &u) { return u.email; }, SortKey::LowerCase);
+    addColumn(
+        QStringLiteral("Nom"), [](const UserDto &u) { return displayName(u); }, SortKey::LowerCase);
+    addColumn(
+        QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
+    addRowAction(RowAction::edit([this](UserDto u) { return edit(std::move(u)); },
+                                 QStringLiteral("Modifier le membre")));
+    addRowAction(RowAction(
+        QStringLiteral("unlink"), QStringLiteral("Retirer de la société"), Icon::LinkOff,
+        [this](UserDto u) { return unlink(std::move(u)); }, RowAction::Removal));
     setRowOpener([this](UserDto u) { return edit(std::move(u)); });
     setSearch([](const UserDto &u, const QString &needle) {
         return sortText(u.email).contains(needle) || sortText(displayName(u)).contains(needle) ||
@@ -117,7 +123,8 @@ QCoro::Task<> MembersScreen::unlink(UserDto member)
     const int userId = *member.id;
     const int company = *societe->id;
     co_await confirmRemoval(
-        QStringLiteral("Retirer le membre"), QStringLiteral("Retirer %1 de %2 ?").arg(member.email, societe->nom),
+        QStringLiteral("Retirer le membre"),
+        QStringLiteral("Retirer %1 de %2 ?").arg(member.email, societe->nom),
         [company, userId]() -> QCoro::Task<> { co_await UsersService().unlinkSociete(company, userId); },
         QStringLiteral("Membre retiré"), QStringLiteral("Retirer"));
 }

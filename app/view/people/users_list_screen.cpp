@@ -21,7 +21,8 @@ UsersListScreen::UsersListScreen(QWidget *parent)
                           .removed = QStringLiteral("Utilisateur supprimé")},
                          parent)
 {
-    addColumn(QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
+    addColumn(
+        QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
     setSearch([](const UserDto &u, const QString &needle) {
         return sortText(fullName(u)).contains(needle) || sortText(u.email).contains(needle) ||
                sortText(u.typeuser).contains(needle);
@@ -31,4 +32,7 @@ UsersListScreen::UsersListScreen(QWidget *parent)
     setLoader([]() -> QCoro::Task<std::vector<UserDto>> { co_return co_await UsersService().list(); });
 }
 
-Screen *UsersListScreen::form(std::optional<UserDto> user) { return new UserFormScreen(std::move(user)); }
+Screen *UsersListScreen::form(std::optional<UserDto> user)
+{
+    return new UserFormScreen(std::move(user));
+}

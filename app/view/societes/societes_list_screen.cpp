@@ -112,8 +112,8 @@ QCoro::Task<> SocietesListScreen::confirmRemove(SocieteDto societe)
 {
     if (!societe.id) co_return;
     const int id = *societe.id;
-    co_await confirmRemoval(QStringLiteral("Supprimer"),
-                            QStringLiteral("Supprimer la société \"%1\" ?").arg(societe.nom),
-                            [id]() -> QCoro::Task<> { co_await SocietesService().remove(id); },
-                            QStringLiteral("Société supprimée"));
+    co_await confirmRemoval(
+        QStringLiteral("Supprimer"), QStringLiteral("Supprimer la société \"%1\" ?").arg(societe.nom),
+        [id]() -> QCoro::Task<> { co_await SocietesService().remove(id); },
+        QStringLiteral("Société supprimée"));
 }
