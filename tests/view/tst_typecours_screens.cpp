@@ -31,11 +31,12 @@ struct Studio
     QList<QByteArray> deleted;
     int deleteStatus = 204;
     int createStatus = 201;
+    int companiesStatus = 200;
 
     FakeResponse answer(const RecordedRequest &r)
     {
         if (r.target == "/societes/mine" || r.target == "/societes")
-            return FakeResponse::json(200, Companies);
+            return FakeResponse::json(companiesStatus, companiesStatus == 200 ? Companies : "{}");
         if (r.method == "GET" && (r.target == "/typecours?societeId=1" || r.target == "/typecours"))
             return FakeResponse::json(200, NordTypes);
         if (r.target == "/typecours?societeId=2") return FakeResponse::json(200, "[]");
@@ -79,6 +80,13 @@ struct ListFixture
         return out;
     }
     void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
+    // How many requests reached a target holding `part`.
+    int requestsFor(const QByteArray &part) const
+    {
+        const QList<QByteArray> targets = env.server->targets();
+        return int(std::count_if(targets.begin(), targets.end(),
+                                 [&](const QByteArray &t) { return t.contains(part); }));
+    }
     QAction *titleAction(const char *name) const { return list->findChild<QAction *>(name); }
     QString notice() const { return stack.notices()->currentText(); }
     void clickAction(int row, const char *name)
@@ -113,6 +121,26 @@ private slots:
         QTRY_COMPARE(f.model()->state(), ListModelBase::State::Empty);
         QCOMPARE(f.table()->emptyText(), QStringLiteral("Aucun type de cours"));
         QVERIFY(f.env.server->targets().contains("GET /typecours?societeId=2"));
+    }
+
+    // The companies are part of the load: their failure is the list's, and
+    // "Réessayer" reads them again before the types.
+    void companiesThatFailedAreRetriedWithTheList()
+    {
+        ListFixture f("Admin");
+        f.studio.companiesStatus = 500;
+        QTRY_COMPARE(f.model()->state(), ListModelBase::State::Error);
+        QCOMPARE(f.model()->errorText(), QStringLiteral("Erreur: Erreur 500"));
+        QVERIFY(!f.list->scopeChoice()->isVisible());
+        QCOMPARE(f.requestsFor("/typecours"), 0);
+
+        f.studio.companiesStatus = 200;
+        QTest::mouseClick(f.list->findChild<QPushButton *>(QStringLiteral("typecours.table.error.retry")),
+                          Qt::LeftButton);
+        f.waitForRows();
+        QCOMPARE(f.list->scopeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
+        QCOMPARE(f.requestsFor("/societes"), 2);
+        QVERIFY(f.env.server->targets().contains("GET /typecours?societeId=1"));
     }
 
     void searchSortAndReload()
