@@ -4,6 +4,7 @@
 #include "services/list_model.h"
 #include "services/users_service.h"
 #include "widgets/data_table.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,10 @@ std::vector<UserDto> members(int n)
     return out;
 }
 
-QString displayName(const UserDto &u) { return (u.prenom.value_or(QString()) + u' ' + u.nom).trimmed(); }
+QString displayName(const UserDto &u)
+{
+    return (u.prenom.value_or(QString()) + u' ' + u.nom).trimmed();
+}
 
 using Model = ListModel<UserDto>;
 
@@ -51,9 +55,11 @@ Model *membersModel(QObject *parent)
                    {.title = QStringLiteral("Rôle"),
                     .text = [](const UserDto &u) { return u.typeuser; },
                     .sortKey = [](const UserDto &u) { return sortText(u.typeuser); }}},
-                  {{.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .text = QStringLiteral("Modifier")},
+                  {{.name = QStringLiteral("edit"),
+                    .icon = icons::name(Icon::Edit),
+                    .text = QStringLiteral("Modifier")},
                    {.name = QStringLiteral("unlink"),
-                    .icon = QStringLiteral("link-off"),
+                    .icon = icons::name(Icon::LinkOff),
                     .text = QStringLiteral("Retirer"),
                     .destructive = true}});
     m->setSearch([](const UserDto &u, const QString &needle) {
@@ -84,7 +90,10 @@ double timeIt(int runs, const std::function<void()> &prepare, const std::functio
 }
 
 // Paints the table now, as the next frame would.
-void paint(DataTable &table) { table.view()->viewport()->repaint(); }
+void paint(DataTable &table)
+{
+    table.view()->viewport()->repaint();
+}
 
 } // namespace
 
@@ -129,8 +138,9 @@ int main(int argc, char *argv[])
             paint(*table);
         });
 
-    std::printf("members table, %d rows, median of %d runs (ratio to a %.0f ms frame; goal <= 1.0, build <= 6.0)\n",
-                n, runs, FrameMs);
+    std::printf(
+        "members table, %d rows, median of %d runs (ratio to a %.0f ms frame; goal <= 1.0, build <= 6.0)\n",
+        n, runs, FrameMs);
     std::printf("  build + first paint  %7.2f ms  ratio %.2f\n", build, build / FrameMs);
     std::printf("  search keystroke     %7.2f ms  ratio %.2f\n", keystroke, keystroke / FrameMs);
     std::printf("  header sort          %7.2f ms  ratio %.2f\n", sort, sort / FrameMs);

@@ -240,13 +240,13 @@ QList<GalleryEntry> homeGalleryEntries()
     });
     out << entry(QStringLiteral("menu-admin-planning"), [] {
         return overHome(QStringLiteral("Admin"), [] {
-            const ModuleMenu m = modulesForRole(QStringLiteral("Admin")).at(1);
+            const ModuleMenu m = modulesForRole(Role::Admin).at(1);
             return new SuperSubMenuScreen(m.title, m.icon, m.entries);
         });
     });
     out << entry(QStringLiteral("menu-superadmin-administration"), [] {
         return overHome(QStringLiteral("SuperAdmin"), [] {
-            const ModuleMenu m = modulesForRole(QStringLiteral("SuperAdmin")).back();
+            const ModuleMenu m = modulesForRole(Role::SuperAdmin).back();
             return new SuperSubMenuScreen(m.title, m.icon, m.entries);
         });
     });

@@ -164,15 +164,19 @@ MemberModel *membersModel(QObject *parent)
              .kind = CellKind::Chip},
         },
         {
-            {.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .text = QStringLiteral("Modifier le membre")},
+            {.name = QStringLiteral("edit"),
+             .icon = icons::name(Icon::Edit),
+             .text = QStringLiteral("Modifier le membre")},
             {.name = QStringLiteral("unlink"),
-             .icon = QStringLiteral("link-off"),
+             .icon = icons::name(Icon::LinkOff),
              .text = QStringLiteral("Retirer de la société"),
              .destructive = true,
              .onDeleteKey = true},
-            {.name = QStringLiteral("buy"), .icon = QStringLiteral("shopping-cart"), .text = QStringLiteral("Achat de crédits")},
+            {.name = QStringLiteral("buy"),
+             .icon = icons::name(Icon::ShoppingCart),
+             .text = QStringLiteral("Achat de crédits")},
             {.name = QStringLiteral("history"),
-             .icon = QStringLiteral("receipt"),
+             .icon = icons::name(Icon::Receipt),
              .text = QStringLiteral("Historique des décomptes")},
         });
     return model;
@@ -212,9 +216,8 @@ Screen *kitTableScreen()
     screen->setBody(body);
 
     screen->addTitleAction(table->refreshAction());
-    auto *add = new QAction(
-        icons::themed(QStringLiteral("person-add"), screen->palette().color(QPalette::WindowText)),
-        QStringLiteral("Nouveau membre"));
+    auto *add = new QAction(icons::themed(Icon::PersonAdd, screen->palette().color(QPalette::WindowText)),
+                            QStringLiteral("Nouveau membre"));
     add->setObjectName(QStringLiteral("members.new"));
     add->setToolTip(QStringLiteral("Nouveau membre"));
     screen->addTitleAction(add);
@@ -247,13 +250,13 @@ Screen *kitDashboardScreen()
     hv->addSpacing(16);
     auto *stats = new QWidget(header);
     auto *flow = new FlowLayout(stats, 14, 14);
-    auto *members = new StatisticCard(QStringLiteral("group"), QStringLiteral("Membres"),
-                                      QColor::fromRgba(0xFF14CDE2), QStringLiteral("stat.members"));
+    auto *members = new StatisticCard(Icon::Group, QStringLiteral("Membres"), QColor::fromRgba(0xFF14CDE2),
+                                      QStringLiteral("stat.members"));
     members->setValue(128);
-    auto *coachs = new StatisticCard(QStringLiteral("fitness-center"), QStringLiteral("Coachs"),
+    auto *coachs = new StatisticCard(Icon::FitnessCenter, QStringLiteral("Coachs"),
                                      QColor::fromRgba(0xFFFF7D5A), QStringLiteral("stat.coachs"));
     coachs->setValue(12);
-    auto *today = new StatisticCard(QStringLiteral("event"), QStringLiteral("Cours du jour"),
+    auto *today = new StatisticCard(Icon::Event, QStringLiteral("Cours du jour"),
                                     QColor::fromRgba(0xFFD71F2A), QStringLiteral("stat.today"));
     today->setLoading(true);
     flow->addWidget(members);
@@ -267,21 +270,22 @@ Screen *kitDashboardScreen()
     auto *tileFlow = new FlowLayout(tiles, 16, 16);
     const struct
     {
-        const char *icon, *title, *subtitle;
+        Icon icon;
+        const char *title, *subtitle;
         QRgb accent;
         bool enabled;
     } items[] = {
-        {"group", "Gestion du centre", "Membres, coachs et salles", 0xFF017B8C, true},
-        {"event", "Cours & planning", "Cours, calendrier et types de cours", 0xFF017B8C, true},
-        {"fitness-center", "Entrainement & exercices", "Exercices, plans et parcours", 0xFFC23619, true},
-        {"receipt", "Abonnements & finances", "Abonnements, tarifs et factures", 0xFF9A8700, true},
-        {"settings", "Parametres", "Votre société et les mises à jour", 0xFFBD9D95, false},
+        {Icon::Group, "Gestion du centre", "Membres, coachs et salles", 0xFF017B8C, true},
+        {Icon::Event, "Cours & planning", "Cours, calendrier et types de cours", 0xFF017B8C, true},
+        {Icon::FitnessCenter, "Entrainement & exercices", "Exercices, plans et parcours", 0xFFC23619, true},
+        {Icon::Receipt, "Abonnements & finances", "Abonnements, tarifs et factures", 0xFF9A8700, true},
+        {Icon::Settings, "Parametres", "Votre société et les mises à jour", 0xFFBD9D95, false},
     };
     int i = 0;
     for (const auto &item : items) {
-        auto *tile = new ModuleTile(QLatin1String(item.icon), QString::fromUtf8(item.title),
-                                    QString::fromUtf8(item.subtitle), QColor::fromRgba(item.accent),
-                                    QStringLiteral("tile%1").arg(i++));
+        auto *tile =
+            new ModuleTile(item.icon, QString::fromUtf8(item.title), QString::fromUtf8(item.subtitle),
+                           QColor::fromRgba(item.accent), QStringLiteral("tile%1").arg(i++));
         tile->setEnabled(item.enabled);
         tileFlow->addWidget(tile);
     }
@@ -376,7 +380,7 @@ Screen *kitFormsScreen()
     auto *badgeFlow = new FlowLayout(badges, 8, 8);
     auto *invoiced = new Chip(QStringLiteral("Facturé"), QStringLiteral("badge.invoiced"), badges);
     auto *balance = new Chip(QStringLiteral("12"), QStringLiteral("badge.balance"), badges);
-    balance->setIconName(QStringLiteral("ticket"));
+    balance->setLeadingIcon(Icon::Ticket);
     auto *disabled = new Chip(QStringLiteral("Désactivée"), QStringLiteral("badge.disabled"), badges);
     disabled->setInteractive(true);
     disabled->setEnabled(false);
@@ -418,9 +422,8 @@ Screen *kitFormsScreen()
     outer->addStretch(0);
 
     screen->setBody(scrolling(content));
-    auto *save =
-        new QAction(icons::themed(QStringLiteral("save"), screen->palette().color(QPalette::WindowText)),
-                    QStringLiteral("Enregistrer"));
+    auto *save = new QAction(icons::themed(Icon::Save, screen->palette().color(QPalette::WindowText)),
+                             QStringLiteral("Enregistrer"));
     save->setObjectName(QStringLiteral("form.save"));
     save->setToolTip(QStringLiteral("Enregistrer"));
     screen->addTitleAction(save);

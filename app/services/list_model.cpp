@@ -35,9 +35,12 @@ bool isIntegral(int type)
 QDateTime asDateTime(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().startOfDay();
-    case QMetaType::QTime: return v.toTime().isValid() ? QDateTime(QDate(1970, 1, 1), v.toTime()) : QDateTime();
-    default: return v.toDateTime();
+    case QMetaType::QDate:
+        return v.toDate().startOfDay();
+    case QMetaType::QTime:
+        return v.toTime().isValid() ? QDateTime(QDate(1970, 1, 1), v.toTime()) : QDateTime();
+    default:
+        return v.toDateTime();
     }
 }
 
@@ -53,7 +56,10 @@ KeyKind kindOf(const QVariant &v)
     return KeyKind::Text;
 }
 
-template <typename T> int threeWay(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // A field of a CSV line: quoted when it holds the separator, a quote or a line
 // break. A text a spreadsheet would run as a formula (=, +, -, @ and not a
@@ -85,12 +91,15 @@ int compareSortKeys(const QVariant &a, const QVariant &b)
     const KeyKind ka = kindOf(a), kb = kindOf(b);
     if (ka != kb) return threeWay(int(ka), int(kb));
     switch (ka) {
-    case KeyKind::Empty: return 0;
+    case KeyKind::Empty:
+        return 0;
     case KeyKind::Number:
         if (isIntegral(a.typeId()) && isIntegral(b.typeId())) return threeWay(a.toLongLong(), b.toLongLong());
         return threeWay(a.toDouble(), b.toDouble());
-    case KeyKind::Time: return threeWay(asDateTime(a), asDateTime(b));
-    case KeyKind::Text: return a.toString().compare(b.toString());
+    case KeyKind::Time:
+        return threeWay(asDateTime(a), asDateTime(b));
+    case KeyKind::Text:
+        return a.toString().compare(b.toString());
     }
     return 0;
 }
@@ -143,7 +152,8 @@ void ListModelBase::refilter()
     beginResetModel();
     applyOrder();
     endResetModel();
-    if (state_ == State::Rows || state_ == State::Empty) setState(order_.empty() ? State::Empty : State::Rows);
+    if (state_ == State::Rows || state_ == State::Empty)
+        setState(order_.empty() ? State::Empty : State::Rows);
 }
 
 bool ListModelBase::isSortable(int column) const
@@ -210,10 +220,20 @@ bool ListModelBase::actionEnabled(int visibleRow, const QString &name) const
     return source >= 0 && a >= 0 && actionVisible(source, a) && actionUsable(source, a);
 }
 
+std::vector<ListModelBase::OfferedAction> ListModelBase::offeredActions(int visibleRow) const
+{
+    std::vector<OfferedAction> out;
+    const int source = sourceRow(visibleRow);
+    if (source < 0) return out;
+    for (int a = 0; a < int(actions_.size()); ++a)
+        if (actionVisible(source, a)) out.push_back({a, actionUsable(source, a)});
+    return out;
+}
+
 QString ListModelBase::deleteKeyAction(int visibleRow) const
 {
-    for (const ActionInfo &a : actions_)
-        if (a.onDeleteKey && actionEnabled(visibleRow, a.name)) return a.name;
+    for (const OfferedAction &o : offeredActions(visibleRow))
+        if (o.enabled && actions_[size_t(o.action)].onDeleteKey) return actions_[size_t(o.action)].name;
     return {};
 }
 
@@ -223,7 +243,8 @@ QString ListModelBase::exportText(int visibleRow, int column) const
     const int dc = dataColumn(column);
     if (source < 0 || dc < 0 || dc >= int(columns_.size())) return {};
     const QVariant v = cellValue(source, dc);
-    if (columns_[size_t(dc)].kind == CellKind::Check) return v.toBool() ? QStringLiteral("Oui") : QStringLiteral("Non");
+    if (columns_[size_t(dc)].kind == CellKind::Check)
+        return v.toBool() ? QStringLiteral("Oui") : QStringLiteral("Non");
     return v.toString();
 }
 
@@ -232,7 +253,8 @@ QString ListModelBase::toTsv(const std::vector<int> &visibleRows) const
     QString out;
     for (int r : visibleRows) {
         QStringList cells;
-        for (int c = firstDataColumn(); c < columnCount(); ++c) cells << tsvField(exportText(r, c));
+        for (int c = firstDataColumn(); c < columnCount(); ++c)
+            cells << tsvField(exportText(r, c));
         out += cells.join(u'\t') + u'\n';
     }
     return out;
@@ -242,11 +264,13 @@ QByteArray ListModelBase::toCsv() const
 {
     QString out;
     QStringList titles;
-    for (int c = firstDataColumn(); c < columnCount(); ++c) titles << csvField(columnTitle(c));
+    for (int c = firstDataColumn(); c < columnCount(); ++c)
+        titles << csvField(columnTitle(c));
     out += titles.join(u';') + QStringLiteral("\r\n");
     for (int r = 0; r < visibleCount(); ++r) {
         QStringList cells;
-        for (int c = firstDataColumn(); c < columnCount(); ++c) cells << csvField(exportText(r, c));
+        for (int c = firstDataColumn(); c < columnCount(); ++c)
+            cells << csvField(exportText(r, c));
         out += cells.join(u';') + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -272,28 +296,11 @@ QVariant ListModelBase::data(const QModelIndex &index, int role) const
     }
     const int dc = dataColumn(index.column());
     if (dc < 0) {
-        switch (role) {
-        case ActionsRole: {
-            QVariantList list;
-            for (int a = 0; a < int(actions_.size()); ++a) {
-                if (!actionVisible(source, a)) continue;
-                const ActionInfo &info = actions_[size_t(a)];
-                list.append(QVariantMap{{QStringLiteral("name"), info.name},
-                                        {QStringLiteral("icon"), info.icon},
-                                        {QStringLiteral("text"), info.text},
-                                        {QStringLiteral("enabled"), actionUsable(source, a)},
-                                        {QStringLiteral("destructive"), info.destructive}});
-            }
-            return list;
-        }
-        case Qt::AccessibleTextRole: {
-            QStringList names;
-            for (int a = 0; a < int(actions_.size()); ++a)
-                if (actionVisible(source, a) && actionUsable(source, a)) names << actions_[size_t(a)].text;
-            return names.join(QStringLiteral(", "));
-        }
-        default: return {};
-        }
+        if (role != Qt::AccessibleTextRole) return {};
+        QStringList names;
+        for (const OfferedAction &o : offeredActions(index.row()))
+            if (o.enabled) names << actions_[size_t(o.action)].text;
+        return names.join(QStringLiteral(", "));
     }
     if (dc >= int(columns_.size())) return {};
     const ColumnInfo &column = columns_[size_t(dc)];
@@ -301,12 +308,18 @@ QVariant ListModelBase::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return column.kind == CellKind::Check ? QVariant() : cellValue(source, dc);
-    case Qt::AccessibleTextRole: return exportText(index.row(), index.column());
-    case CheckRole: return column.kind == CellKind::Check ? cellValue(source, dc).toBool() : QVariant();
-    case CellColorRole: return cellColor(source, dc);
-    case CellKindRole: return int(column.kind);
-    case Qt::TextAlignmentRole: return QVariant::fromValue(column.alignment);
-    default: return {};
+    case Qt::AccessibleTextRole:
+        return exportText(index.row(), index.column());
+    case CheckRole:
+        return column.kind == CellKind::Check ? cellValue(source, dc).toBool() : QVariant();
+    case CellColorRole:
+        return cellColor(source, dc);
+    case CellKindRole:
+        return int(column.kind);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment);
+    default:
+        return {};
     }
 }
 
@@ -316,7 +329,8 @@ QVariant ListModelBase::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return columnTitle(section);
     if (role == Qt::TextAlignmentRole) {
         const int dc = dataColumn(section);
-        const Qt::Alignment a = dc < 0 || dc >= int(columns_.size()) ? Qt::AlignLeft : columns_[size_t(dc)].alignment;
+        const Qt::Alignment a =
+            dc < 0 || dc >= int(columns_.size()) ? Qt::AlignLeft : columns_[size_t(dc)].alignment;
         return QVariant::fromValue((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
     return {};
@@ -371,7 +385,8 @@ void ListModelBase::applyOrder()
 
     std::vector<std::pair<QVariant, int>> keyed;
     keyed.reserve(order_.size());
-    for (int i : order_) keyed.emplace_back(sortKey(i, dc), i);
+    for (int i : order_)
+        keyed.emplace_back(sortKey(i, dc), i);
     const bool negate = sortOrder_ == Qt::DescendingOrder && descending_ == Descending::NegatedComparison;
     std::stable_sort(keyed.begin(), keyed.end(), [negate](const auto &a, const auto &b) {
         const int c = compareSortKeys(a.first, b.first);
@@ -379,7 +394,8 @@ void ListModelBase::applyOrder()
     });
     if (sortOrder_ == Qt::DescendingOrder && descending_ == Descending::ReversedAscending)
         std::reverse(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order_[i] = keyed[i].second;
 }
 
 void ListModelBase::setState(State state)

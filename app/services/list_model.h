@@ -2,10 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,7 +18,10 @@ class QIODevice;
 // sorts "lower-cased" gives its key lower-cased (sortText).
 int compareSortKeys(const QVariant &a, const QVariant &b);
 // A text as columns sort and search it: lower-cased.
-inline QString sortText(const QString &text) { return text.toLower(); }
+inline QString sortText(const QString &text)
+{
+    return text.toLower();
+}
 
 // What a cell shows.
 enum class CellKind {
@@ -46,22 +49,28 @@ public:
     // "reversed" shows the ascending order backwards.
     enum class Descending { NegatedComparison, ReversedAscending };
     enum Roles {
-        // QVariantList of QVariantMap {name, icon, text, enabled, destructive}: the
-        // actions offered on the row, in order (column "Actions" only).
-        ActionsRole = Qt::UserRole + 1,
-        CheckRole,      // bool, for check columns
-        CellColorRole,  // QColor of a chip or swatch
-        CellKindRole,   // int(CellKind)
-        RowTintRole,    // QColor the row is tinted with, when the screen tints it
+        CheckRole = Qt::UserRole + 1, // bool, for check columns
+        CellColorRole,                // QColor of a chip or swatch
+        CellKindRole,                 // int(CellKind)
+        RowTintRole,                  // QColor the row is tinted with, when the screen tints it
     };
     struct ActionInfo
     {
         QString name; // stable name: objectName of menus, the key tests use
-        QString icon; // a bundled icon name
+        // A bundled icon's file name ("edit"); the kit's row actions fill it
+        // from their Icon, this library drawing nothing itself.
+        QString icon;
         QString text; // tooltip, menu entry and accessible name
         bool destructive = false;
         // Offered by the Delete key (a removal).
         bool onDeleteKey = false;
+    };
+    // An action as one row offers it: an index into actions(), and whether
+    // the row lets it be used.
+    struct OfferedAction
+    {
+        int action;
+        bool enabled;
     };
 
     explicit ListModelBase(QObject *parent = nullptr);
@@ -90,6 +99,8 @@ public:
     int columnOf(const QString &title) const;
     int columnWidth(int column) const;
     const std::vector<ActionInfo> &actions() const { return actions_; }
+    // The index of the action named so, -1 when there is none.
+    int actionIndex(const QString &name) const;
 
     // The search text as typed; the filter sees it trimmed and lower-cased.
     void setSearchText(const QString &text);
@@ -113,6 +124,9 @@ public:
     int sourceCount() const { return sourceCount_; }
     // The source index of a visible row, -1 when out of range.
     int sourceRow(int visibleRow) const;
+    // The actions a visible row offers, in order, with whether each can be
+    // used there: what the table paints and its menu lists.
+    std::vector<OfferedAction> offeredActions(int visibleRow) const;
     // Whether the action is offered (visible) and can be used (enabled) on a visible row.
     bool actionOffered(int visibleRow, const QString &name) const;
     bool actionEnabled(int visibleRow, const QString &name) const;
@@ -167,7 +181,6 @@ protected:
 
 private:
     int dataColumn(int column) const { return column - firstDataColumn(); }
-    int actionIndex(const QString &name) const;
     void applyOrder();
     void setState(State state);
 
@@ -234,9 +247,11 @@ public:
         cols_ = std::move(columns);
         acts_ = std::move(actions);
         std::vector<ColumnInfo> specs;
-        for (const Column &c : cols_) specs.push_back({c.title, c.alignment, bool(c.sortKey), c.width, c.kind});
+        for (const Column &c : cols_)
+            specs.push_back({c.title, c.alignment, bool(c.sortKey), c.width, c.kind});
         std::vector<ActionInfo> infos;
-        for (const Action &a : acts_) infos.push_back({a.name, a.icon, a.text, a.destructive, a.onDeleteKey});
+        for (const Action &a : acts_)
+            infos.push_back({a.name, a.icon, a.text, a.destructive, a.onDeleteKey});
         setSpecs(std::move(specs), std::move(infos));
     }
     void setLoader(Loader loader) { loader_ = std::move(loader); }
@@ -291,12 +306,18 @@ protected:
         if (filter_ && !filter_(row(r))) return false;
         return needle.isEmpty() || !search_ || search_(row(r), needle);
     }
-    QVariant cellValue(int r, int c) const override { return cols_[c].text ? cols_[c].text(row(r)) : QVariant(); }
+    QVariant cellValue(int r, int c) const override
+    {
+        return cols_[c].text ? cols_[c].text(row(r)) : QVariant();
+    }
     QVariant sortKey(int r, int c) const override
     {
         return cols_[c].sortKey ? cols_[c].sortKey(row(r)) : QVariant();
     }
-    QColor cellColor(int r, int c) const override { return cols_[c].color ? cols_[c].color(row(r)) : QColor(); }
+    QColor cellColor(int r, int c) const override
+    {
+        return cols_[c].color ? cols_[c].color(row(r)) : QColor();
+    }
     std::optional<QColor> rowTint(int r) const override { return tint_ ? tint_(row(r)) : std::nullopt; }
     bool actionVisible(int r, int a) const override { return !acts_[a].visible || acts_[a].visible(row(r)); }
     bool actionUsable(int r, int a) const override { return !acts_[a].enabled || acts_[a].enabled(row(r)); }

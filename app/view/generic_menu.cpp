@@ -20,15 +20,15 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
     v->setSpacing(14);
     v->addStretch(1);
 
-    std::vector<std::pair<QString, QString>> items; // label, icon
+    std::vector<std::pair<QString, Icon>> items; // label, icon
     if (session.hasRoleIgnoringCase(Role::Client))
-        items = {{QStringLiteral("Mon profil"), QStringLiteral("person")},
-                 {QStringLiteral("Mon calendrier"), QStringLiteral("calendar")},
-                 {QStringLiteral("Mes parcours"), QStringLiteral("route")},
-                 {QStringLiteral("Cours disponibles"), QStringLiteral("event")},
-                 {QStringLiteral("Mon historique de décomptes"), QStringLiteral("history")},
-                 {QStringLiteral("Mes factures"), QStringLiteral("receipt")}};
-    items.push_back({QStringLiteral("Exercices"), QStringLiteral("fitness")});
+        items = {{QStringLiteral("Mon profil"), Icon::Person},
+                 {QStringLiteral("Mon calendrier"), Icon::Calendar},
+                 {QStringLiteral("Mes parcours"), Icon::Route},
+                 {QStringLiteral("Cours disponibles"), Icon::Event},
+                 {QStringLiteral("Mon historique de décomptes"), Icon::History},
+                 {QStringLiteral("Mes factures"), Icon::Receipt}};
+    items.push_back({QStringLiteral("Exercices"), Icon::Fitness});
 
     int index = 0;
     for (const auto &[label, icon] : items) {

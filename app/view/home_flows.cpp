@@ -3,10 +3,10 @@
 #include "services/auth_service.h"
 #include "services/errors.h"
 #include "services/when_all.h"
+#include "view/societe_choices.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/screen.h"
-#include "widgets/societe_choices.h"
 
 namespace {
 

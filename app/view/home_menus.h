@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/session.h"
 #include "view/menu_entry.h"
 
 #include <QString>
@@ -12,12 +13,12 @@ struct ModuleMenu
 {
     QString title;
     QString subtitle;
-    QString icon;
+    Icon icon;
     std::vector<MenuEntry> entries;
 };
 
-// The modules of a role ("SuperAdmin", "Admin", "Coach", "Client").
-std::vector<ModuleMenu> modulesForRole(const QString &role);
+// The modules of a role; none for Role::None.
+std::vector<ModuleMenu> modulesForRole(Role role);
 
 // Pushes the sub-menu of a module on top of `from`.
 void openModule(Screen *from, const ModuleMenu &module);

@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QByteArray>> logoWithin(int societeId, std::chrono::mi
     co_return **slot;
 }
 
-QAction *titleAction(const QString &icon, const QString &text, const char *name, const QColor &color)
+QAction *titleAction(Icon icon, const QString &text, const char *name, const QColor &color)
 {
     auto *action = new QAction(icons::themed(icon, color), text);
     action->setObjectName(QString::fromLatin1(name));
@@ -82,15 +82,15 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(QStringLiteral("Accueil"), pare
     setObjectName(QStringLiteral("home"));
     dashboard_ = new HomeDashboard(this);
     const QColor iconColor = palette().color(QPalette::WindowText);
-    switchAction_ = titleAction(QStringLiteral("swap"), QStringLiteral("Changer de société"), "home.switchSociete",
-                                iconColor);
+    switchAction_ =
+        titleAction(Icon::Swap, QStringLiteral("Changer de société"), "home.switchSociete", iconColor);
     connect(switchAction_, &QAction::triggered, this, [this] { run(chooseSociete()); });
-    infoAction_ = titleAction(QStringLiteral("info"), QStringLiteral("Infos de connexion"), "home.connectionInfo",
-                              iconColor);
+    infoAction_ =
+        titleAction(Icon::Info, QStringLiteral("Infos de connexion"), "home.connectionInfo", iconColor);
     connect(infoAction_, &QAction::triggered, this, [this] {
         if (navigator()) navigator()->push(new ConnectionInfoScreen());
     });
-    auto *logoutAction = titleAction(QStringLiteral("logout"), QStringLiteral("Déconnexion"), "home.logout", iconColor);
+    auto *logoutAction = titleAction(Icon::Logout, QStringLiteral("Déconnexion"), "home.logout", iconColor);
     connect(logoutAction, &QAction::triggered, this, [this] { run(logout()); });
     addTitleAction(switchAction_);
     addTitleAction(infoAction_);

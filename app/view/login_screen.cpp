@@ -40,7 +40,10 @@ void showFieldError(QLineEdit *field, QLabel *label, const QString &message)
 
 } // namespace
 
-Screen *createLoginScreen() { return new LoginScreen(); }
+Screen *createLoginScreen()
+{
+    return new LoginScreen();
+}
 
 LoginScreen::LoginScreen(QWidget *parent) : Screen({}, parent)
 {
@@ -154,7 +157,8 @@ QWidget *LoginScreen::buildCard()
     v->addWidget(submit_);
     v->addSpacing(16);
 
-    auto *signup = new QLabel(QStringLiteral("Pas encore de compte ? <b>S'inscrire<br>gratuitement</b>"), card);
+    auto *signup =
+        new QLabel(QStringLiteral("Pas encore de compte ? <b>S'inscrire<br>gratuitement</b>"), card);
     signup->setObjectName(QStringLiteral("login.signup"));
     signup->setAlignment(Qt::AlignHCenter);
     signup->setProperty("role", "muted");
@@ -171,19 +175,21 @@ QWidget *LoginScreen::buildBenefits()
     h->setSpacing(48);
     const struct
     {
-        const char *icon;
+        Icon icon;
         const char *line1;
         const char *line2;
-    } items[] = {{"premium", "PREMIUM", "QUALITÉ"}, {"shield", "DONNÉES", "SÉCURISÉES"}, {"bolt", "ACCÈS", "INSTANTANÉ"}};
+    } items[] = {{Icon::Premium, "PREMIUM", "QUALITÉ"},
+                 {Icon::Shield, "DONNÉES", "SÉCURISÉES"},
+                 {Icon::Bolt, "ACCÈS", "INSTANTANÉ"}};
     const QColor muted = palette().color(QPalette::Highlight);
     for (const auto &item : items) {
         auto *box = new QVBoxLayout();
         box->setSpacing(6);
         auto *icon = new QLabel(row);
-        icon->setPixmap(icons::themed(QLatin1String(item.icon), muted, 26).pixmap(26, 26));
+        icon->setPixmap(icons::themed(item.icon, muted, 26).pixmap(26, 26));
         icon->setAlignment(Qt::AlignHCenter);
-        auto *caption =
-            new QLabel(QStringLiteral("%1\n%2").arg(QString::fromUtf8(item.line1), QString::fromUtf8(item.line2)), row);
+        auto *caption = new QLabel(
+            QStringLiteral("%1\n%2").arg(QString::fromUtf8(item.line1), QString::fromUtf8(item.line2)), row);
         caption->setAlignment(Qt::AlignHCenter);
         caption->setProperty("role", "muted");
         caption->setStyleSheet(QStringLiteral("font-size: 8.5pt; font-weight: 700; letter-spacing: 1px;"));
@@ -199,7 +205,7 @@ void LoginScreen::setPasswordHidden(bool hidden)
     passwordHidden_ = hidden;
     password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     const QColor c = palette().color(QPalette::PlaceholderText);
-    togglePassword_->setIcon(icons::themed(hidden ? QStringLiteral("eye") : QStringLiteral("eye-off"), c, 20));
+    togglePassword_->setIcon(icons::themed(hidden ? Icon::Eye : Icon::EyeOff, c, 20));
     togglePassword_->setToolTip(hidden ? QStringLiteral("Afficher le mot de passe")
                                        : QStringLiteral("Masquer le mot de passe"));
 }
@@ -212,9 +218,9 @@ void LoginScreen::setBusy(bool busy)
         submit_->setText(QString());
     else
         setLiteralText(submit_, QStringLiteral("Se connecter"));
-    submit_->setIcon(busy ? QIcon()
-                          : icons::themed(QStringLiteral("arrow-forward"),
-                                          submit_->palette().color(QPalette::HighlightedText), 20));
+    submit_->setIcon(
+        busy ? QIcon()
+             : icons::themed(Icon::ArrowForward, submit_->palette().color(QPalette::HighlightedText), 20));
     submitBusy_->setColor(submit_->palette().color(QPalette::HighlightedText));
     submitBusy_->setRunning(busy);
 }
@@ -224,9 +230,12 @@ bool LoginScreen::validate()
     static const QRegularExpression emailPattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
     const QString email = email_->text().trimmed();
     QString emailMessage;
-    if (email.isEmpty()) emailMessage = QStringLiteral("Email requis");
-    else if (!emailPattern.match(email).hasMatch()) emailMessage = QStringLiteral("Email invalide");
-    const QString passwordMessage = password_->text().isEmpty() ? QStringLiteral("Mot de passe requis") : QString();
+    if (email.isEmpty())
+        emailMessage = QStringLiteral("Email requis");
+    else if (!emailPattern.match(email).hasMatch())
+        emailMessage = QStringLiteral("Email invalide");
+    const QString passwordMessage =
+        password_->text().isEmpty() ? QStringLiteral("Mot de passe requis") : QString();
     showFieldError(email_, emailError_, emailMessage);
     showFieldError(password_, passwordError_, passwordMessage);
     return emailMessage.isEmpty() && passwordMessage.isEmpty();

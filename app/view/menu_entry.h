@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/icons.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,6 +12,6 @@ class Screen;
 struct MenuEntry
 {
     QString label;
-    QString icon;
+    Icon icon;
     std::function<void(Screen *from)> action;
 };

@@ -1,15 +1,15 @@
 #include "view/role_dashboard.h"
 
-#include "view/home_menus.h"
 #include "services/home_stats.h"
-#include "widgets/screen.h"
+#include "view/home_menus.h"
 #include "view/menu_accents.h"
 #include "widgets/flow_layout.h"
 #include "widgets/module_tile.h"
+#include "widgets/screen.h"
 #include "widgets/statistic_card.h"
 
-#include <QLabel>
 #include <QEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,32 +18,39 @@ namespace {
 struct RoleTexts
 {
     QString title, prefix, fallback;
-    std::vector<std::pair<QString, QString>> cards; // label, icon
+    std::vector<std::pair<QString, Icon>> cards; // label, icon
 };
 
 RoleTexts textsFor(Role role)
 {
     if (role == Role::SuperAdmin)
-        return {QStringLiteral("Espace SuperAdmin"), QStringLiteral("Société active: "),
+        return {QStringLiteral("Espace SuperAdmin"),
+                QStringLiteral("Société active: "),
                 QStringLiteral("Pilotage global de la plateforme"),
-                {{QStringLiteral("Membres"), QStringLiteral("groups")},
-                 {QStringLiteral("Coachs"), QStringLiteral("sports")},
-                 {QStringLiteral("Sociétés"), QStringLiteral("business")},
-                 {QStringLiteral("Cours du jour"), QStringLiteral("event")}}};
+                {{QStringLiteral("Membres"), Icon::Groups},
+                 {QStringLiteral("Coachs"), Icon::Sports},
+                 {QStringLiteral("Sociétés"), Icon::Business},
+                 {QStringLiteral("Cours du jour"), Icon::Event}}};
     if (role == Role::Admin)
-        return {QStringLiteral("Espace Admin"), QStringLiteral("Centre: "), QStringLiteral("Administration de votre centre"),
-                {{QStringLiteral("Membres"), QStringLiteral("groups")},
-                 {QStringLiteral("Coachs"), QStringLiteral("sports")},
-                 {QStringLiteral("Cours du jour"), QStringLiteral("event")}}};
+        return {QStringLiteral("Espace Admin"),
+                QStringLiteral("Centre: "),
+                QStringLiteral("Administration de votre centre"),
+                {{QStringLiteral("Membres"), Icon::Groups},
+                 {QStringLiteral("Coachs"), Icon::Sports},
+                 {QStringLiteral("Cours du jour"), Icon::Event}}};
     if (role == Role::Coach)
-        return {QStringLiteral("Espace Coach"), QStringLiteral("Centre: "), QStringLiteral("Gestion sportive de votre centre"),
-                {{QStringLiteral("Membres"), QStringLiteral("groups")},
-                 {QStringLiteral("Cours du jour"), QStringLiteral("event")},
-                 {QStringLiteral("Factures"), QStringLiteral("receipt")}}};
-    return {QStringLiteral("Espace Membre"), QStringLiteral("Studio: "), QStringLiteral("Suivi de vos activites"),
-            {{QStringLiteral("Cours disponibles"), QStringLiteral("event")},
-             {QStringLiteral("Mes factures"), QStringLiteral("receipt")},
-             {QStringLiteral("Mes decomptes"), QStringLiteral("history")}}};
+        return {QStringLiteral("Espace Coach"),
+                QStringLiteral("Centre: "),
+                QStringLiteral("Gestion sportive de votre centre"),
+                {{QStringLiteral("Membres"), Icon::Groups},
+                 {QStringLiteral("Cours du jour"), Icon::Event},
+                 {QStringLiteral("Factures"), Icon::Receipt}}};
+    return {QStringLiteral("Espace Membre"),
+            QStringLiteral("Studio: "),
+            QStringLiteral("Suivi de vos activites"),
+            {{QStringLiteral("Cours disponibles"), Icon::Event},
+             {QStringLiteral("Mes factures"), Icon::Receipt},
+             {QStringLiteral("Mes decomptes"), Icon::History}}};
 }
 
 } // namespace
@@ -95,9 +102,10 @@ RoleDashboard::RoleDashboard(Screen *from, HomeDashboard *data, Role role) : dat
     auto *tiles = new FlowLayout(tilesBox, 16, 16);
     tiles->setContentsMargins(0, 0, 0, 0);
     index = 0;
-    for (const ModuleMenu &module : modulesForRole(roleText(role))) {
-        auto *tile = new ModuleTile(module.icon, module.title, module.subtitle, accents::forTile(module.title),
-                                    QStringLiteral("dashboard.tile%1").arg(index++), tilesBox);
+    for (const ModuleMenu &module : modulesForRole(role)) {
+        auto *tile =
+            new ModuleTile(module.icon, module.title, module.subtitle, accents::forTile(module.title),
+                           QStringLiteral("dashboard.tile%1").arg(index++), tilesBox);
         connect(tile, &ModuleTile::clicked, this, [from, module] { openModule(from, module); });
         tiles->addWidget(tile);
         tiles_.push_back(tile);
@@ -124,7 +132,10 @@ RoleDashboard::RoleDashboard(Screen *from, HomeDashboard *data, Role role) : dat
     refresh();
 }
 
-int RoleDashboard::contentWidth(int available) { return available >= 860 ? int(available * 0.86) : available; }
+int RoleDashboard::contentWidth(int available)
+{
+    return available >= 860 ? int(available * 0.86) : available;
+}
 
 int RoleDashboard::tileWidth(int windowWidth, int contentWidth)
 {
@@ -143,7 +154,8 @@ void RoleDashboard::fitToWidth()
     const int content = std::max(contentWidth(scroll_->viewport()->width()), 200);
     content_->setFixedWidth(content);
     const int windowWidth = window() ? window()->width() : width();
-    for (ModuleTile *tile : tiles_) tile->setTileSize({tileWidth(windowWidth, content), 110});
+    for (ModuleTile *tile : tiles_)
+        tile->setTileSize({tileWidth(windowWidth, content), 110});
 }
 
 void RoleDashboard::refresh()
@@ -156,9 +168,15 @@ void RoleDashboard::refresh()
         values = {stats.members, stats.coaches, stats.societes, stats.coursToday};
         name = data_->titleCompanyName();
         break;
-    case Role::Admin: values = {stats.members, stats.coaches, stats.coursToday}; break;
-    case Role::Coach: values = {stats.members, stats.coursToday, stats.invoices}; break;
-    default: values = {stats.available, stats.invoices, stats.decomptes}; break;
+    case Role::Admin:
+        values = {stats.members, stats.coaches, stats.coursToday};
+        break;
+    case Role::Coach:
+        values = {stats.members, stats.coursToday, stats.invoices};
+        break;
+    default:
+        values = {stats.available, stats.invoices, stats.decomptes};
+        break;
     }
     const RoleTexts texts = textsFor(role_);
     subtitle_->setText(name && !name->isEmpty() ? texts.prefix + *name : texts.fallback);

@@ -17,7 +17,7 @@ QString tint(const QColor &c, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-QLabel *iconBadge(const QString &icon, const QColor &accent, int size, QWidget *parent)
+QLabel *iconBadge(Icon icon, const QColor &accent, int size, QWidget *parent)
 {
     auto *badge = new QLabel(parent);
     badge->setFixedSize(size, size);
@@ -30,8 +30,8 @@ QLabel *iconBadge(const QString &icon, const QColor &accent, int size, QWidget *
 
 } // namespace
 
-SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon,
-                                       std::vector<MenuEntry> entries, QWidget *parent)
+SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, Icon icon, std::vector<MenuEntry> entries,
+                                       QWidget *parent)
     : Screen(title, parent), entries_(std::move(entries))
 {
     setObjectName(QStringLiteral("subMenu"));
@@ -84,7 +84,7 @@ SuperSubMenuScreen::SuperSubMenuScreen(const QString &title, const QString &icon
         row->addWidget(label, 1);
         if (entry.action) {
             auto *chevron = new QLabel(card);
-            chevron->setPixmap(icons::themed(QStringLiteral("chevron-right"), muted, 22).pixmap(22, 22));
+            chevron->setPixmap(icons::themed(Icon::ChevronRight, muted, 22).pixmap(22, 22));
             row->addWidget(chevron);
         } else {
             // Says why the card does nothing rather than leaving the user clicking.

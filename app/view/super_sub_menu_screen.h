@@ -10,7 +10,7 @@ class SuperSubMenuScreen : public Screen
 {
     Q_OBJECT
 public:
-    SuperSubMenuScreen(const QString &title, const QString &icon, std::vector<MenuEntry> entries,
+    SuperSubMenuScreen(const QString &title, Icon icon, std::vector<MenuEntry> entries,
                        QWidget *parent = nullptr);
 
 private:

@@ -4,13 +4,13 @@
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QCoro/QCoroSignal>
 
 QCoro::Task<> showUpdateDialog(Screen *screen, AppUpdateInfo info)
 {
@@ -23,7 +23,8 @@ QCoro::Task<> showUpdateDialog(Screen *screen, AppUpdateInfo info)
     v->setContentsMargins(24, 20, 24, 16);
     auto *head = new QHBoxLayout();
     auto *icon = new QLabel(dialog);
-    icon->setPixmap(icons::themed(QStringLiteral("update"), dialog->palette().color(QPalette::Highlight), 28).pixmap(28, 28));
+    icon->setPixmap(
+        icons::themed(Icon::Update, dialog->palette().color(QPalette::Highlight), 28).pixmap(28, 28));
     auto *title = new QLabel(QStringLiteral("Mise à jour disponible"), dialog);
     title->setObjectName(QStringLiteral("dialogTitle"));
     head->addWidget(icon);
@@ -35,7 +36,8 @@ QCoro::Task<> showUpdateDialog(Screen *screen, AppUpdateInfo info)
                       QStringLiteral("• Nouvelle version : v") + info.latestVersion};
     if (info.date) lines << QStringLiteral("• Date : ") + *info.date;
     if (info.size) lines << QStringLiteral("• Taille : ") + *info.size;
-    lines << QString() << QStringLiteral("Voulez-vous télécharger et installer cette mise à jour dès maintenant ?");
+    lines << QString()
+          << QStringLiteral("Voulez-vous télécharger et installer cette mise à jour dès maintenant ?");
     auto *text = new QLabel(lines.join(u'\n'), dialog);
     text->setObjectName(QStringLiteral("updateDialog.text"));
     text->setWordWrap(true);

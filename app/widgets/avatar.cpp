@@ -117,6 +117,6 @@ void Avatar::paintEvent(QPaintEvent *)
     p.setBrush(soft);
     p.drawPath(clip);
     const int iconSize = int(diameter_ * 0.56);
-    icons::themed(QStringLiteral("person"), base, iconSize)
+    icons::themed(Icon::Person, base, iconSize)
         .paint(&p, QRect((width() - iconSize) / 2, (height() - iconSize) / 2, iconSize, iconSize));
 }

@@ -22,9 +22,9 @@ Chip::Chip(const QString &text, const QString &objectName, QWidget *parent) : QA
     setAttribute(Qt::WA_Hover);
 }
 
-void Chip::setIconName(const QString &name)
+void Chip::setLeadingIcon(std::optional<Icon> icon)
 {
-    iconName_ = name;
+    icon_ = icon;
     updateGeometry();
     update();
 }
@@ -56,10 +56,10 @@ bool Chip::prefersLightText(const QColor &c)
 QSize Chip::sizeHint() const
 {
     int width = 2 * Padding + fontMetrics().size(Qt::TextShowMnemonic, text()).width();
-    const bool leading = !iconName_.isEmpty() || (interactive_ && isChecked());
+    const bool leading = icon_ || (interactive_ && isChecked());
     if (leading) width += IconSize + Gap;
     // A filter chip keeps its width when ticked, so a row of chips does not jump.
-    if (interactive_ && iconName_.isEmpty() && !isChecked()) width += IconSize + Gap;
+    if (interactive_ && !icon_ && !isChecked()) width += IconSize + Gap;
     return {width, Height};
 }
 
@@ -113,9 +113,9 @@ void Chip::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 
     int x = Padding;
-    const QString leadingIcon = checked ? QStringLiteral("check") : iconName_;
-    if (!leadingIcon.isEmpty()) {
-        const QIcon icon = icons::themed(leadingIcon, foreground, IconSize);
+    const std::optional<Icon> leadingIcon = checked ? std::optional(Icon::Check) : icon_;
+    if (leadingIcon) {
+        const QIcon icon = icons::themed(*leadingIcon, foreground, IconSize);
         icon.paint(&p, QRect(x, (height() - IconSize) / 2, IconSize, IconSize));
         x += IconSize + Gap;
     } else if (interactive_) {

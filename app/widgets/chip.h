@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/icons.h"
+
 #include <QAbstractButton>
 #include <optional>
 
@@ -13,8 +15,10 @@ public:
     explicit Chip(const QString &text, const QString &objectName = QStringLiteral("chip"),
                   QWidget *parent = nullptr);
 
-    // A bundled icon name ("ticket", ...) before the text; empty for none.
-    void setIconName(const QString &name);
+    // An icon before the text (a ticket for a balance); none for none.
+    void setLeadingIcon(std::optional<Icon> icon);
+    // The old road, by icon file name, for the screens that still pass names.
+    void setIconName(const QString &name) { setLeadingIcon(icons::fromName(name)); }
     // A colour of its own: background at 25 % opacity, border and selected fill
     // in the colour, text white or black by its brightness. None: theme colours.
     void setColor(const std::optional<QColor> &color);
@@ -33,7 +37,7 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 
 private:
-    QString iconName_;
+    std::optional<Icon> icon_;
     std::optional<QColor> color_;
     bool interactive_ = false;
 };

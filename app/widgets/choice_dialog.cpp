@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QVariant>> chooseFromList(QWidget *parent, QString tit
         setInputLabel(filter, filter->placeholderText());
         filter->setClearButtonEnabled(true);
         QAction *magnifier = filter->addAction(
-            icons::themed(QStringLiteral("search"), dialog->palette().color(QPalette::PlaceholderText), 20),
+            icons::themed(Icon::Search, dialog->palette().color(QPalette::PlaceholderText), 20),
             QLineEdit::LeadingPosition);
         magnifier->setToolTip(QStringLiteral("Rechercher"));
         QObject::connect(magnifier, &QAction::triggered, filter, [filter] { filter->setFocus(); });

@@ -173,5 +173,5 @@ void ColorField::refreshSwatch()
         tint = *current;
         tint.setAlpha(255);
     }
-    button_->setIcon(icons::themed(QStringLiteral("palette"), tint));
+    button_->setIcon(icons::themed(Icon::Palette, tint));
 }

@@ -59,7 +59,7 @@ protected:
         p.drawRoundedRect(outer.adjusted(4, 4, -4, -4), 9, 9);
         if (isChecked()) {
             const QColor tick = Chip::prefersLightText(color_) ? Qt::white : Qt::black;
-            icons::themed(QStringLiteral("check"), tick, 22).paint(&p, rect().adjusted(11, 11, -11, -11));
+            icons::themed(Icon::Check, tick, 22).paint(&p, rect().adjusted(11, 11, -11, -11));
         }
     }
 

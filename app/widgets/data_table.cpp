@@ -31,23 +31,27 @@ constexpr int ActionIcon = 20;
 constexpr int ActionsLead = 8;
 const QColor DestructiveColor(0xBA, 0x1A, 0x1A);
 
-// The buttons of an actions cell, left to right, in the cell's rectangle.
+// A button of an actions cell: the action as the model describes it, whether
+// the row lets it be used, and where it is painted.
 struct PaintedAction
 {
-    QString name, icon, text;
-    bool enabled, destructive;
+    const ListModelBase::ActionInfo *info;
+    bool enabled;
     QRect rect;
 };
 
-std::vector<PaintedAction> layoutActions(const QModelIndex &index, const QRect &cell)
+bool isActionsCell(const ListModelBase *model, const QModelIndex &index)
+{
+    return index.isValid() && model->hasActions() && index.column() == 0;
+}
+
+// The buttons of a row's actions cell, left to right, in the cell's rectangle.
+std::vector<PaintedAction> layoutActions(const ListModelBase *model, int visibleRow, const QRect &cell)
 {
     std::vector<PaintedAction> out;
     int x = cell.left() + ActionsLead;
-    for (const QVariant &v : index.data(ListModelBase::ActionsRole).toList()) {
-        const QVariantMap m = v.toMap();
-        out.push_back({m.value(QStringLiteral("name")).toString(), m.value(QStringLiteral("icon")).toString(),
-                       m.value(QStringLiteral("text")).toString(), m.value(QStringLiteral("enabled")).toBool(),
-                       m.value(QStringLiteral("destructive")).toBool(),
+    for (const ListModelBase::OfferedAction &o : model->offeredActions(visibleRow)) {
+        out.push_back({&model->actions()[size_t(o.action)], o.enabled,
                        QRect(x, cell.center().y() - ActionSlot / 2 + 1, ActionSlot, ActionSlot)});
         x += ActionSlot;
     }
@@ -59,7 +63,7 @@ std::vector<PaintedAction> layoutActions(const QModelIndex &index, const QRect &
 class TableDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TableDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+    TableDelegate(const ListModelBase *model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
 
     QColor tint;
     QColor accent;
@@ -68,22 +72,31 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QVariant rowTint = index.data(ListModelBase::RowTintRole);
-        if (rowTint.isValid()) painter->fillRect(option.rect, rowTint.value<QColor>());
-        else if (index.row() % 2 == 0) painter->fillRect(option.rect, tint);
+        if (rowTint.isValid())
+            painter->fillRect(option.rect, rowTint.value<QColor>());
+        else if (index.row() % 2 == 0)
+            painter->fillRect(option.rect, tint);
         if (option.state & QStyle::State_Selected) {
             QColor selection = accent;
             selection.setAlphaF(0.16);
             painter->fillRect(option.rect, selection);
         }
-        if (index.data(ListModelBase::ActionsRole).isValid()) {
+        if (isActionsCell(model_, index)) {
             paintActions(painter, option, index);
             return;
         }
         switch (CellKind(index.data(ListModelBase::CellKindRole).toInt())) {
-        case CellKind::Check: paintCheck(painter, option, index); return;
-        case CellKind::Chip: paintChip(painter, option, index); return;
-        case CellKind::Swatch: paintSwatch(painter, option, index); return;
-        case CellKind::Text: break;
+        case CellKind::Check:
+            paintCheck(painter, option, index);
+            return;
+        case CellKind::Chip:
+            paintChip(painter, option, index);
+            return;
+        case CellKind::Swatch:
+            paintSwatch(painter, option, index);
+            return;
+        case CellKind::Text:
+            break;
         }
         QStyleOptionViewItem o = option;
         o.rect = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
@@ -104,11 +117,14 @@ protected:
     }
 
 private:
+    // Row actions name their icon by file name (the model has no widgets);
+    // the kit's RowAction fills that name from an Icon.
     QPixmap iconPixmap(const QString &name, const QColor &color) const
     {
         const QString key = name + color.name(QColor::HexArgb);
         auto it = pixmaps_.find(key);
-        if (it == pixmaps_.end()) it = pixmaps_.insert(key, icons::themed(name, color, ActionIcon).pixmap(ActionIcon));
+        if (it == pixmaps_.end())
+            it = pixmaps_.insert(key, icons::themed(name, color, ActionIcon).pixmap(ActionIcon));
         return *it;
     }
 
@@ -117,8 +133,8 @@ private:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QColor muted = option.palette.color(QPalette::Disabled, QPalette::WindowText);
-        for (const PaintedAction &a : layoutActions(index, option.rect)) {
-            QColor color = a.destructive ? DestructiveColor : accent;
+        for (const PaintedAction &a : layoutActions(model_, index.row(), option.rect)) {
+            QColor color = a.info->destructive ? DestructiveColor : accent;
             if (!a.enabled) color = muted;
             if (a.enabled && a.rect.contains(hover)) {
                 QColor halo = color;
@@ -127,9 +143,9 @@ private:
                 painter->setBrush(halo);
                 painter->drawEllipse(a.rect.adjusted(3, 3, -3, -3));
             }
-            const QRect iconRect(a.rect.center().x() - ActionIcon / 2 + 1, a.rect.center().y() - ActionIcon / 2 + 1,
-                                 ActionIcon, ActionIcon);
-            painter->drawPixmap(iconRect, iconPixmap(a.icon, color));
+            const QRect iconRect(a.rect.center().x() - ActionIcon / 2 + 1,
+                                 a.rect.center().y() - ActionIcon / 2 + 1, ActionIcon, ActionIcon);
+            painter->drawPixmap(iconRect, iconPixmap(a.info->icon, color));
         }
         painter->restore();
     }
@@ -138,15 +154,15 @@ private:
     {
         const QRect inner = option.rect.adjusted(CellPadding, 0, -CellPadding, 0);
         const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-        return QStyle::alignedRect(Qt::LeftToRight, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, size,
-                                   inner);
+        return QStyle::alignedRect(Qt::LeftToRight, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                                   size, inner);
     }
 
     void paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         if (!index.data(ListModelBase::CheckRole).toBool()) return;
         painter->drawPixmap(contentRect(option, index, {ActionIcon, ActionIcon}),
-                            iconPixmap(QStringLiteral("check"), accent));
+                            iconPixmap(icons::name(Icon::Check), accent));
     }
 
     void paintChip(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -186,12 +202,13 @@ private:
         painter->setBrush(color.isValid() ? QBrush(color) : QBrush(Qt::NoBrush));
         painter->drawEllipse(disc);
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(inner.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                        inner.width() - 24));
+        painter->drawText(
+            inner.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, inner.width() - 24));
         painter->restore();
     }
 
+    const ListModelBase *model_;
     mutable QHash<QString, QPixmap> pixmaps_;
 };
 
@@ -216,14 +233,16 @@ protected:
         const bool right =
             model_->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
             Qt::AlignRight;
-        int x = right ? rect.right() - TextPadding - textWidth - 6 - size : rect.left() + TextPadding + textWidth + 6;
+        int x = right ? rect.right() - TextPadding - textWidth - 6 - size
+                      : rect.left() + TextPadding + textWidth + 6;
         x = std::clamp(x, rect.left() + 2, rect.right() - size - 2);
-        const QString name = model_->sortOrder() == Qt::AscendingOrder ? QStringLiteral("arrow-upward")
-                                                                       : QStringLiteral("arrow-downward");
+        const Icon arrow =
+            model_->sortOrder() == Qt::AscendingOrder ? Icon::ArrowUpward : Icon::ArrowDownward;
         painter->save();
         painter->setClipRect(rect);
-        painter->drawPixmap(QRect(x, rect.center().y() - size / 2 + 1, size, size),
-                            icons::themed(name, palette().color(QPalette::Highlight), size).pixmap(size, size));
+        painter->drawPixmap(
+            QRect(x, rect.center().y() - size / 2 + 1, size, size),
+            icons::themed(arrow, palette().color(QPalette::Highlight), size).pixmap(size, size));
         painter->restore();
     }
 
@@ -252,7 +271,7 @@ DataTable::DataTable(ListModelBase *model, const QString &objectName, QWidget *p
     header_ = new SortHeader(model);
     view_->setHorizontalHeader(header_);
     view_->setModel(model);
-    view_->setItemDelegate(new TableDelegate(view_));
+    view_->setItemDelegate(new TableDelegate(model, view_));
     header_->setSectionsClickable(true);
     header_->setSortIndicatorShown(false);
     header_->setHighlightSections(false);
@@ -279,10 +298,11 @@ DataTable::DataTable(ListModelBase *model, const QString &objectName, QWidget *p
     connect(header_, &QHeaderView::sectionClicked, model, &ListModelBase::clickHeader);
     connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths);
     connect(model, &ListModelBase::stateChanged, this, &DataTable::showState);
-    connect(model, &ListModelBase::sortChanged, header_->viewport(), [this] { header_->viewport()->update(); });
+    connect(model, &ListModelBase::sortChanged, header_->viewport(),
+            [this] { header_->viewport()->update(); });
 
-    empty_ = new EmptyState(QStringLiteral("Aucune donnée"), QStringLiteral("inbox"),
-                            objectName + QStringLiteral(".empty"));
+    empty_ =
+        new EmptyState(QStringLiteral("Aucune donnée"), Icon::Inbox, objectName + QStringLiteral(".empty"));
     error_ = new ErrorState({}, objectName + QStringLiteral(".error"));
     error_->setRetryVisible(true);
     connect(error_, &ErrorState::retryRequested, this, &DataTable::refreshRequested);
@@ -328,9 +348,15 @@ DataTable::~DataTable()
     delete pages_;
 }
 
-void DataTable::setEmptyText(const QString &text) { empty_->setText(text); }
+void DataTable::setEmptyText(const QString &text)
+{
+    empty_->setText(text);
+}
 
-QString DataTable::emptyText() const { return empty_->text(); }
+QString DataTable::emptyText() const
+{
+    return empty_->text();
+}
 
 void DataTable::showState()
 {
@@ -338,13 +364,19 @@ void DataTable::showState()
     const State state = model_->state();
     busy_->setRunning(state == State::Loading);
     switch (state) {
-    case State::Loading: pages_->setCurrentWidget(loadingPage_); break;
+    case State::Loading:
+        pages_->setCurrentWidget(loadingPage_);
+        break;
     case State::Error:
         error_->setText(model_->errorText());
         pages_->setCurrentWidget(error_);
         break;
-    case State::Empty: pages_->setCurrentWidget(empty_); break;
-    case State::Rows: pages_->setCurrentWidget(view_); break;
+    case State::Empty:
+        pages_->setCurrentWidget(empty_);
+        break;
+    case State::Rows:
+        pages_->setCurrentWidget(view_);
+        break;
     }
 }
 
@@ -369,15 +401,25 @@ QRect DataTable::actionRect(int visibleRow, const QString &name) const
 {
     if (!model_->hasActions()) return {};
     const QModelIndex index = model_->index(visibleRow, 0);
-    for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
-        if (a.name == name) return a.rect;
+    for (const PaintedAction &a : layoutActions(model_, visibleRow, view_->visualRect(index)))
+        if (a.info->name == name) return a.rect;
     return {};
+}
+
+std::optional<DataTable::ActionHit> DataTable::actionAt(const QPoint &pos) const
+{
+    const QModelIndex index = view_->indexAt(pos);
+    if (!isActionsCell(model_, index)) return std::nullopt;
+    for (const PaintedAction &a : layoutActions(model_, index.row(), view_->visualRect(index)))
+        if (a.rect.contains(pos)) return ActionHit{a.info, a.enabled, a.rect};
+    return std::nullopt;
 }
 
 std::vector<int> DataTable::selectedRows() const
 {
     std::vector<int> rows;
-    for (const QModelIndex &index : view_->selectionModel()->selectedRows()) rows.push_back(index.row());
+    for (const QModelIndex &index : view_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     if (rows.empty() && view_->currentIndex().isValid()) rows.push_back(view_->currentIndex().row());
     return rows;
@@ -390,19 +432,13 @@ void DataTable::copySelection()
     QGuiApplication::clipboard()->setText(model_->toTsv(rows));
 }
 
-void DataTable::trigger(const QString &name, int visibleRow)
-{
-    if (!model_->actionEnabled(visibleRow, name)) return;
-    emit actionTriggered(name, model_->sourceRow(visibleRow));
-}
-
 void DataTable::triggerAt(const QPoint &pos)
 {
     const QModelIndex index = view_->indexAt(pos);
     if (!index.isValid()) return;
-    if (model_->hasActions() && index.column() == 0) {
-        for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
-            if (a.rect.contains(pos)) trigger(a.name, index.row());
+    if (isActionsCell(model_, index)) {
+        if (const auto hit = actionAt(pos); hit && hit->enabled)
+            emit actionTriggered(hit->info->name, model_->sourceRow(index.row()));
         return;
     }
     if (rowsOpen_) emit rowActivated(model_->sourceRow(index.row()));
@@ -420,14 +456,15 @@ QMenu *DataTable::rowMenu(int visibleRow)
         connect(open, &QAction::triggered, this, [this, source] { emit rowActivated(source); });
         menu->addSeparator();
     }
-    for (const auto &info : model_->actions()) {
-        if (!model_->actionOffered(visibleRow, info.name)) continue;
+    for (const ListModelBase::OfferedAction &o : model_->offeredActions(visibleRow)) {
+        const auto &info = model_->actions()[size_t(o.action)];
         QAction *action = menu->addAction(info.text);
         action->setObjectName(info.name);
-        action->setEnabled(model_->actionEnabled(visibleRow, info.name));
+        action->setEnabled(o.enabled);
         if (info.onDeleteKey) action->setShortcut(QKeySequence::Delete);
         const QString name = info.name;
-        connect(action, &QAction::triggered, this, [this, name, source] { emit actionTriggered(name, source); });
+        connect(action, &QAction::triggered, this,
+                [this, name, source] { emit actionTriggered(name, source); });
     }
     if (!model_->actions().empty()) menu->addSeparator();
     QAction *copy = menu->addAction(QStringLiteral("Copier"));
@@ -453,17 +490,16 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseButtonRelease: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+            if (mouse->button() == Qt::LeftButton &&
+                !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
                 triggerAt(mouse->position().toPoint());
             break;
         }
         case QEvent::MouseMove: {
             const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
             const QModelIndex index = view_->indexAt(pos);
-            bool overAction = false;
-            if (index.isValid() && model_->hasActions() && index.column() == 0)
-                for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
-                    overAction |= a.enabled && a.rect.contains(pos);
+            const auto hit = actionAt(pos);
+            const bool overAction = hit && hit->enabled;
             view_->viewport()->setCursor(overAction || (rowsOpen_ && index.isValid() && index.column() > 0)
                                              ? Qt::PointingHandCursor
                                              : Qt::ArrowCursor);
@@ -477,19 +513,17 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::ToolTip: {
             const auto *help = static_cast<QHelpEvent *>(event);
-            const QModelIndex index = view_->indexAt(help->pos());
-            if (index.isValid() && model_->hasActions() && index.column() == 0) {
-                for (const PaintedAction &a : layoutActions(index, view_->visualRect(index)))
-                    if (a.rect.contains(help->pos())) {
-                        QToolTip::showText(help->globalPos(), a.text, view_->viewport(), a.rect);
-                        return true;
-                    }
-                QToolTip::hideText();
+            if (isActionsCell(model_, view_->indexAt(help->pos()))) {
+                if (const auto hit = actionAt(help->pos()))
+                    QToolTip::showText(help->globalPos(), hit->info->text, view_->viewport(), hit->rect);
+                else
+                    QToolTip::hideText();
                 return true;
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     } else if (watched == view_) {
         if (event->type() == QEvent::ContextMenu) {
@@ -497,7 +531,8 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
             int row = view_->currentIndex().row();
             QPoint at = view_->viewport()->mapToGlobal(view_->visualRect(view_->currentIndex()).center());
             if (menuEvent->reason() != QContextMenuEvent::Keyboard) {
-                const QModelIndex index = view_->indexAt(view_->viewport()->mapFromGlobal(menuEvent->globalPos()));
+                const QModelIndex index =
+                    view_->indexAt(view_->viewport()->mapFromGlobal(menuEvent->globalPos()));
                 row = index.row();
                 at = menuEvent->globalPos();
                 if (index.isValid() && !view_->selectionModel()->isRowSelected(row, {}))
@@ -515,7 +550,7 @@ bool DataTable::eventFilter(QObject *watched, QEvent *event)
             }
             if (key->key() == Qt::Key_Delete && row >= 0) {
                 const QString name = model_->deleteKeyAction(row);
-                if (!name.isEmpty()) trigger(name, row);
+                if (!name.isEmpty()) emit actionTriggered(name, model_->sourceRow(row));
                 return true;
             }
         }
@@ -544,5 +579,5 @@ void DataTable::updateTint()
                                       base.greenF() * (1 - amount) + accent.greenF() * amount,
                                       base.blueF() * (1 - amount) + accent.blueF() * amount);
     delegate->accent = accent;
-    refresh_->setIcon(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::WindowText)));
+    refresh_->setIcon(icons::themed(Icon::Refresh, palette().color(QPalette::WindowText)));
 }

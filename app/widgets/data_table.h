@@ -1,12 +1,14 @@
 #pragma once
 
+#include "services/list_model.h"
+
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class BusyIndicator;
 class EmptyState;
 class ErrorState;
-class ListModelBase;
 class QAction;
 class QMenu;
 class QModelIndex;
@@ -70,8 +72,15 @@ protected:
 private:
     void showState();
     void applyColumnWidths();
+    // The action button under a viewport position, if any.
+    struct ActionHit
+    {
+        const ListModelBase::ActionInfo *info;
+        bool enabled;
+        QRect rect;
+    };
+    std::optional<ActionHit> actionAt(const QPoint &viewportPos) const;
     void triggerAt(const QPoint &viewportPos);
-    void trigger(const QString &name, int visibleRow);
     void openMenu(int visibleRow, const QPoint &globalPos);
     void updateTint();
 

@@ -80,7 +80,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
 }
 
 DateField::DateField(const QString &placeholder, const QString &objectName, QWidget *parent)
-    : PickerField(placeholder, objectName, QStringLiteral("calendar-today"), parent)
+    : PickerField(placeholder, objectName, Icon::CalendarToday, parent)
 {
     connect(this, &QPushButton::clicked, this, [this] { openPicker(); });
     refresh();

@@ -14,8 +14,17 @@ constexpr int DiscSize = 72;
 constexpr int IconSize = 36;
 } // namespace
 
-EmptyState::EmptyState(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
-    : QWidget(parent), iconName_(icon)
+EmptyState::EmptyState(const QString &text, const QString &iconName, const QString &objectName,
+                       QWidget *parent)
+    : EmptyState(text, Icon::Inbox, objectName, parent)
+{
+    // An unknown name draws the disc alone, as it always did.
+    iconKind_ = icons::fromName(iconName);
+    refreshIcon();
+}
+
+EmptyState::EmptyState(const QString &text, Icon icon, const QString &objectName, QWidget *parent)
+    : QWidget(parent), iconKind_(icon)
 {
     setObjectName(objectName);
     auto *layout = new QVBoxLayout(this);
@@ -56,9 +65,9 @@ QString EmptyState::text() const
     return text_->text();
 }
 
-void EmptyState::setIcon(const QString &icon)
+void EmptyState::setIcon(Icon icon)
 {
-    iconName_ = icon;
+    iconKind_ = icon;
     refreshIcon();
 }
 
@@ -93,8 +102,9 @@ void EmptyState::refreshIcon()
     p.setBrush(soft);
     p.drawEllipse(QRectF(0, 0, DiscSize, DiscSize));
     const int offset = (DiscSize - IconSize) / 2;
-    p.drawPixmap(offset, offset,
-                 icons::themed(iconName_, accent(), IconSize).pixmap(IconSize, IconSize, QIcon::Normal));
+    if (iconKind_)
+        p.drawPixmap(offset, offset,
+                     icons::themed(*iconKind_, accent(), IconSize).pixmap(IconSize, IconSize, QIcon::Normal));
     p.end();
     icon_->setPixmap(disc);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "widgets/icons.h"
+
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -11,12 +14,15 @@ class EmptyState : public QWidget
 {
     Q_OBJECT
 public:
-    explicit EmptyState(const QString &text = {}, const QString &icon = QStringLiteral("inbox"),
+    explicit EmptyState(const QString &text = {}, Icon icon = Icon::Inbox,
                         const QString &objectName = QStringLiteral("emptyState"), QWidget *parent = nullptr);
+    // The old road, by icon file name, for the screens that still pass names.
+    EmptyState(const QString &text, const QString &iconName,
+               const QString &objectName = QStringLiteral("emptyState"), QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const;
-    void setIcon(const QString &icon);
+    void setIcon(Icon icon);
     // Shows the button with this label; an empty label hides it.
     void setActionText(const QString &label);
     QPushButton *actionButton() const { return action_; }
@@ -34,5 +40,5 @@ private:
     QLabel *icon_;
     QLabel *text_;
     QPushButton *action_;
-    QString iconName_;
+    std::optional<Icon> iconKind_;
 };

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 ErrorState::ErrorState(const QString &text, const QString &objectName, QWidget *parent)
-    : EmptyState(text, QStringLiteral("error-outline"), objectName, parent)
+    : EmptyState(text, Icon::ErrorOutline, objectName, parent)
 {
     actionButton()->setObjectName(objectName + QStringLiteral(".retry"));
     setProperty("error", true);

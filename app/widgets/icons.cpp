@@ -4,14 +4,138 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-QIcon icons::themed(const QString &name, const QColor &color, int size)
+#include <array>
+
+namespace {
+
+struct Named
+{
+    Icon icon;
+    const char *name;
+};
+
+// In the enum's order: name() indexes it.
+constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
+    {Icon::Add, "add"},
+    {Icon::ArrowBack, "arrow-back"},
+    {Icon::ArrowDownward, "arrow-downward"},
+    {Icon::ArrowForward, "arrow-forward"},
+    {Icon::ArrowUpward, "arrow-upward"},
+    {Icon::Assignment, "assignment"},
+    {Icon::Bolt, "bolt"},
+    {Icon::Business, "business"},
+    {Icon::Calendar, "calendar"},
+    {Icon::CalendarNext, "calendar-next"},
+    {Icon::CalendarPrev, "calendar-prev"},
+    {Icon::CalendarToday, "calendar-today"},
+    {Icon::Cancel, "cancel"},
+    {Icon::Category, "category"},
+    {Icon::Chart, "chart"},
+    {Icon::Check, "check"},
+    {Icon::CheckCircle, "check-circle"},
+    {Icon::CheckOnPrimary, "check-on-primary"},
+    {Icon::ChevronLeft, "chevron-left"},
+    {Icon::ChevronRight, "chevron-right"},
+    {Icon::CircleOutline, "circle-outline"},
+    {Icon::Close, "close"},
+    {Icon::Colorize, "colorize"},
+    {Icon::ComboArrow, "combo-arrow"},
+    {Icon::ContentCopy, "content-copy"},
+    {Icon::Delete, "delete"},
+    {Icon::Edit, "edit"},
+    {Icon::ErrorOutline, "error-outline"},
+    {Icon::Euro, "euro"},
+    {Icon::Event, "event"},
+    {Icon::ExpandLess, "expand-less"},
+    {Icon::ExpandMore, "expand-more"},
+    {Icon::Eye, "eye"},
+    {Icon::EyeOff, "eye-off"},
+    {Icon::FileDownload, "file-download"},
+    {Icon::Fitness, "fitness"},
+    {Icon::FitnessCenter, "fitness-center"},
+    {Icon::Group, "group"},
+    {Icon::Groups, "groups"},
+    {Icon::History, "history"},
+    {Icon::Image, "image"},
+    {Icon::Inbox, "inbox"},
+    {Icon::Info, "info"},
+    {Icon::LinkOff, "link-off"},
+    {Icon::Lock, "lock"},
+    {Icon::Logout, "logout"},
+    {Icon::Mail, "mail"},
+    {Icon::Membership, "membership"},
+    {Icon::Menu, "menu"},
+    {Icon::Palette, "palette"},
+    {Icon::Person, "person"},
+    {Icon::PersonAdd, "person-add"},
+    {Icon::PlayCircle, "play-circle"},
+    {Icon::Premium, "premium"},
+    {Icon::Receipt, "receipt"},
+    {Icon::Refresh, "refresh"},
+    {Icon::Room, "room"},
+    {Icon::Route, "route"},
+    {Icon::Save, "save"},
+    {Icon::Schedule, "schedule"},
+    {Icon::Search, "search"},
+    {Icon::Settings, "settings"},
+    {Icon::Shield, "shield"},
+    {Icon::ShoppingCart, "shopping-cart"},
+    {Icon::Sports, "sports"},
+    {Icon::Swap, "swap"},
+    {Icon::Ticket, "ticket"},
+    {Icon::Update, "update"},
+}};
+
+constexpr bool inEnumOrder()
+{
+    for (size_t i = 0; i < Files.size(); ++i)
+        if (size_t(Files[i].icon) != i) return false;
+    return true;
+}
+static_assert(inEnumOrder(), "Files lists the icons in the enum's order");
+
+constexpr std::array<Icon, Files.size()> everyIcon()
+{
+    std::array<Icon, Files.size()> out{};
+    for (size_t i = 0; i < Files.size(); ++i)
+        out[i] = Files[i].icon;
+    return out;
+}
+constexpr std::array<Icon, Files.size()> Every = everyIcon();
+
+} // namespace
+
+std::span<const Icon> icons::all()
+{
+    return Every;
+}
+
+QString icons::name(Icon icon)
+{
+    return QLatin1String(Files[size_t(icon)].name);
+}
+
+QString icons::resourcePath(Icon icon)
+{
+    return QStringLiteral(":/icons/%1.svg").arg(name(icon));
+}
+
+std::optional<Icon> icons::fromName(QStringView name)
+{
+    for (const Named &f : Files)
+        if (name == QLatin1String(f.name)) return f.icon;
+    return std::nullopt;
+}
+
+QIcon icons::themed(Icon which, const QColor &color, int size)
 {
     QIcon icon;
+    QSvgRenderer svg(resourcePath(which));
     for (int scale : {1, 2}) {
         QPixmap pixmap(size * scale, size * scale);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        QSvgRenderer(QStringLiteral(":/icons/%1.svg").arg(name)).render(&p);
+        svg.render(&p);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(pixmap.rect(), color);
         p.end();
@@ -19,4 +143,10 @@ QIcon icons::themed(const QString &name, const QColor &color, int size)
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+QIcon icons::themed(const QString &name, const QColor &color, int size)
+{
+    const std::optional<Icon> icon = fromName(name);
+    return icon ? themed(*icon, color, size) : QIcon();
 }

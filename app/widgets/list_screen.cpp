@@ -9,13 +9,12 @@
 #include "widgets/icons.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/search_card.h"
-#include "widgets/societe_choices.h"
 
 #include <QAction>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -28,36 +27,36 @@ ListScreenBase::ListScreenBase(const QString &title, const QString &name, QWidge
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(14);
 
-    societeRow_ = new QWidget(body);
-    auto *row = new QHBoxLayout(societeRow_);
+    // Named and labelled by declareScope; hidden until a screen fills it.
+    scopeRow_ = new QWidget(body);
+    auto *row = new QHBoxLayout(scopeRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    societes_ = new ChoiceList(name + QStringLiteral(".societe"), societeRow_);
-    auto *label = new QLabel(QStringLiteral("Société"), societeRow_);
-    societeLabel_ = label;
-    labelInput(label, societes_);
-    societeText_ = new QLabel(societeRow_);
-    societeText_->setObjectName(name + QStringLiteral(".societeText"));
-    societeText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    societeText_->hide();
-    row->addWidget(label);
-    row->addWidget(societes_, 1);
-    row->addWidget(societeText_, 1);
-    societeRow_->hide();
-    connect(societes_, &ChoiceList::valueChosen, this, [this](const QVariant &value) {
-        if (value.isValid()) emit societeChosen(value.toInt());
+    scope_ = new ChoiceList(QString(), scopeRow_);
+    scopeLabel_ = new QLabel(scopeRow_);
+    scopeText_ = new QLabel(scopeRow_);
+    scopeText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scopeText_->hide();
+    row->addWidget(scopeLabel_);
+    row->addWidget(scope_, 1);
+    row->addWidget(scopeText_, 1);
+    scopeRow_->hide();
+    connect(scope_, &ChoiceList::valueChosen, this, [this](const QVariant &value) {
+        if (!value.isValid()) return;
+        emit scopeChosen(value);
+        run(reload());
     });
-    column->addWidget(societeRow_);
+    column->addWidget(scopeRow_);
 
     search_ = new SearchCard(QStringLiteral("Rechercher"), name + QStringLiteral(".search"), body);
     column->addWidget(search_);
     column->addSpacing(2);
     setBody(body);
 
-    export_ = new QAction(icons::themed(QStringLiteral("file-download"), palette().color(QPalette::WindowText)),
+    export_ = new QAction(icons::themed(Icon::FileDownload, palette().color(QPalette::WindowText)),
                           QStringLiteral("Exporter (CSV)"), this);
     export_->setObjectName(name + QStringLiteral(".export"));
     export_->setToolTip(QStringLiteral("Exporter (CSV)"));
-    connect(export_, &QAction::triggered, this, [this] { exportCsv(); });
+    connect(export_, &QAction::triggered, this, [this] { run(exportCsv()); });
 }
 
 void ListScreenBase::bindModel(ListModelBase *model)
@@ -69,18 +68,27 @@ void ListScreenBase::bindModel(ListModelBase *model)
         model_->setSearchText(text);
         if (searchSlot_) *searchSlot_ = text;
     });
-    connect(table_, &DataTable::refreshRequested, this, [this] { reload(); });
+    connect(table_, &DataTable::refreshRequested, this, [this] { run(reload()); });
     connect(table_, &DataTable::actionTriggered, this, &ListScreenBase::onRowAction);
     connect(table_, &DataTable::rowActivated, this, &ListScreenBase::onRowOpened);
     connect(model, &ListModelBase::stateChanged, this,
             [this](ListModelBase::State state) { setBusy(state == ListModelBase::State::Loading); });
     QAction *refresh = table_->refreshAction();
-    refresh->setIcon(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::WindowText)));
+    refresh->setIcon(icons::themed(Icon::Refresh, palette().color(QPalette::WindowText)));
     addTitleAction(export_);
     addTitleAction(refresh);
+    model_->markLoading();
 }
 
-void ListScreenBase::setRowsOpen(bool open) { table_->setRowsOpen(open); }
+QCoro::Task<> ListScreenBase::opened()
+{
+    co_await reload();
+}
+
+void ListScreenBase::setRowsOpen(bool open)
+{
+    table_->setRowsOpen(open);
+}
 
 void ListScreenBase::setSearchHint(const QString &hint)
 {
@@ -89,7 +97,10 @@ void ListScreenBase::setSearchHint(const QString &hint)
     setInputLabel(search_->field(), hint);
 }
 
-void ListScreenBase::setEmptyText(const QString &text) { table_->setEmptyText(text); }
+void ListScreenBase::setEmptyText(const QString &text)
+{
+    table_->setEmptyText(text);
+}
 
 void ListScreenBase::keepSearchIn(QString &slot)
 {
@@ -98,109 +109,108 @@ void ListScreenBase::keepSearchIn(QString &slot)
     model_->setSearchText(slot);
 }
 
-void ListScreenBase::setSocieteChoices(const std::vector<SocieteDto> &list, std::optional<int> selected, bool visible)
+void ListScreenBase::declareScope(const QString &key, const QString &label)
 {
-    societes_->setChoices(societeChoices(list));
-    societes_->setValue(selected ? QVariant(*selected) : QVariant());
-    societeText_->setText(selectedSocieteText());
-    societeRow_->setVisible(visible || societeRowExtras_);
+    scope_->setObjectName(name_ + u'.' + key);
+    scopeText_->setObjectName(name_ + u'.' + key + QStringLiteral("Text"));
+    scopeLabel_->setText(label);
+    labelInput(scopeLabel_, scope_);
 }
 
-QString ListScreenBase::selectedSocieteText() const
+void ListScreenBase::setScopeChoices(const QList<Choice> &choices, const QVariant &selected, ScopeShown shown)
 {
-    const QVariant v = societes_->value();
-    if (!v.isValid()) return {};
-    for (const auto &choice : societes_->choices())
-        if (choice.value == v) return choice.label;
-    return {};
+    scope_->setChoices(choices);
+    scope_->setValue(selected);
+    QString text;
+    for (const Choice &choice : choices)
+        if (choice.value == scope_->value()) text = choice.label;
+    scopeText_->setText(text);
+    const bool asText = shown == ScopeShown::AsText;
+    scope_->setVisible(!asText);
+    scopeText_->setVisible(asText);
+    labelInput(scopeLabel_, asText ? static_cast<QWidget *>(scopeText_) : scope_);
+    scopeRow_->setVisible(shown != ScopeShown::No || scopeRowExtras_);
 }
 
-void ListScreenBase::setSocieteReadOnly(bool readOnly)
+QVariant ListScreenBase::scopeValue() const
 {
-    societeReadOnly_ = readOnly;
-    societes_->setVisible(!readOnly);
-    societeText_->setVisible(readOnly);
-    labelInput(societeLabel_, readOnly ? static_cast<QWidget *>(societeText_) : societes_);
+    return scope_->value();
 }
 
-void ListScreenBase::addToSocieteRow(QWidget *widget, int stretch)
+void ListScreenBase::addToScopeRow(QWidget *widget, int stretch)
 {
-    societeRowExtras_ = true;
-    static_cast<QHBoxLayout *>(societeRow_->layout())->addWidget(widget, stretch);
-    societeRow_->show();
+    scopeRowExtras_ = true;
+    static_cast<QHBoxLayout *>(scopeRow_->layout())->addWidget(widget, stretch);
+    scopeRow_->show();
 }
 
-std::optional<int> ListScreenBase::selectedSocieteId() const
+QCoro::Task<> ListScreenBase::reload()
 {
-    const QVariant v = societes_->value();
-    return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt;
+    // A list closed meanwhile (its form's work ending after it) has nobody to show rows to.
+    if (isClosed()) co_return;
+    co_await model_->reload();
 }
-
-QCoro::Task<> ListScreenBase::reload() { co_await model_->reload(); }
 
 QCoro::Task<> ListScreenBase::exportCsv()
 {
-    QPointer self(this);
     const QByteArray csv = model_->toCsv();
     QString suggested = title().toLower().replace(u' ', u'-') + QStringLiteral(".csv");
     try {
-        const auto path = co_await platform::fileSelector().saveFileName(suggested, QStringLiteral("CSV (*.csv)"));
-        if (!self || !path) co_return;
+        const auto path =
+            co_await platform::fileSelector().saveFileName(suggested, QStringLiteral("CSV (*.csv)"));
+        if (!path) co_return;
         QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
             throw KelumoError(file.errorString());
         notify(QStringLiteral("Export enregistré : ") + *path);
     } catch (const std::exception &e) {
-        if (self) notify(QStringLiteral("Export impossible : ") + noticeText(e));
+        notify(QStringLiteral("Export impossible : ") + noticeText(e));
     }
 }
 
-QAction *ListScreenBase::addTitleButton(const QString &text, const QString &icon, const QString &key,
-                                        std::function<void()> onTrigger)
+QAction *ListScreenBase::addTitleButton(const QString &text, Icon icon, const QString &key,
+                                        std::function<QCoro::Task<>()> onTrigger)
 {
     auto *action = new QAction(icons::themed(icon, palette().color(QPalette::WindowText)), text, this);
     action->setObjectName(name_ + u'.' + key);
     action->setToolTip(text);
-    connect(action, &QAction::triggered, this, std::move(onTrigger));
+    connect(action, &QAction::triggered, this,
+            [this, onTrigger = std::move(onTrigger)] { run(onTrigger()); });
     addTitleAction(action);
     return action;
 }
 
 QCoro::Task<QVariant> ListScreenBase::pushForm(Screen *form, Reload when)
 {
-    QPointer self(this);
     if (!navigator()) {
         delete form;
         co_return QVariant();
     }
     const QVariant result = co_await navigator()->push(form);
-    if (self && (when == Reload::Always || result.isValid())) co_await reload();
+    if (when == Reload::Always || result.isValid()) co_await reload();
     co_return result;
 }
 
 QCoro::Task<bool> ListScreenBase::runAction(std::function<QCoro::Task<>()> action)
 {
-    QPointer self(this);
     setBusy(true);
     try {
         co_await action();
-        if (self) setBusy(false);
+        setBusy(false);
         co_return true;
     } catch (const std::exception &e) {
-        if (!self) co_return false;
         setBusy(false);
         notify(noticeText(e));
         co_return false;
     }
 }
 
-QCoro::Task<> ListScreenBase::confirmRemoval(QString title, QString question, std::function<QCoro::Task<>()> remove,
-                                             QString done, QString confirmLabel)
+QCoro::Task<> ListScreenBase::confirmRemoval(QString title, QString question,
+                                             std::function<QCoro::Task<>()> remove, QString done,
+                                             QString confirmLabel)
 {
-    QPointer self(this);
     const bool confirmed = co_await confirm(this, title, question, confirmLabel);
-    if (!self || !confirmed) co_return;
-    if (!co_await runAction(std::move(remove)) || !self) co_return;
+    if (!confirmed || !co_await runAction(std::move(remove))) co_return;
     notify(done);
     co_await reload();
 }

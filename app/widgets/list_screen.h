@@ -1,16 +1,14 @@
 #pragma once
 
 #include "services/list_model.h"
-#include "services/societes_service.h"
+#include "widgets/choice_list.h"
+#include "widgets/icons.h"
 #include "widgets/screen.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
-#include <map>
-#include <optional>
 #include <vector>
 
-class ChoiceList;
 class DataTable;
 class QAction;
 class QLabel;
@@ -23,20 +21,28 @@ enum class SortKey {
     Value,     // by the value it shows (numbers, dates)
 };
 
-// The frame of a list screen: a company choice when the screen offers one,
-// the search card with "Réinitialiser", the table with its states, refresh
-// (title bar and F5) and "Exporter (CSV)". The typed part below adds the
-// columns, the row actions and the loader; a screen is then the file of what
-// is particular to it.
+// The frame of a list screen: a scope row when the screen narrows its rows to
+// one of a few scopes (a company), the search card with "Réinitialiser", the
+// table with its states, refresh (title bar and F5) and "Exporter (CSV)". The
+// typed part below adds the columns, the row actions and the loader; a screen
+// is then the file of what is particular to it.
+//
+// Its work runs through the frame (Screen::run): row actions, title buttons,
+// refresh, export and a change of scope, so that none of it needs a guard.
 class ListScreenBase : public Screen
 {
     Q_OBJECT
 public:
+    // How the scope row shows the scope chosen.
+    enum class ScopeShown {
+        No,       // not at all (the row still shows when widgets were added to it)
+        AsChoice, // as a choice list
+        AsText,   // as read-only text: nothing to choose
+    };
+
     DataTable *table() const { return table_; }
     ListModelBase *listModel() const { return model_; }
     SearchCard *searchCard() const { return search_; }
-    // "Société" above the table, shown by setSocieteChoices.
-    ChoiceList *societeChoice() const { return societes_; }
     QAction *exportAction() const { return export_; }
 
     void setSearchHint(const QString &hint);
@@ -45,17 +51,17 @@ public:
     // on the same slot starts with it.
     void keepSearchIn(QString &slot);
 
-    // Offers the companies in the "Société" choice (entries name (id:N)),
-    // selecting `selected`; shown only when `visible`.
-    void setSocieteChoices(const std::vector<SocieteDto> &list, std::optional<int> selected, bool visible);
-    std::optional<int> selectedSocieteId() const;
-    // The company chosen, as its entry reads ("Nom (id:N)"); empty without one.
-    QString selectedSocieteText() const;
-    // The company shown as text under "Société" instead of a choice.
-    void setSocieteReadOnly(bool readOnly);
-    // A widget in the company's row, after it (a field and its button); the
-    // row then shows whatever the company choice does.
-    void addToSocieteRow(QWidget *widget, int stretch = 0);
+    // The scope row, above the search: `label` heads it; its choice is named
+    // name + "." + key, its read-only text name + "." + key + "Text".
+    void declareScope(const QString &key, const QString &label);
+    // Offers `choices`, selecting `selected`, shown as `shown` says.
+    void setScopeChoices(const QList<Choice> &choices, const QVariant &selected, ScopeShown shown);
+    // The value of the scope chosen; invalid without one.
+    QVariant scopeValue() const;
+    ChoiceList *scopeChoice() const { return scope_; }
+    // A widget in the scope row, after the scope (a field and its button); the
+    // row then shows whatever the scope does.
+    void addToScopeRow(QWidget *widget, int stretch = 0);
 
     // Loads the rows again.
     QCoro::Task<> reload();
@@ -63,16 +69,20 @@ public:
     QCoro::Task<> exportCsv();
 
 signals:
-    // The user chose another company in the "Société" choice.
-    void societeChosen(int societeId);
+    // The user chose another scope; the rows are reloading.
+    void scopeChosen(const QVariant &value);
 
 protected:
     ListScreenBase(const QString &title, const QString &name, QWidget *parent);
+    // Loads the rows once the screen shows; the list waits in its loading
+    // state from the start. A screen that reads something first overrides it.
+    QCoro::Task<> opened() override;
     // The typed part hands its model over once, from its constructor.
     void bindModel(ListModelBase *model);
-    // An action of the title bar ("Nouveau type de cours"), named name + "." + key.
-    QAction *addTitleButton(const QString &text, const QString &icon, const QString &key,
-                            std::function<void()> onTrigger);
+    // An action of the title bar ("Nouveau type de cours"), named name + "." + key;
+    // its work runs through run().
+    QAction *addTitleButton(const QString &text, Icon icon, const QString &key,
+                            std::function<QCoro::Task<>()> onTrigger);
     // Asks "question" in the dialog `title` ("Annuler" / "Supprimer"); when
     // confirmed runs `remove`, shows `done` and reloads. A refusal shows the
     // error's notice text and leaves the rows as they were.
@@ -95,37 +105,73 @@ private:
     ListModelBase *model_ = nullptr;
     DataTable *table_ = nullptr;
     SearchCard *search_;
-    QWidget *societeRow_;
-    ChoiceList *societes_;
-    QLabel *societeLabel_;
-    QLabel *societeText_;
-    bool societeReadOnly_ = false;
-    bool societeRowExtras_ = false;
+    QWidget *scopeRow_;
+    QLabel *scopeLabel_;
+    ChoiceList *scope_;
+    QLabel *scopeText_;
+    bool scopeRowExtras_ = false;
     QAction *export_;
     QString *searchSlot_ = nullptr;
 };
 
-// The typed part: columns, row actions and the loader over records of type Row.
+// A button of the "Actions" column, and an entry of the row's menu, over
+// records of type Row. Its work runs through the screen's run(), on a copy of
+// the record (a reload may replace the rows meanwhile).
 //
-//   TypeCoursListScreen::TypeCoursListScreen() : ListScreen(u"Types de cours"_s, u"typecours"_s)
-//   {
-//       addColumn(u"Nom"_s, [](const TypeCoursDto &t) { return t.nom; }, SortKey::LowerCase);
-//       addRowAction(u"edit"_s, u"Modifier"_s, u"edit"_s, [this](TypeCoursDto t) { edit(t); });
-//       setLoader([this] { return load(); });
-//   }
+//   addRowAction(RowAction::edit([this](UserDto u) { return openForm(std::move(u)); }));
+//   addRowAction(RowAction::remove([this](UserDto u) { return confirmRemove(u); }, hasId));
+//   addRowAction(RowAction(u"unlink"_s, u"Retirer de la société"_s, Icon::LinkOff, unlink,
+//   RowAction::Removal));
+template <typename Row> struct RowActionOf
+{
+    using Run = std::function<QCoro::Task<>(Row)>;
+    using Rule = std::function<bool(const Row &)>;
+    enum Kind {
+        Plain,
+        // Painted in the warning colour, and what the Delete key does on the row.
+        Removal,
+    };
+
+    QString key;  // objectName of its menu entry, the name tests use
+    QString text; // tooltip, menu entry and accessible name
+    Icon icon;
+    Run run;
+    Kind kind = Plain;
+    Rule visible; // none: offered on every row
+    Rule enabled; // none: usable wherever offered
+
+    RowActionOf(QString key, QString text, Icon icon, Run run, Kind kind = Plain)
+        : key(std::move(key)), text(std::move(text)), icon(icon), run(std::move(run)), kind(kind)
+    {}
+    // "Modifier", with the pencil.
+    static RowActionOf edit(Run run, QString text = QStringLiteral("Modifier"))
+    {
+        return RowActionOf(QStringLiteral("edit"), std::move(text), Icon::Edit, std::move(run));
+    }
+    // "Supprimer", with the bin: a removal, usable where `enabled` says.
+    static RowActionOf remove(Run run, Rule enabled = {})
+    {
+        RowActionOf action(QStringLiteral("delete"), QStringLiteral("Supprimer"), Icon::Delete,
+                           std::move(run), Removal);
+        action.enabled = std::move(enabled);
+        return action;
+    }
+    // Offered only on the rows `rule` accepts.
+    RowActionOf visibleWhen(Rule rule) &&
+    {
+        visible = std::move(rule);
+        return std::move(*this);
+    }
+};
+
+// The typed part: columns, row actions and the loader over records of type Row.
+// See docs/screens.md, "A list screen".
 template <typename Row> class ListScreen : public ListScreenBase
 {
 public:
     using Model = ListModel<Row>;
     using Column = typename Model::Column;
-    struct ActionRules
-    {
-        std::function<bool(const Row &)> visible;
-        std::function<bool(const Row &)> enabled;
-        bool destructive = false;
-        // The Delete key stands for this action (a removal).
-        bool onDeleteKey = false;
-    };
+    using RowAction = RowActionOf<Row>;
 
     Model *model() const { return model_; }
 
@@ -138,8 +184,8 @@ protected:
     }
 
     // A column showing `text`, sorting as `sort` says.
-    void addColumn(const QString &title, std::function<QVariant(const Row &)> text, SortKey sort = SortKey::None,
-                   Column options = {})
+    void addColumn(const QString &title, std::function<QVariant(const Row &)> text,
+                   SortKey sort = SortKey::None, Column options = {})
     {
         options.title = title;
         options.text = text;
@@ -150,16 +196,17 @@ protected:
         columns_.push_back(std::move(options));
         model_->setColumns(columns_, actions_);
     }
-    // A button of the "Actions" column (and an entry of the row's menu).
-    void addRowAction(const QString &key, const QString &text, const QString &icon, std::function<void(Row)> run,
-                      ActionRules rules = {})
+    void addRowAction(RowAction action)
     {
-        actions_.push_back({key, icon, text, rules.destructive, rules.onDeleteKey, rules.visible, rules.enabled});
-        runs_[key] = std::move(run);
+        const bool removal = action.kind == RowAction::Removal;
+        actions_.push_back({action.key, icons::name(action.icon), action.text, removal, removal,
+                            std::move(action.visible), std::move(action.enabled)});
+        // In the model's order: the model's index of an action is its index here.
+        runs_.push_back(std::move(action.run));
         model_->setColumns(columns_, actions_);
     }
     // What a click on a row (or Enter) does; rows do not open without it.
-    void setRowOpener(std::function<void(Row)> open)
+    void setRowOpener(std::function<QCoro::Task<>(Row)> open)
     {
         opener_ = std::move(open);
         setRowsOpen(bool(opener_));
@@ -172,19 +219,18 @@ protected:
 
     void onRowAction(const QString &name, int sourceRow) override
     {
-        auto it = runs_.find(name);
-        // The record is copied: a reload may replace the rows while the action runs.
-        if (it != runs_.end() && sourceRow >= 0) it->second(model_->row(sourceRow));
+        const int action = model_->actionIndex(name);
+        if (action >= 0 && sourceRow >= 0) run(runs_[size_t(action)](model_->row(sourceRow)));
     }
     void onRowOpened(int sourceRow) override
     {
-        if (opener_ && sourceRow >= 0) opener_(model_->row(sourceRow));
+        if (opener_ && sourceRow >= 0) run(opener_(model_->row(sourceRow)));
     }
 
 private:
     Model *model_;
     std::vector<Column> columns_;
     std::vector<typename Model::Action> actions_;
-    std::map<QString, std::function<void(Row)>> runs_;
-    std::function<void(Row)> opener_;
+    std::vector<typename RowAction::Run> runs_;
+    std::function<QCoro::Task<>(Row)> opener_;
 };

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ModuleTile::ModuleTile(const QString &icon, const QString &title, const QString &subtitle,
-                       const QColor &accent, const QString &objectName, QWidget *parent)
+ModuleTile::ModuleTile(Icon icon, const QString &title, const QString &subtitle, const QColor &accent,
+                       const QString &objectName, QWidget *parent)
     : QAbstractButton(parent), icon_(icon), title_(title), subtitle_(subtitle), accent_(accent)
 {
     setObjectName(objectName);
@@ -110,7 +110,7 @@ void ModuleTile::paintEvent(QPaintEvent *)
         p.drawText(QRect(textLeft, y, textRight - textLeft, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    sm.elidedText(subtitle_, Qt::ElideRight, textRight - textLeft));
     }
-    icons::themed(QStringLiteral("chevron-right"), enabled ? accent : subColor, chevron)
+    icons::themed(Icon::ChevronRight, enabled ? accent : subColor, chevron)
         .paint(&p, QRect(int(card.right()) - 22 - chevron, int(card.center().y()) - chevron / 2, chevron,
                          chevron));
 }

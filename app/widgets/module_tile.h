@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/icons.h"
+
 #include <QAbstractButton>
 
 // A large entry of a dashboard: an icon on its accent colour, a title, a
@@ -10,7 +12,7 @@ class ModuleTile : public QAbstractButton
 public:
     static constexpr QSize DefaultSize{560, 110};
 
-    ModuleTile(const QString &icon, const QString &title, const QString &subtitle, const QColor &accent,
+    ModuleTile(Icon icon, const QString &title, const QString &subtitle, const QColor &accent,
                const QString &objectName = QStringLiteral("moduleTile"), QWidget *parent = nullptr);
 
     QString title() const { return title_; }
@@ -30,7 +32,7 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 
 private:
-    QString icon_;
+    Icon icon_;
     QString title_;
     QString subtitle_;
     QColor accent_;

@@ -6,8 +6,7 @@
 #include <QEvent>
 #include <QStyle>
 
-PickerField::PickerField(const QString &placeholder, const QString &objectName, const QString &icon,
-                         QWidget *parent)
+PickerField::PickerField(const QString &placeholder, const QString &objectName, Icon icon, QWidget *parent)
     : QPushButton(parent), placeholder_(placeholder), icon_(icon)
 {
     setObjectName(objectName);

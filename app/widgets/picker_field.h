@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/icons.h"
+
 #include <QPushButton>
 
 // What the kit's picker fields share: a field-like button with an icon in the
@@ -10,7 +12,7 @@ class PickerField : public QPushButton
 {
     Q_OBJECT
 public:
-    PickerField(const QString &placeholder, const QString &objectName, const QString &icon, QWidget *parent);
+    PickerField(const QString &placeholder, const QString &objectName, Icon icon, QWidget *parent);
 
 protected:
     // Shows the value; an empty text shows the placeholder in the empty look.
@@ -24,5 +26,5 @@ private:
     void refreshIcon();
 
     QString placeholder_;
-    QString icon_;
+    Icon icon_;
 };

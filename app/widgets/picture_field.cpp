@@ -17,10 +17,10 @@ PictureField::PictureField(const QString &objectName, const QString &chooseText,
 {
     setObjectName(objectName);
     preview_ = new Avatar(diameter, objectName + QStringLiteral(".preview"));
-    choose_ = new QPushButton(icons::themed(QStringLiteral("image"), palette().color(QPalette::ButtonText)), QString());
+    choose_ = new QPushButton(icons::themed(Icon::Image, palette().color(QPalette::ButtonText)), QString());
     setLiteralText(choose_, chooseText);
     choose_->setObjectName(objectName + QStringLiteral(".choose"));
-    remove_ = new QPushButton(icons::themed(QStringLiteral("delete"), palette().color(QPalette::ButtonText)), QString());
+    remove_ = new QPushButton(icons::themed(Icon::Delete, palette().color(QPalette::ButtonText)), QString());
     setLiteralText(remove_, removeText);
     remove_->setObjectName(objectName + QStringLiteral(".remove"));
 
@@ -53,7 +53,10 @@ void PictureField::setRemoveOffered(std::function<bool()> offered)
     refreshButtons();
 }
 
-void PictureField::setRounded(bool rounded) { preview_->setRounded(rounded); }
+void PictureField::setRounded(bool rounded)
+{
+    preview_->setRounded(rounded);
+}
 
 void PictureField::setEditable(bool editable)
 {
@@ -113,8 +116,10 @@ QCoro::Task<> PictureField::removePicture()
 void PictureField::show(std::optional<QByteArray> bytes)
 {
     // Bytes that are no image show the placeholder, but are still what the form holds.
-    if (bytes) preview_->setImageData(*bytes);
-    else preview_->clearImage();
+    if (bytes)
+        preview_->setImageData(*bytes);
+    else
+        preview_->clearImage();
     bytes_ = std::move(bytes);
     refreshButtons();
     emit changed();

@@ -6,8 +6,8 @@
 #include "widgets/navigation_stack.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
@@ -91,7 +91,10 @@ QString Screen::titleDetail() const
     return detail_->accessibleName();
 }
 
-void Screen::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
+void Screen::setTitleBarVisible(bool visible)
+{
+    titleBar_->setVisible(visible);
+}
 
 QToolButton *Screen::addTitleAction(QAction *action)
 {
@@ -145,7 +148,7 @@ void Screen::attach(NavigationStack *stack, bool canGoBack)
 {
     stack_ = stack;
     back_->setVisible(canGoBack);
-    back_->setIcon(icons::themed(QStringLiteral("arrow-back"), palette().color(QPalette::WindowText)));
+    back_->setIcon(icons::themed(Icon::ArrowBack, palette().color(QPalette::WindowText)));
 }
 
 void Screen::run(QCoro::Task<> work)

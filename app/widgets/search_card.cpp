@@ -29,9 +29,9 @@ SearchCard::SearchCard(const QString &placeholder, const QString &objectName, QW
     setInputLabel(field_, placeholder);
     field_->setClearButtonEnabled(true);
     field_->setMinimumWidth(220);
-    QAction *magnifier = field_->addAction(
-        icons::themed(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 20),
-        QLineEdit::LeadingPosition);
+    QAction *magnifier =
+        field_->addAction(icons::themed(Icon::Search, palette().color(QPalette::PlaceholderText), 20),
+                          QLineEdit::LeadingPosition);
     // Line edits make a button of every action: this one leads into the field.
     magnifier->setToolTip(QStringLiteral("Rechercher"));
     connect(magnifier, &QAction::triggered, field_, [this] { field_->setFocus(); });
@@ -42,7 +42,7 @@ SearchCard::SearchCard(const QString &placeholder, const QString &objectName, QW
     reset_ = new QPushButton(QStringLiteral("Réinitialiser"), this);
     reset_->setObjectName(objectName + QStringLiteral(".reset"));
     reset_->setCursor(Qt::PointingHandCursor);
-    reset_->setIcon(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::ButtonText), 18));
+    reset_->setIcon(icons::themed(Icon::Refresh, palette().color(QPalette::ButtonText), 18));
     connect(reset_, &QPushButton::clicked, this, &SearchCard::reset);
     row_->addWidget(reset_);
 }

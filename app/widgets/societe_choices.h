@@ -1,13 +1,5 @@
 #pragma once
 
-#include "services/societes_service.h"
-#include "widgets/choice_list.h"
-
-#include <vector>
-
-// A company as every choice shows it: name (id:N), "(id:null)" without id.
-QString societeLabel(const SocieteDto &societe);
-
-// The companies as a choice list offers them: name (id:N), valued by id.
-// Companies without id are left out.
-QList<Choice> societeChoices(const std::vector<SocieteDto> &list);
+// The old place of the company labels: the kit holds no records now. Kept for
+// the form screens that still include it; include view/societe_choices.h.
+#include "view/societe_choices.h"

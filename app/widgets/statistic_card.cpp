@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-StatisticCard::StatisticCard(const QString &icon, const QString &label, const QColor &accent,
-                             const QString &objectName, QWidget *parent)
+StatisticCard::StatisticCard(Icon icon, const QString &label, const QColor &accent, const QString &objectName,
+                             QWidget *parent)
     : QFrame(parent), icon_(icon), accent_(accent)
 {
     setObjectName(objectName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/icons.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -10,7 +12,7 @@ class StatisticCard : public QFrame
 {
     Q_OBJECT
 public:
-    StatisticCard(const QString &icon, const QString &label, const QColor &accent,
+    StatisticCard(Icon icon, const QString &label, const QColor &accent,
                   const QString &objectName = QStringLiteral("statCard"), QWidget *parent = nullptr);
 
     void setValue(const QString &value);
@@ -29,7 +31,7 @@ private:
     QLabel *badge_;
     QLabel *label_;
     QLabel *value_;
-    QString icon_;
+    Icon icon_;
     QString valueText_;
     QColor accent_;
     bool loading_ = false;

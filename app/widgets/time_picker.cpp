@@ -103,7 +103,7 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial, QStri
 }
 
 TimeField::TimeField(const QString &placeholder, const QString &objectName, QWidget *parent)
-    : PickerField(placeholder, objectName, QStringLiteral("schedule"), parent)
+    : PickerField(placeholder, objectName, Icon::Schedule, parent)
 {
     connect(this, &QPushButton::clicked, this, [this] { openPicker(); });
     refresh();

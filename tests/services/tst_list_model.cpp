@@ -2,10 +2,10 @@
 #include "services/list_model.h"
 #include "test_env.h"
 
+#include <QCoro/QCoroTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
 #include <cmath>
 
 namespace {
@@ -37,7 +37,9 @@ struct ItemModel : ListModel<Item>
                  .kind = CellKind::Check},
             },
             {
-                {.name = QStringLiteral("edit"), .icon = QStringLiteral("edit"), .text = QStringLiteral("Modifier")},
+                {.name = QStringLiteral("edit"),
+                 .icon = QStringLiteral("edit"),
+                 .text = QStringLiteral("Modifier")},
                 {.name = QStringLiteral("delete"),
                  .icon = QStringLiteral("delete"),
                  .text = QStringLiteral("Supprimer"),
@@ -54,7 +56,8 @@ struct ItemModel : ListModel<Item>
     QStringList names() const
     {
         QStringList out;
-        for (int r = 0; r < visibleCount(); ++r) out << rowAt(r).name;
+        for (int r = 0; r < visibleCount(); ++r)
+            out << rowAt(r).name;
         return out;
     }
     int column(const char *title) const { return columnOf(QString::fromUtf8(title)); }
@@ -75,7 +78,10 @@ QCoro::Task<std::vector<Item>> later(std::vector<Item> items, int ms, QString er
     co_return items;
 }
 
-std::vector<Item> one(const char *name) { return {Item{QString::fromUtf8(name), 1, 1}}; }
+std::vector<Item> one(const char *name)
+{
+    return {Item{QString::fromUtf8(name), 1, 1}};
+}
 
 // The slow load of a race: it says when its answer has arrived.
 // (String literals stay out of the coroutine's body: g++ 12 cannot build them there.)
@@ -102,13 +108,14 @@ private slots:
         QTest::newRow("int against double") << QVariant(2) << QVariant(1.5) << 1;
         QTest::newRow("NaN counts as empty") << QVariant(std::nan("")) << QVariant(-1) << -1;
         QTest::newRow("false before true") << QVariant(false) << QVariant(true) << -1;
-        QTest::newRow("dates in time order") << QVariant(QDate(2024, 1, 2)) << QVariant(QDate(2023, 12, 31)) << 1;
+        QTest::newRow("dates in time order")
+            << QVariant(QDate(2024, 1, 2)) << QVariant(QDate(2023, 12, 31)) << 1;
         QTest::newRow("numbers before texts") << QVariant(99) << QVariant(QStringLiteral("1")) << -1;
-        QTest::newRow("texts by characters") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("abd"))
-                                             << -1;
+        QTest::newRow("texts by characters")
+            << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("abd")) << -1;
         // Lower-cased comparison is by characters: an accented letter comes after z.
-        QTest::newRow("accents after z") << QVariant(QStringLiteral("émile")) << QVariant(QStringLiteral("zoé"))
-                                         << 1;
+        QTest::newRow("accents after z")
+            << QVariant(QStringLiteral("émile")) << QVariant(QStringLiteral("zoé")) << 1;
         QTest::newRow("equal texts") << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral("x")) << 0;
     }
     void sortKeysCompare()
@@ -146,12 +153,10 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("expected");
         // banane and Datte share 3; the empty quantity comes last going down.
-        QTest::newRow("negated keeps loaded order")
-            << int(ListModelBase::Descending::NegatedComparison)
-            << QStringList{"banane", "Datte", "cerise", "Abricot"};
-        QTest::newRow("reversed turns ties around")
-            << int(ListModelBase::Descending::ReversedAscending)
-            << QStringList{"Datte", "banane", "cerise", "Abricot"};
+        QTest::newRow("negated keeps loaded order") << int(ListModelBase::Descending::NegatedComparison)
+                                                    << QStringList{"banane", "Datte", "cerise", "Abricot"};
+        QTest::newRow("reversed turns ties around") << int(ListModelBase::Descending::ReversedAscending)
+                                                    << QStringList{"Datte", "banane", "cerise", "Abricot"};
     }
     void equalKeysFollowTheDescendingMode()
     {
@@ -234,9 +239,11 @@ private slots:
         QVERIFY(m.actionOffered(2, "delete") && !m.actionEnabled(2, "delete"));
         QCOMPARE(m.deleteKeyAction(0), QStringLiteral("delete"));
         QCOMPARE(m.deleteKeyAction(2), QString());
-        const QVariantList painted = m.index(2, 0).data(ListModelBase::ActionsRole).toList();
-        QCOMPARE(painted.size(), 3);
-        QCOMPARE(painted[1].toMap().value("enabled").toBool(), false);
+        const auto painted = m.offeredActions(2);
+        QCOMPARE(painted.size(), size_t(3));
+        QCOMPARE(m.actions()[size_t(painted[1].action)].name, QStringLiteral("delete"));
+        QCOMPARE(painted[1].enabled, false);
+        QCOMPARE(m.offeredActions(1).size(), size_t(2));
         // What a screen reader hears in the actions cell: the usable actions.
         QCOMPARE(m.index(2, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Modifier, Impair"));
     }
@@ -244,7 +251,9 @@ private slots:
     void csvHoldsTheVisibleRowsSafely()
     {
         ItemModel m;
-        m.setRows({{"Zoé; \"la\" grande", 2, 1}, {"=HYPERLINK(\"x\")", std::nullopt, -2}, {"Ève", -4, 3},
+        m.setRows({{"Zoé; \"la\" grande", 2, 1},
+                   {"=HYPERLINK(\"x\")", std::nullopt, -2},
+                   {"Ève", -4, 3},
                    {"kiwi", 1, 5}});
         m.clickHeader(m.column("Nom"));
         m.setSearchText(QStringLiteral("i")); // Zoé's line goes

@@ -277,7 +277,7 @@ private slots:
         ListFixture f(mine);
         f.waitForRows();
         QCOMPARE(f.rows(), rows);
-        QCOMPARE(f.list->societeChoice()->isVisible(), choiceShown);
+        QCOMPARE(f.list->scopeChoice()->isVisible(), choiceShown);
         const QList<QByteArray> gets = matching(f.env.server->targets(), "/users");
         QCOMPARE(gets, QList<QByteArray>{request});
         QCOMPARE(f.list->title(), QStringLiteral("Coachs"));
@@ -287,8 +287,8 @@ private slots:
     {
         ListFixture f(TwoCompanies);
         f.waitForRows();
-        f.list->societeChoice()->setCurrentIndex(1);
-        emit f.list->societeChoice()->activated(1);
+        f.list->scopeChoice()->setCurrentIndex(1);
+        emit f.list->scopeChoice()->activated(1);
         QTRY_COMPARE(f.model()->state(), ListModelBase::State::Empty);
         QCOMPARE(f.table()->emptyText(), QStringLiteral("Aucun coach"));
     }

@@ -161,7 +161,7 @@ private slots:
         auto *company = f.list->findChild<QLabel *>(QStringLiteral("members.societeText"));
         QVERIFY(company->isVisible());
         QCOMPARE(company->text(), QStringLiteral("Studio Nord (id:1)"));
-        QVERIFY(!f.list->societeChoice()->isVisible());
+        QVERIFY(!f.list->scopeChoice()->isVisible());
         QCOMPARE(f.names(), (QStringList{"Dupont Marc", "dupont anne", "Lambert"}));
         QVERIFY(f.list->findChild<QAction *>(QStringLiteral("members.add"))->isEnabled());
 

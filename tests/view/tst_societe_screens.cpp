@@ -132,6 +132,8 @@ struct Fixture
         stack.QWidget::show();
     }
     QString notice() const { return stack.notices()->currentText(); }
+    // Every notice asked for, in order, whatever is on show now.
+    QStringList notices() const { return stack.notices()->history(); }
     template <typename T = QWidget> T *find(const QString &name) const { return stack.findChild<T *>(name); }
     QList<RecordedRequest> sent(const QByteArray &method, const QByteArray &target = {}) const
     {
@@ -500,7 +502,7 @@ private slots:
                                 "notederappelaustart", "coachCRUDuser"})
             QVERIFY2(!body.contains(key), key);
         QTRY_COMPARE(f.stack.depth(), 1);
-        QCOMPARE(f.notice(), QStringLiteral("Société mise à jour"));
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Société mise à jour")});
     }
 
     void limitsAreSentOnlyWhenTheyReadAsWholeNumbers_data()
@@ -736,8 +738,9 @@ private slots:
                 keys << QString::fromStdString(item.key());
             // The whole record goes back (the server replaces it): nothing loaded is erased.
             keys.sort();
-            QCOMPARE(keys, (QStringList{"banqueNom", "bic", "codeJournal", "email", "emailPromoOk", "gsm", "iban", "id",
-                                        "nom", "nombrePlanAchete", "prenom", "raisonSociale", "typeuser"}));
+            QCOMPARE(keys,
+                     (QStringList{"banqueNom", "bic", "codeJournal", "email", "emailPromoOk", "gsm", "iban",
+                                  "id", "nom", "nombrePlanAchete", "prenom", "raisonSociale", "typeuser"}));
             QCOMPARE(QString::fromStdString(body["typeuser"].get<std::string>()), roleSent);
         }
         // The text typed stays for another try.

@@ -31,20 +31,24 @@ struct Studio
     QList<QByteArray> deleted;
     int deleteStatus = 204;
     int createStatus = 201;
+    int companiesStatus = 200;
 
     FakeResponse answer(const RecordedRequest &r)
     {
-        if (r.target == "/societes/mine" || r.target == "/societes") return FakeResponse::json(200, Companies);
+        if (r.target == "/societes/mine" || r.target == "/societes")
+            return FakeResponse::json(companiesStatus, companiesStatus == 200 ? Companies : "{}");
         if (r.method == "GET" && (r.target == "/typecours?societeId=1" || r.target == "/typecours"))
             return FakeResponse::json(200, NordTypes);
         if (r.target == "/typecours?societeId=2") return FakeResponse::json(200, "[]");
         if (r.method == "DELETE") {
             deleted << r.target;
-            return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : R"({"message":"lié à des cours"})");
+            return FakeResponse::json(deleteStatus,
+                                      deleteStatus == 204 ? "" : R"({"message":"lié à des cours"})");
         }
         if (r.method == "POST" && r.target == "/typecours")
-            return createStatus == 201 ? FakeResponse::json(201, R"({"id":9,"nom":"Zumba","societeId":1})")
-                                       : FakeResponse::json(createStatus, R"({"message":"Ce type existe déjà"})");
+            return createStatus == 201
+                       ? FakeResponse::json(201, R"({"id":9,"nom":"Zumba","societeId":1})")
+                       : FakeResponse::json(createStatus, R"({"message":"Ce type existe déjà"})");
         return FakeResponse::json(404, "{}");
     }
 };
@@ -76,6 +80,13 @@ struct ListFixture
         return out;
     }
     void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
+    // How many requests reached a target holding `part`.
+    int requestsFor(const QByteArray &part) const
+    {
+        const QList<QByteArray> targets = env.server->targets();
+        return int(std::count_if(targets.begin(), targets.end(),
+                                 [&](const QByteArray &t) { return t.contains(part); }));
+    }
     QAction *titleAction(const char *name) const { return list->findChild<QAction *>(name); }
     QString notice() const { return stack.notices()->currentText(); }
     void clickAction(int row, const char *name)
@@ -99,17 +110,37 @@ private slots:
     {
         ListFixture f("Admin");
         f.waitForRows();
-        QVERIFY(f.list->societeChoice()->isVisible());
-        QCOMPARE(f.list->societeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
+        QVERIFY(f.list->scopeChoice()->isVisible());
+        QCOMPARE(f.list->scopeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
         // "Societe" wins over "societeNom"; a type without either shows its company id.
         QCOMPARE(f.rows(), (QStringList{"yoga / Studio Nord", "Boxe / Nord", "Pilates / id:1"}));
         QVERIFY(f.titleAction("typecours.add")->isVisible());
 
-        f.list->societeChoice()->setCurrentIndex(1);
-        emit f.list->societeChoice()->activated(1);
+        f.list->scopeChoice()->setCurrentIndex(1);
+        emit f.list->scopeChoice()->activated(1);
         QTRY_COMPARE(f.model()->state(), ListModelBase::State::Empty);
         QCOMPARE(f.table()->emptyText(), QStringLiteral("Aucun type de cours"));
         QVERIFY(f.env.server->targets().contains("GET /typecours?societeId=2"));
+    }
+
+    // The companies are part of the load: their failure is the list's, and
+    // "Réessayer" reads them again before the types.
+    void companiesThatFailedAreRetriedWithTheList()
+    {
+        ListFixture f("Admin");
+        f.studio.companiesStatus = 500;
+        QTRY_COMPARE(f.model()->state(), ListModelBase::State::Error);
+        QCOMPARE(f.model()->errorText(), QStringLiteral("Erreur: Erreur 500"));
+        QVERIFY(!f.list->scopeChoice()->isVisible());
+        QCOMPARE(f.requestsFor("/typecours"), 0);
+
+        f.studio.companiesStatus = 200;
+        QTest::mouseClick(f.list->findChild<QPushButton *>(QStringLiteral("typecours.table.error.retry")),
+                          Qt::LeftButton);
+        f.waitForRows();
+        QCOMPARE(f.list->scopeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
+        QCOMPARE(f.requestsFor("/societes"), 2);
+        QVERIFY(f.env.server->targets().contains("GET /typecours?societeId=1"));
     }
 
     void searchSortAndReload()
@@ -156,7 +187,7 @@ private slots:
         QCOMPARE(again.rows().size(), 3);
         // A super-administrator sees every type: no company filter, no company choice.
         QVERIFY(again.env.server->targets().contains("GET /typecours"));
-        QVERIFY(!again.list->societeChoice()->isVisible());
+        QVERIFY(!again.list->scopeChoice()->isVisible());
     }
 
     void removeAfterConfirmation()
@@ -167,7 +198,8 @@ private slots:
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.confirmButton("confirmDialog.confirm")));
         QStringList texts;
-        for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
         QVERIFY2(texts.contains(QStringLiteral("Supprimer \"yoga\" ?")), qPrintable(texts.join('|')));
         QCOMPARE(ok->text(), QStringLiteral("Supprimer"));
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -195,7 +227,7 @@ private slots:
         QVERIFY(!f.titleAction("typecours.add")->isVisible());
         QVERIFY(f.table()->actionRect(0, QStringLiteral("edit")).isEmpty());
         QVERIFY(f.table()->actionRect(0, QStringLiteral("delete")).isEmpty());
-        QVERIFY(!f.list->societeChoice()->isVisible());
+        QVERIFY(!f.list->scopeChoice()->isVisible());
     }
 
     void createFromTheList()
@@ -249,7 +281,7 @@ private slots:
         stack.QWidget::show();
         stack.push(new TypeCoursFormScreen());
         QTRY_COMPARE(stack.depth(), 1);
-        QCOMPARE(stack.notices()->currentText(), QStringLiteral("Accès refusé"));
+        QCOMPARE(stack.notices()->history(), QStringList{QStringLiteral("Accès refusé")});
     }
 
     void exportWritesTheVisibleRows()

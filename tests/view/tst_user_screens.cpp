@@ -99,6 +99,8 @@ struct Fixture
         stack.QWidget::show();
     }
     QString notice() const { return stack.notices()->currentText(); }
+    // Every notice asked for, in order, whatever is on show now.
+    QStringList notices() const { return stack.notices()->history(); }
     QList<QByteArray> changes() const
     {
         QList<QByteArray> out;
@@ -278,7 +280,7 @@ private slots:
         QTest::keyClicks(f.field(QStringLiteral("motDePasse")), QStringLiteral("nouveau-secret"));
         f.form->saveAction()->trigger();
         QTRY_COMPARE(f.stack.depth(), 1);
-        QCOMPARE(f.notice(), QStringLiteral("Utilisateur mis à jour"));
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Utilisateur mis à jour")});
         const QJsonObject body = f.body("PUT", "/users/5");
         QStringList keys = body.keys();
         keys.sort();
@@ -351,7 +353,7 @@ private slots:
         QTest::keyClicks(f.field(QStringLiteral("motDePasse")), QStringLiteral(" secret "));
         f.form->saveAction()->trigger();
         QTRY_COMPARE(f.stack.depth(), 1);
-        QCOMPARE(f.notice(), QStringLiteral("Utilisateur créé"));
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Utilisateur créé")});
         QCOMPARE(f.changes(),
                  (QList<QByteArray>{"POST /users", "POST /users/30/societes/2", "POST /users/30/societes/1"}));
         const QJsonObject body = f.body("POST", "/users");

@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 class TestNavigation : public QObject
 {
@@ -51,9 +51,8 @@ private slots:
         NavigationStack stack;
         stack.show(new Screen(QStringLiteral("A")));
         bool released = false;
-        QCoro::connect(stack.push(new Screen(QStringLiteral("B"))), &stack, [&](const QVariant &r) {
-            released = !r.isValid();
-        });
+        QCoro::connect(stack.push(new Screen(QStringLiteral("B"))), &stack,
+                       [&](const QVariant &r) { released = !r.isValid(); });
         auto *only = new Screen(QStringLiteral("C"));
         stack.replaceAll(only);
         QTRY_VERIFY(released);
@@ -89,7 +88,8 @@ private slots:
         QCOMPARE(run(ApiClient().get("/cours/7")).status, 401);
         QTRY_VERIFY(qobject_cast<LoginScreen *>(stack->top()));
         QCOMPARE(stack->depth(), 1);
-        QCOMPARE(stack->notices()->currentText(), QStringLiteral("Session expirée. Veuillez vous reconnecter."));
+        QCOMPARE(stack->notices()->history(),
+                 QStringList{QStringLiteral("Session expirée. Veuillez vous reconnecter.")});
         QTRY_VERIFY(!env.fakes.secure->values.contains("auth_token"));
     }
 
@@ -102,7 +102,8 @@ private slots:
         QTest::newRow("empty token") << QVariant(QString()) << false << "login";
         QTest::newRow("unreadable store") << QVariant(QStringLiteral("a.b.c")) << true << "login";
         // Expired or not, a stored token leads home; the home screen finds no claims.
-        QTest::newRow("expired token") << QVariant(makeToken(R"({"id":1,"email":"a@b.c","exp":1})")) << false << "home";
+        QTest::newRow("expired token")
+            << QVariant(makeToken(R"({"id":1,"email":"a@b.c","exp":1})")) << false << "home";
         QTest::newRow("garbage token") << QVariant(QStringLiteral("garbage")) << false << "home";
     }
     void rootDeciderChoosesTheFirstScreen()
@@ -133,8 +134,9 @@ private slots:
         QWidget parent;
         parent.show();
         std::optional<bool> got;
-        QCoro::connect(confirm(&parent, QStringLiteral("Supprimer ?"), QStringLiteral("Le cours sera supprimé.")),
-                       &parent, [&](bool ok) { got = ok; });
+        QCoro::connect(
+            confirm(&parent, QStringLiteral("Supprimer ?"), QStringLiteral("Le cours sera supprimé.")),
+            &parent, [&](bool ok) { got = ok; });
         QPushButton *b = nullptr;
         QTRY_VERIFY((b = parent.findChild<QPushButton *>(button)));
         QTest::mouseClick(b, Qt::LeftButton);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/session.h"
 #include "services/users_service.h"
+#include "view/societe_scope.h"
 #include "widgets/list_screen.h"
 
 class BusyIndicator;
@@ -22,14 +22,15 @@ public:
     QCoro::Task<> linkByEmail();
 
 private:
-    QCoro::Task<> open();
     QCoro::Task<std::vector<UserDto>> load();
     QCoro::Task<> edit(UserDto member);
     QCoro::Task<> add();
-    void unlink(const UserDto &member);
+    QCoro::Task<> unlink(UserDto member);
     void setAdding(bool adding);
 
-    Session session_;
+    // The company shows as text when there is nothing to choose: the row
+    // holds the e-mail field anyway.
+    SocieteScope scope_{this, {.single = SocieteScope::Single::Text}};
     QLineEdit *email_;
     QPushButton *link_;
     BusyIndicator *linking_;

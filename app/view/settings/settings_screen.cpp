@@ -30,9 +30,13 @@ QFrame *card(QWidget *parent)
 
 } // namespace
 
-Screen *createSettingsScreen() { return new SettingsScreen(); }
+Screen *createSettingsScreen()
+{
+    return new SettingsScreen();
+}
 
-SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramètres de l'application"), parent)
+SettingsScreen::SettingsScreen(QWidget *parent)
+    : Screen(QStringLiteral("Paramètres de l'application"), parent)
 {
     setObjectName(QStringLiteral("settings"));
     auto *saveAction = new QAction(QStringLiteral("Enregistrer"));
@@ -66,8 +70,9 @@ SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramè
 
     auto *heading = new QLabel(QStringLiteral("Serveur de mises à jour"), form);
     heading->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 700; margin-top: 10px;"));
-    auto *help = new QLabel(
-        QStringLiteral("URL vers le fichier manifest.json contenant les métadonnées des versions Android, Windows, etc."), form);
+    auto *help = new QLabel(QStringLiteral("URL vers le fichier manifest.json contenant les métadonnées des "
+                                           "versions Android, Windows, etc."),
+                            form);
     help->setProperty("role", "muted");
     help->setWordWrap(true);
     v->addWidget(heading);
@@ -77,8 +82,9 @@ SettingsScreen::SettingsScreen(QWidget *parent) : Screen(QStringLiteral("Paramè
     url_->setObjectName(QStringLiteral("settings.url"));
     url_->setPlaceholderText(QStringLiteral("https://..."));
     url_->setMinimumHeight(42);
-    auto *reset = url_->addAction(icons::themed(QStringLiteral("refresh"), palette().color(QPalette::PlaceholderText), 20),
-                                  QLineEdit::TrailingPosition);
+    auto *reset =
+        url_->addAction(icons::themed(Icon::Refresh, palette().color(QPalette::PlaceholderText), 20),
+                        QLineEdit::TrailingPosition);
     reset->setObjectName(QStringLiteral("settings.resetUrl"));
     reset->setToolTip(QStringLiteral("Rétablir l'URL par défaut"));
     connect(reset, &QAction::triggered, this, &SettingsScreen::resetUrl);

@@ -3,12 +3,10 @@
 #include "view/societes/societe_form_screen.h"
 #include "widgets/data_table.h"
 #include "widgets/empty_state.h"
-#include "widgets/navigation_stack.h"
 #include "widgets/search_card.h"
 
 #include <QAction>
 #include <QLayout>
-#include <QPointer>
 
 namespace {
 
@@ -58,22 +56,18 @@ SocietesListScreen::SocietesListScreen(QWidget *parent)
     addColumn(
         QStringLiteral("Pays"), [pays](const SocieteDto &s) { return cell(pays(s)); }, SortKey::None,
         sortedOn(pays));
-    addRowAction(QStringLiteral("edit"), QStringLiteral("Modifier"), QStringLiteral("edit"),
-                 [this](SocieteDto s) { openForm(std::move(s)); });
-    addRowAction(QStringLiteral("delete"), QStringLiteral("Supprimer"), QStringLiteral("delete"),
-                 [this](SocieteDto s) { confirmRemove(s); },
-                 {.enabled = [](const SocieteDto &s) { return s.id.has_value(); },
-                  .destructive = true,
-                  .onDeleteKey = true});
-    setRowOpener([this](SocieteDto s) { openForm(std::move(s)); });
+    addRowAction(RowAction::edit([this](SocieteDto s) { return openForm(std::move(s)); }));
+    addRowAction(RowAction::remove([this](SocieteDto s) { return confirmRemove(std::move(s)); },
+                                   [](const SocieteDto &s) { return s.id.has_value(); }));
+    setRowOpener([this](SocieteDto s) { return openForm(std::move(s)); });
     setSearch([nom, email, tva, pays](const SocieteDto &s, const QString &needle) {
         return sortText(nom(s)).contains(needle) || sortText(email(s)).contains(needle) ||
                sortText(tva(s)).contains(needle) || sortText(pays(s)).contains(needle);
     });
 
-    create_ = addTitleButton(QStringLiteral("Créer"), QStringLiteral("add"), QStringLiteral("create"),
-                             [this] { openForm(std::nullopt); });
-    denied_ = new EmptyState(QStringLiteral("Accès réservé au SuperAdmin"), QStringLiteral("lock"),
+    create_ = addTitleButton(QStringLiteral("Créer"), Icon::Add, QStringLiteral("create"),
+                             [this] { return openForm(std::nullopt); });
+    denied_ = new EmptyState(QStringLiteral("Accès réservé au SuperAdmin"), Icon::Lock,
                              QStringLiteral("societes.denied"), body());
     body()->layout()->addWidget(denied_);
     // Until the claims are read the list waits; nothing is shown that the
@@ -81,8 +75,6 @@ SocietesListScreen::SocietesListScreen(QWidget *parent)
     showDenied(false);
     create_->setVisible(false);
     searchCard()->setEnabled(false);
-    listModel()->markLoading();
-    open();
 }
 
 void SocietesListScreen::showDenied(bool denied)
@@ -96,19 +88,16 @@ void SocietesListScreen::showDenied(bool denied)
     table()->refreshAction()->setVisible(!denied);
 }
 
-QCoro::Task<> SocietesListScreen::open()
+QCoro::Task<> SocietesListScreen::opened()
 {
-    QPointer self(this);
-    const Session session = co_await Session::readOrNone();
-    if (!self) co_return;
-    session_ = session;
+    session_ = co_await Session::readOrNone();
     if (!session_.is(Role::SuperAdmin)) {
         showDenied(true);
         co_return;
     }
     create_->setVisible(true);
     searchCard()->setEnabled(true);
-    setLoader([] { return SocietesService().list(); });
+    setLoader([]() -> QCoro::Task<std::vector<SocieteDto>> { co_return co_await SocietesService().list(); });
     co_await reload();
 }
 
@@ -119,15 +108,12 @@ QCoro::Task<> SocietesListScreen::openForm(std::optional<SocieteDto> societe)
     co_await pushForm(new SocieteFormScreen(std::move(societe)), Reload::Always);
 }
 
-void SocietesListScreen::confirmRemove(const SocieteDto &societe)
+QCoro::Task<> SocietesListScreen::confirmRemove(SocieteDto societe)
 {
-    if (!societe.id) return;
+    if (!societe.id) co_return;
     const int id = *societe.id;
-    confirmRemoval(
+    co_await confirmRemoval(
         QStringLiteral("Supprimer"), QStringLiteral("Supprimer la société \"%1\" ?").arg(societe.nom),
-        [id]() -> QCoro::Task<> {
-            SocietesService service;
-            co_await service.remove(id);
-        },
+        [id]() -> QCoro::Task<> { co_await SocietesService().remove(id); },
         QStringLiteral("Société supprimée"));
 }

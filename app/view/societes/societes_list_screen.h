@@ -16,11 +16,14 @@ class SocietesListScreen : public ListScreen<SocieteDto>
 public:
     explicit SocietesListScreen(QWidget *parent = nullptr);
 
+protected:
+    // Reads who is signed in before anything is asked of the server.
+    QCoro::Task<> opened() override;
+
 private:
-    QCoro::Task<> open();
     void showDenied(bool denied);
     QCoro::Task<> openForm(std::optional<SocieteDto> societe);
-    void confirmRemove(const SocieteDto &societe);
+    QCoro::Task<> confirmRemove(SocieteDto societe);
 
     Session session_;
     QAction *create_;

@@ -1,4 +1,4 @@
-#include "widgets/societe_choices.h"
+#include "view/societe_choices.h"
 
 QString societeLabel(const SocieteDto &societe)
 {
