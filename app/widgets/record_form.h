@@ -106,7 +106,7 @@ protected:
 
     // Creates the record (it has no id yet) or updates it, runs `then` on the
     // saved record (a picture to send, links to make), says texts.created or
-    // texts.updated and closes with the saved record. The id of a record
+    // texts.updated (when there is one) and closes with the saved record. The id of a record
     // created is kept before `then` runs: saving again after `then` failed
     // updates the record instead of creating it twice. A failure goes on to
     // the caller, with the form as typed.
@@ -117,7 +117,8 @@ protected:
         if (!saved.id) saved.id = sent.id;
         base_.id = saved.id;
         if (then) co_await then(saved);
-        notify(sent.id ? texts.updated : texts.created);
+        const QString &notice = sent.id ? texts.updated : texts.created;
+        if (!notice.isEmpty()) notify(notice);
         finish(QVariant::fromValue(saved));
     }
 

@@ -249,7 +249,7 @@ private slots:
         stack.QWidget::show();
         stack.push(new TypeCoursFormScreen());
         QTRY_COMPARE(stack.depth(), 1);
-        QCOMPARE(stack.notices()->currentText(), QStringLiteral("Accès refusé"));
+        QCOMPARE(stack.notices()->history(), QStringList{QStringLiteral("Accès refusé")});
     }
 
     void exportWritesTheVisibleRows()
