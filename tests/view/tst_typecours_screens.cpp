@@ -34,17 +34,20 @@ struct Studio
 
     FakeResponse answer(const RecordedRequest &r)
     {
-        if (r.target == "/societes/mine" || r.target == "/societes") return FakeResponse::json(200, Companies);
+        if (r.target == "/societes/mine" || r.target == "/societes")
+            return FakeResponse::json(200, Companies);
         if (r.method == "GET" && (r.target == "/typecours?societeId=1" || r.target == "/typecours"))
             return FakeResponse::json(200, NordTypes);
         if (r.target == "/typecours?societeId=2") return FakeResponse::json(200, "[]");
         if (r.method == "DELETE") {
             deleted << r.target;
-            return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : R"({"message":"lié à des cours"})");
+            return FakeResponse::json(deleteStatus,
+                                      deleteStatus == 204 ? "" : R"({"message":"lié à des cours"})");
         }
         if (r.method == "POST" && r.target == "/typecours")
-            return createStatus == 201 ? FakeResponse::json(201, R"({"id":9,"nom":"Zumba","societeId":1})")
-                                       : FakeResponse::json(createStatus, R"({"message":"Ce type existe déjà"})");
+            return createStatus == 201
+                       ? FakeResponse::json(201, R"({"id":9,"nom":"Zumba","societeId":1})")
+                       : FakeResponse::json(createStatus, R"({"message":"Ce type existe déjà"})");
         return FakeResponse::json(404, "{}");
     }
 };
@@ -78,6 +81,8 @@ struct ListFixture
     void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
     QAction *titleAction(const char *name) const { return list->findChild<QAction *>(name); }
     QString notice() const { return stack.notices()->currentText(); }
+    // Every notice asked for, in order.
+    QStringList notices() const { return stack.notices()->history(); }
     void clickAction(int row, const char *name)
     {
         QTest::mouseClick(table()->view()->viewport(), Qt::LeftButton, {},
@@ -167,7 +172,8 @@ private slots:
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.confirmButton("confirmDialog.confirm")));
         QStringList texts;
-        for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
         QVERIFY2(texts.contains(QStringLiteral("Supprimer \"yoga\" ?")), qPrintable(texts.join('|')));
         QCOMPARE(ok->text(), QStringLiteral("Supprimer"));
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -221,7 +227,7 @@ private slots:
         nom->clear();
         QTest::keyClicks(nom, QStringLiteral("  Zumba "));
         QTest::keyClick(nom, Qt::Key_Return);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Ce type existe déjà"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Ce type existe déjà")});
         QCOMPARE(f.stack.top(), form);
         QCOMPARE(nom->text(), QStringLiteral("  Zumba "));
         QVERIFY(form->saveAction()->isEnabled());
@@ -229,8 +235,9 @@ private slots:
         f.studio.createStatus = 201;
         f.env.server->clearRequests();
         form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Type de cours créé"));
         QTRY_COMPARE(f.stack.top(), f.list);
+        QCOMPARE(f.notices(),
+                 (QStringList{QStringLiteral("Ce type existe déjà"), QStringLiteral("Type de cours créé")}));
         const RecordedRequest post = [&] {
             for (const auto &r : f.env.server->requests())
                 if (r.method == "POST") return r;
