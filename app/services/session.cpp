@@ -14,11 +14,16 @@ QString roleText(Role role)
     return {};
 }
 
+Role roleFromText(const QString &text)
+{
+    for (Role r : {Role::SuperAdmin, Role::Admin, Role::Coach, Role::Client})
+        if (text == roleText(r)) return r;
+    return Role::None;
+}
+
 Session::Session(std::optional<JwtClaims> claims) : claims_(std::move(claims))
 {
-    if (!claims_ || !claims_->typeuser) return;
-    for (Role r : {Role::SuperAdmin, Role::Admin, Role::Coach, Role::Client})
-        if (*claims_->typeuser == roleText(r)) role_ = r;
+    if (claims_ && claims_->typeuser) role_ = roleFromText(*claims_->typeuser);
 }
 
 QCoro::Task<Session> Session::read(AuthService auth)

@@ -14,6 +14,8 @@ enum class Role { None, SuperAdmin, Admin, Coach, Client };
 
 // The claim text of a role ("SuperAdmin", ...); empty for Role::None.
 QString roleText(Role role);
+// The role a text spells exactly (a user record's "typeuser"); Role::None otherwise.
+Role roleFromText(const QString &text);
 
 // Who is signed in, read once from the stored token: the role as a type, the
 // raw role text (shown to the user, and compared letter case aside where the

@@ -1,5 +1,7 @@
 #include "widgets/app_style.h"
 
+#include <QWidget>
+
 namespace {
 QString hex(const QColor &c)
 {
@@ -50,6 +52,11 @@ QLineEdit[invalid="true"] { border: 2px solid @error; padding: 7px 11px; }
 QLabel[role="fieldError"] { color: @error; font-size: 9pt; }
 QLabel[role="fieldLabel"] { color: @onSurfaceVariant; font-size: 8.5pt; font-weight: 700; letter-spacing: 1px; }
 QLabel[role="muted"] { color: @onSurfaceVariant; }
+QLabel[role="hint"] { color: @onSurfaceVariant; font-size: 9pt; }
+QLabel[role="sectionTitle"] { font-weight: 700; margin-top: 12px; }
+QLabel[role="warning"] {
+  background: #FFF3E0; color: #8A4B00; border: 1px solid #FFB74D; border-radius: 8px; padding: 10px 12px;
+}
 QPushButton {
   background: @surfaceContainer; color: @onSurface; border: 1px solid @outlineVariant;
   border-radius: 10px; padding: 8px 18px;
@@ -157,4 +164,50 @@ QToolTip { background: @onSurface; color: @surface; border: none; padding: 4px 8
     for (const auto &[key, value] : values)
         css.replace(QLatin1String(key), value);
     return css;
+}
+
+const char *styleRoleName(StyleRole role)
+{
+    switch (role) {
+    case StyleRole::Card:
+        return "card";
+    case StyleRole::FieldError:
+        return "fieldError";
+    case StyleRole::FieldLabel:
+        return "fieldLabel";
+    case StyleRole::Muted:
+        return "muted";
+    case StyleRole::Hint:
+        return "hint";
+    case StyleRole::SectionTitle:
+        return "sectionTitle";
+    case StyleRole::Warning:
+        return "warning";
+    case StyleRole::FieldButton:
+        return "fieldButton";
+    case StyleRole::PickerField:
+        return "pickerField";
+    case StyleRole::PickerHeadline:
+        return "pickerHeadline";
+    case StyleRole::TimeCell:
+        return "timeCell";
+    case StyleRole::TimeDisplay:
+        return "timeDisplay";
+    case StyleRole::TableCard:
+        return "tableCard";
+    case StyleRole::StatCard:
+        return "statCard";
+    case StyleRole::StatValue:
+        return "statValue";
+    case StyleRole::StateText:
+        return "stateText";
+    case StyleRole::ChoiceList:
+        return "choiceList";
+    }
+    return "";
+}
+
+void setStyleRole(QWidget *widget, StyleRole role)
+{
+    widget->setProperty("role", QString::fromLatin1(styleRoleName(role)));
 }

@@ -5,7 +5,43 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 // The look of the whole window for a colour scheme: a palette for the widgets
 // that paint themselves, a style sheet for the rest.
 QPalette paletteFor(const ColorScheme &scheme);
 QString styleSheetFor(const ColorScheme &scheme);
+
+// The looks the style sheet gives by a widget's "role" property: every role a
+// widget takes is one of these, and each is styled in styleSheetFor, so that
+// screens state what a widget is and never colour it themselves.
+enum class StyleRole {
+    Card,           // a raised frame around a group of fields
+    FieldError,     // the message under a field that failed its rule
+    FieldLabel,     // the small upper-case label of a field
+    Muted,          // a secondary text
+    Hint,           // a grey explanation under a field or a picture
+    SectionTitle,   // a heading between groups of fields
+    Warning,        // a banner saying why the form cannot be changed
+    FieldButton,    // the square button beside a field (a colour picker)
+    PickerField,    // a field-like button opening a picker
+    PickerHeadline, // the value spelt out at the top of a picker
+    TimeCell,       // an hour or a minute of the time picker
+    TimeDisplay,    // the large time of the time picker
+    TableCard,      // the frame around a data table
+    StatCard,       // a statistic card
+    StatValue,      // the figure of a statistic card
+    StateText,      // the text of an empty or error state
+    ChoiceList,     // the list of a choice dialog
+};
+inline constexpr StyleRole AllStyleRoles[] = {
+    StyleRole::Card,        StyleRole::FieldError,     StyleRole::FieldLabel, StyleRole::Muted,
+    StyleRole::Hint,        StyleRole::SectionTitle,   StyleRole::Warning,    StyleRole::FieldButton,
+    StyleRole::PickerField, StyleRole::PickerHeadline, StyleRole::TimeCell,   StyleRole::TimeDisplay,
+    StyleRole::TableCard,   StyleRole::StatCard,       StyleRole::StatValue,  StyleRole::StateText,
+    StyleRole::ChoiceList,
+};
+// The property value of a role ("fieldError").
+const char *styleRoleName(StyleRole role);
+// Gives the widget the look of its role.
+void setStyleRole(QWidget *widget, StyleRole role);

@@ -2,6 +2,7 @@
 
 #include "services/errors.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_style.h"
 #include "widgets/choice_list.h"
 #include "widgets/color_field.h"
 #include "widgets/icons.h"
@@ -9,14 +10,13 @@
 
 #include <QAction>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTabWidget>
-#include <QHBoxLayout>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 FormScreen::Rule FormScreen::required(const QString &message)
@@ -44,7 +44,7 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
 {
     setObjectName(name);
     auto *card = new QFrame();
-    card->setProperty("role", "card");
+    setStyleRole(card, StyleRole::Card);
     card->setMaximumWidth(880);
     form_ = new QFormLayout(card);
     form_->setContentsMargins(28, 24, 28, 24);
@@ -52,6 +52,12 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
     form_->setVerticalSpacing(6);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    banner_ = new QLabel();
+    banner_->setObjectName(name + QStringLiteral(".banner"));
+    setStyleRole(banner_, StyleRole::Warning);
+    banner_->setWordWrap(true);
+    form_->addRow(banner_);
+    form_->setRowVisible(banner_, false);
 
     auto *holder = new QWidget();
     auto *column = new QVBoxLayout(holder);
@@ -80,16 +86,21 @@ FormScreen::FormScreen(const QString &title, const QString &name, QWidget *paren
     addTitleAction(save_);
 }
 
+QString FormScreen::fieldName(const QString &key) const
+{
+    return name_ + u'.' + key;
+}
+
 QWidget *FormScreen::cellFor(const QString &key, const QString &label, QWidget *field,
                              std::function<QString()> check, QLabel **captionOut)
 {
-    if (field->objectName().isEmpty()) field->setObjectName(name_ + u'.' + key);
+    if (field->objectName().isEmpty()) field->setObjectName(fieldName(key));
     auto *caption = new QLabel();
     setLiteralText(caption, label);
     labelInput(caption, field);
     auto *error = new QLabel();
-    error->setObjectName(name_ + u'.' + key + QStringLiteral(".error"));
-    error->setProperty("role", "error");
+    error->setObjectName(fieldName(key) + QStringLiteral(".error"));
+    setStyleRole(error, StyleRole::FieldError);
     error->hide();
     auto *cell = new QWidget();
     auto *v = new QVBoxLayout(cell);
@@ -102,7 +113,8 @@ QWidget *FormScreen::cellFor(const QString &key, const QString &label, QWidget *
     return cell;
 }
 
-QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *field, std::function<QString()> check)
+QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *field,
+                            std::function<QString()> check)
 {
     QLabel *caption = nullptr;
     QWidget *cell = cellFor(key, label, field, std::move(check), &caption);
@@ -110,18 +122,20 @@ QWidget *FormScreen::addRow(const QString &key, const QString &label, QWidget *f
     return field;
 }
 
-QWidget *FormScreen::addField(const QString &key, const QString &label, QWidget *field, std::function<QString()> check)
+QWidget *FormScreen::addField(const QString &key, const QString &label, QWidget *field,
+                              std::function<QString()> check)
 {
     return addRow(key, label, field, std::move(check));
 }
 
 void FormScreen::addPair(const QString &firstKey, const QString &firstLabel, QWidget *first,
-                         const QString &secondKey, const QString &secondLabel, QWidget *second)
+                         const QString &secondKey, const QString &secondLabel, QWidget *second,
+                         std::function<QString()> firstCheck, std::function<QString()> secondCheck)
 {
     QLabel *firstCaption = nullptr;
-    QWidget *firstCell = cellFor(firstKey, firstLabel, first, {}, &firstCaption);
+    QWidget *firstCell = cellFor(firstKey, firstLabel, first, std::move(firstCheck), &firstCaption);
     QLabel *secondCaption = nullptr;
-    QWidget *secondCell = cellFor(secondKey, secondLabel, second, {}, &secondCaption);
+    QWidget *secondCell = cellFor(secondKey, secondLabel, second, std::move(secondCheck), &secondCaption);
     // The second caption sits in the row, right-aligned like the form's own labels.
     secondCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *row = new QWidget();
@@ -131,12 +145,13 @@ void FormScreen::addPair(const QString &firstKey, const QString &firstLabel, QWi
     h->addWidget(firstCell, 1);
     h->addWidget(secondCaption);
     h->addWidget(secondCell, 1);
-    // Hiding the first field's row hides the pair.
-    fields_.back().label = firstCaption;
     form_->addRow(firstCaption, row);
 }
 
-void FormScreen::addWide(QWidget *widget) { form_->addRow(widget); }
+void FormScreen::addWide(QWidget *widget)
+{
+    form_->addRow(widget);
+}
 
 QPlainTextEdit *FormScreen::addTextArea(const QString &key, const QString &label, int lines)
 {
@@ -154,14 +169,16 @@ QLineEdit *FormScreen::addPasswordField(const QString &key, const QString &label
     QLineEdit *edit = addTextField(key, label, std::move(rule), QStringLiteral("lock"));
     edit->setEchoMode(QLineEdit::Password);
     edit->setClearButtonEnabled(false);
-    auto *eye = edit->addAction(icons::themed(QStringLiteral("eye"), palette().color(QPalette::PlaceholderText), 20),
-                                QLineEdit::TrailingPosition);
+    auto *eye =
+        edit->addAction(icons::themed(QStringLiteral("eye"), palette().color(QPalette::PlaceholderText), 20),
+                        QLineEdit::TrailingPosition);
     eye->setObjectName(edit->objectName() + QStringLiteral(".eye"));
     eye->setToolTip(QStringLiteral("Afficher le mot de passe"));
     connect(eye, &QAction::triggered, edit, [edit, eye] {
         const bool hidden = edit->echoMode() == QLineEdit::Password;
         edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        eye->setToolTip(hidden ? QStringLiteral("Masquer le mot de passe") : QStringLiteral("Afficher le mot de passe"));
+        eye->setToolTip(hidden ? QStringLiteral("Masquer le mot de passe")
+                               : QStringLiteral("Afficher le mot de passe"));
     });
     nameFieldButtons(edit);
     return edit;
@@ -174,9 +191,9 @@ void FormScreen::setFieldHint(QWidget *field, const QString &hint)
         if (!f.hint) {
             f.hint = new QLabel();
             f.hint->setObjectName(field->objectName() + QStringLiteral(".hint"));
-            f.hint->setProperty("role", "hint");
-            f.hint->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
-            if (auto *v = qobject_cast<QVBoxLayout *>(f.error->parentWidget()->layout())) v->addWidget(f.hint);
+            setStyleRole(f.hint, StyleRole::Hint);
+            if (auto *v = qobject_cast<QVBoxLayout *>(f.error->parentWidget()->layout()))
+                v->addWidget(f.hint);
         }
         f.hint->setText(hint);
         f.hint->setVisible(!hint.isEmpty());
@@ -198,7 +215,8 @@ QTabWidget *FormScreen::pages(const QString &formTitle)
 QList<QWidget *> FormScreen::fieldWidgets() const
 {
     QList<QWidget *> list;
-    for (const Field &f : fields_) list << f.widget;
+    for (const Field &f : fields_)
+        list << f.widget;
     return list;
 }
 
@@ -212,8 +230,10 @@ QLineEdit *FormScreen::newTextInput(const QString &label)
     return edit;
 }
 
-std::pair<QLineEdit *, QLineEdit *> FormScreen::addTextPair(const QString &firstKey, const QString &firstLabel,
-                                                            const QString &secondKey, const QString &secondLabel)
+std::pair<QLineEdit *, QLineEdit *> FormScreen::addTextPair(const QString &firstKey,
+                                                            const QString &firstLabel,
+                                                            const QString &secondKey,
+                                                            const QString &secondLabel)
 {
     QLineEdit *first = newTextInput(firstLabel);
     QLineEdit *second = newTextInput(secondLabel);
@@ -237,7 +257,7 @@ QLineEdit *FormScreen::addTextField(const QString &key, const QString &label, Ru
 
 ChoiceList *FormScreen::addChoice(const QString &key, const QString &label)
 {
-    auto *choice = new ChoiceList(name_ + u'.' + key);
+    auto *choice = new ChoiceList(fieldName(key));
     addRow(key, label, choice, {});
     return choice;
 }
@@ -251,37 +271,62 @@ ToggleSwitch *FormScreen::addSwitch(const QString &key, const QString &label)
 
 ColorField *FormScreen::addColorField(const QString &key, const QString &label)
 {
-    auto *color = new ColorField(name_ + u'.' + key);
+    auto *color = new ColorField(fieldName(key));
     addRow(key, label, color, {});
     return color;
 }
 
-void FormScreen::addSection(const QString &title)
+QLabel *FormScreen::addSection(const QString &title)
 {
     auto *heading = new QLabel();
     setLiteralText(heading, title);
-    heading->setProperty("role", "sectionTitle");
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; margin-top: 12px;"));
+    setStyleRole(heading, StyleRole::SectionTitle);
     form_->addRow(heading);
+    return heading;
 }
 
 void FormScreen::setFieldVisible(QWidget *field, bool visible)
 {
-    for (const Field &f : fields_)
-        if (f.widget == field) {
-            // A field of a pair has its own caption in the row.
-            if (form_->indexOf(f.label) >= 0 || form_->labelForField(f.label)) form_->setRowVisible(f.label, visible);
-            else {
-                f.label->setVisible(visible);
-                f.widget->parentWidget()->setVisible(visible);
-            }
+    for (Field &f : fields_) {
+        if (f.widget != field) continue;
+        // A lone field, or the first of a pair, has its caption as the label
+        // of its form row: the row goes, with any field beside it. The second
+        // of a pair has its caption inside that row.
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form_->getWidgetPosition(f.label, &row, &role);
+        if (row < 0) {
+            f.hidden = !visible;
+            f.label->setVisible(visible);
+            f.widget->parentWidget()->setVisible(visible);
+            return;
         }
+        form_->setRowVisible(row, visible);
+        QWidget *rowWidget = form_->itemAt(row, QFormLayout::FieldRole)->widget();
+        for (Field &g : fields_)
+            if (rowWidget->isAncestorOf(g.widget)) g.hidden = !visible;
+        return;
+    }
+    // A section or a wide widget.
+    if (form_->indexOf(field) >= 0) form_->setRowVisible(field, visible);
+}
+
+void FormScreen::setReadOnly(bool readOnly, const QString &banner, const QString &refusal)
+{
+    readOnly_ = readOnly;
+    refusal_ = refusal;
+    setLiteralText(banner_, banner);
+    form_->setRowVisible(banner_, readOnly && !banner.isEmpty());
+    for (const Field &f : fields_)
+        f.widget->setEnabled(!readOnly);
+    save_->setVisible(!readOnly);
+    refreshSaveAction();
 }
 
 QString FormScreen::fieldError(const QString &key) const
 {
     for (const Field &f : fields_)
-        if (f.key == key) return f.error->isVisible() ? f.error->text() : QString();
+        if (f.key == key) return f.error->isHidden() ? QString() : f.error->text();
     return {};
 }
 
@@ -289,34 +334,57 @@ bool FormScreen::validate()
 {
     QWidget *firstBad = nullptr;
     for (const Field &f : fields_) {
-        const QString message = f.check && f.widget->isVisibleTo(this) ? f.check() : QString();
+        // A field on a page not shown is checked all the same: only the fields
+        // hidden on purpose are not the user's to fill.
+        const QString message = f.check && !f.hidden ? f.check() : QString();
         f.error->setText(message);
         f.error->setVisible(!message.isEmpty());
         if (!message.isEmpty() && !firstBad) firstBad = f.widget;
     }
-    if (firstBad) firstBad->setFocus();
+    if (firstBad) showFirstFault(firstBad);
     return !firstBad;
+}
+
+void FormScreen::showFirstFault(QWidget *field)
+{
+    if (tabs_) tabs_->setCurrentWidget(formPage_);
+    if (auto *scroll = qobject_cast<QScrollArea *>(formPage_)) scroll->ensureWidgetVisible(field);
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void FormScreen::setSaving(bool saving)
 {
     saving_ = saving;
-    save_->setEnabled(!saving);
+    refreshSaveAction();
     setBusy(saving);
     emit savingChanged(saving);
 }
 
-QCoro::Task<> FormScreen::save()
+void FormScreen::refreshSaveAction()
 {
-    if (saving_ || !handler_ || !validate()) co_return;
-    QPointer self(this);
+    save_->setEnabled(!saving_ && !readOnly_);
+}
+
+void FormScreen::save()
+{
+    if (saving_) return;
+    if (readOnly_) {
+        if (!refusal_.isEmpty()) notify(refusal_);
+        return;
+    }
+    if (!handler_ || !validate()) return;
+    run(runSave(handler_));
+}
+
+// The handler is copied in: a lambda coroutine's captures live in the
+// function object, which must outlive the save.
+QCoro::Task<> FormScreen::runSave(std::function<QCoro::Task<>()> handler)
+{
     setSaving(true);
-    // Copied: a lambda coroutine's captures live in the function object.
-    const auto handler = handler_;
     try {
         co_await handler();
     } catch (const std::exception &e) {
-        if (self) notify(noticeText(e));
+        notify(noticeText(e));
     }
-    if (self) setSaving(false);
+    setSaving(false);
 }

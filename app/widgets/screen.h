@@ -66,6 +66,21 @@ public:
     {
         run(deliver(std::move(task), std::move(onValue)));
     }
+    // Work of the screen that another part awaits (a picture field asking
+    // the screen to delete the stored picture): the screen stays until it
+    // has ended, as with run(); a failure goes on to whoever awaits it.
+    template <typename T> QCoro::Task<T> held(QCoro::Task<T> work)
+    {
+        ++pending_;
+        try {
+            T value = co_await std::move(work);
+            workEnded();
+            co_return value;
+        } catch (...) {
+            workEnded();
+            throw;
+        }
+    }
     // Pieces of work still running.
     int pendingWork() const { return pending_; }
     // Whether the screen has left its stack (its work may still be ending).

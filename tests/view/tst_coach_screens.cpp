@@ -31,9 +31,12 @@ namespace {
 void typeText(QLineEdit *edit, const QString &text)
 {
     bool ascii = true;
-    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (ascii) QTest::keyClicks(edit, text);
-    else edit->insert(text);
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
 }
 
 const QByteArray OneCompany = R"([{"id":1,"nom":"Studio Nord"}])";
@@ -87,7 +90,8 @@ struct Club
             if (r.method == "DELETE")
                 return FakeResponse::json(avatarDeleteStatus,
                                           avatarDeleteStatus == 204 ? "" : R"({"message":"verrouillé"})");
-            return FakeResponse::json(uploadStatus, uploadStatus == 204 ? "" : R"({"message":"Image trop grande"})");
+            return FakeResponse::json(uploadStatus,
+                                      uploadStatus == 204 ? "" : R"({"message":"Image trop grande"})");
         }
         if (t.startsWith("/users/") && t.endsWith("/societes")) {
             if (coachSocietesStatus != 200) return FakeResponse::json(coachSocietesStatus, "{}");
@@ -101,8 +105,10 @@ struct Club
             const int id = t.mid(t.lastIndexOf('/') + 1).toInt();
             const int status = linkStatus.value(id, 204);
             if (status == 204) {
-                if (r.method == "POST") coachSocietes << id;
-                else coachSocietes.removeAll(id);
+                if (r.method == "POST")
+                    coachSocietes << id;
+                else
+                    coachSocietes.removeAll(id);
             }
             return FakeResponse::json(status, status == 204 ? "" : "{}");
         }
@@ -113,9 +119,11 @@ struct Club
             return FakeResponse::json(201, QJsonDocument(created).toJson(QJsonDocument::Compact));
         }
         if (r.method == "PUT" && t == "/users/7")
-            return updateStatus == 200 ? FakeResponse::json(200, r.body) : FakeResponse::json(updateStatus, "{}");
+            return updateStatus == 200 ? FakeResponse::json(200, r.body)
+                                       : FakeResponse::json(updateStatus, "{}");
         if (r.method == "DELETE" && t.startsWith("/users/"))
-            return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : R"({"message":"a des factures"})");
+            return FakeResponse::json(deleteStatus,
+                                      deleteStatus == 204 ? "" : R"({"message":"a des factures"})");
         return FakeResponse::json(404, "{}");
     }
 };
@@ -135,6 +143,8 @@ struct Fixture
         stack.QWidget::show();
     }
     QString notice() const { return stack.notices()->currentText(); }
+    // Every notice asked for, in order.
+    QStringList notices() const { return stack.notices()->history(); }
     QList<QByteArray> sent(const QByteArray &method) const
     {
         QList<QByteArray> out;
@@ -332,7 +342,8 @@ private slots:
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.stack.findChild<QPushButton *>(QStringLiteral("confirmDialog.confirm"))));
         QStringList texts;
-        for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
         QVERIFY2(texts.contains(QStringLiteral("Supprimer Martin ?")), qPrintable(texts.join('|')));
         QCOMPARE(ok->text(), QStringLiteral("Supprimer"));
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -355,12 +366,14 @@ private slots:
         ListFixture f(OneCompany);
         f.waitForRows();
         // A click on the name opens the coach.
-        const QRect cell = f.table()->view()->visualRect(f.model()->index(0, f.model()->columnOf(QStringLiteral("Nom"))));
+        const QRect cell =
+            f.table()->view()->visualRect(f.model()->index(0, f.model()->columnOf(QStringLiteral("Nom"))));
         QTest::mouseClick(f.table()->view()->viewport(), Qt::LeftButton, {}, cell.center());
         CoachFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<CoachFormScreen *>(f.stack.top())));
         QCOMPARE(form->title(), QStringLiteral("Modifier coach"));
-        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("coachForm.email"))->text(), QStringLiteral("lea@nord.be"));
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("coachForm.email"))->text(),
+                 QStringLiteral("lea@nord.be"));
         f.env.server->clearRequests();
         // Left without saving: the list reloads all the same.
         form->finish();
@@ -424,8 +437,12 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("start");
-        QTest::newRow("background") << "backcolor" << "Couleur de fond (coach)" << "#2196F3";
-        QTest::newRow("text") << "fontcolor" << "Couleur texte (coach)" << "#FFFFFF";
+        QTest::newRow("background") << "backcolor"
+                                    << "Couleur de fond (coach)"
+                                    << "#2196F3";
+        QTest::newRow("text") << "fontcolor"
+                              << "Couleur texte (coach)"
+                              << "#FFFFFF";
     }
     void pickersStartOnTheirDefaultAndWriteUpperCase()
     {
@@ -437,7 +454,8 @@ private slots:
         QCOMPARE(field->pickerButton()->toolTip(), QStringLiteral("Sélecteur"));
         QTest::mouseClick(field->pickerButton(), Qt::LeftButton);
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = f.stack.findChild<QWidget *>(QStringLiteral("colorPicker"))) && dialog->isVisible());
+        QTRY_VERIFY((dialog = f.stack.findChild<QWidget *>(QStringLiteral("colorPicker"))) &&
+                    dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), title);
         auto *hex = dialog->findChild<QLineEdit *>(QStringLiteral("colorPicker.hex"));
         QCOMPARE(hex->text(), start);
@@ -456,7 +474,8 @@ private slots:
         QTest::addColumn<QString>("failure");
         const QByteArray put = "PUT /users/7";
         QTest::newRow("ticking a second company adds that link")
-            << QList<int>{2} << LinkStatus{} << QList<QByteArray>{put, "POST /users/7/societes/2"} << QString();
+            << QList<int>{2} << LinkStatus{} << QList<QByteArray>{put, "POST /users/7/societes/2"}
+            << QString();
         QTest::newRow("unticking removes that link")
             << QList<int>{1} << LinkStatus{} << QList<QByteArray>{put, "DELETE /users/7/societes/1"}
             << QString();
@@ -467,7 +486,8 @@ private slots:
             << QString();
         QTest::newRow("the first refusal stops the save")
             << QList<int>{1, 3, 2} << LinkStatus{{3, 500}}
-            << QList<QByteArray>{put, "POST /users/7/societes/3"} << QStringLiteral("Erreur: Lien échoué (500)");
+            << QList<QByteArray>{put, "POST /users/7/societes/3"}
+            << QStringLiteral("Erreur: Lien échoué (500)");
         QTest::newRow("nothing changed, no link request")
             << QList<int>{} << LinkStatus{} << QList<QByteArray>{put} << QString();
     }
@@ -483,12 +503,13 @@ private slots:
         QVERIFY(f.societe(1)->isChecked());
         QVERIFY(!f.societe(2)->isChecked());
         QCOMPARE(f.societe(3)->text(), QStringLiteral("Studio Est"));
-        for (int id : toggle) FormFixture::tick(f.societe(id));
+        for (int id : toggle)
+            FormFixture::tick(f.societe(id));
         f.form->saveAction()->trigger();
         if (failure.isEmpty()) {
             QTRY_COMPARE(f.stack.depth(), 1);
         } else {
-            QTRY_COMPARE(f.notice(), failure);
+            QTRY_COMPARE(f.notices(), QStringList{failure});
             QCOMPARE(f.stack.top(), f.form);
             QVERIFY(f.form->saveAction()->isEnabled());
         }
@@ -509,7 +530,7 @@ private slots:
     {
         FormFixture f(Lea);
         f.club.coachSocietesStatus = 500;
-        QTRY_COMPARE(f.notice(), QStringLiteral("Erreur chargement sociétés: Erreur 500"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Erreur chargement sociétés: Erreur 500")});
         // Without the coach's links no tick is offered, and saving leaves them be.
         QVERIFY(!f.field<QWidget>("societes")->isVisible());
         f.form->saveAction()->trigger();
@@ -555,7 +576,7 @@ private slots:
         f.club.updateStatus = 500;
         f.waitForSocietes();
         f.form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Erreur: Mise à jour échouée (500)"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Erreur: Mise à jour échouée (500)")});
         QCOMPARE(f.stack.top(), f.form);
         QVERIFY(f.form->saveAction()->isEnabled());
     }
@@ -606,12 +627,14 @@ private slots:
         const QByteArray big(PictureField::ServerLimit + 1, 'x');
         f.env.fakes.images->answer = big;
         QTest::mouseClick(f.field<QPushButton>("avatar.choose"), Qt::LeftButton);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Fichier volumineux (>5MB). Il sera rejeté par le serveur."));
+        const QString tooBig = QStringLiteral("Fichier volumineux (>5MB). Il sera rejeté par le serveur.");
+        QTRY_COMPARE(f.notices(), QStringList{tooBig});
         f.form->saveAction()->trigger();
         // The picture was refused: said so, and the coach is saved all the same.
         // (Five megabytes go up slowly under the sanitizers.)
         QTRY_COMPARE_WITH_TIMEOUT(f.stack.depth(), 1, 30000);
-        QCOMPARE(f.notice(), QStringLiteral("Échec upload avatar: Image trop grande"));
+        QCOMPARE(f.notices(),
+                 (QStringList{tooBig, QStringLiteral("Échec upload avatar: Image trop grande")}));
         QCOMPARE(f.changes(), (QList<QByteArray>{"POST /users", "POST /users/20/societes/3",
                                                  "POST /users/20/societes/1", "POST /users/20/avatar"}));
         for (const RecordedRequest &r : f.env.server->requests())
@@ -638,7 +661,8 @@ private slots:
         auto *picture = f.field<PictureField>("avatar");
         QTRY_VERIFY(picture->hasPicture());
         QTest::mouseClick(f.field<QPushButton>("avatar.remove"), Qt::LeftButton);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Échec suppression avatar: Suppression avatar échouée (500)"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral(
+                                      "Échec suppression avatar: Suppression avatar échouée (500)")});
         QVERIFY(picture->hasPicture());
         f.club.avatarDeleteStatus = 204;
         QTest::mouseClick(f.field<QPushButton>("avatar.remove"), Qt::LeftButton);
@@ -655,8 +679,12 @@ private slots:
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("key");
-        QTest::newRow("blank name") << "   " << "x@y.be" << "nom";
-        QTest::newRow("blank e-mail") << "Neuf" << "  " << "email";
+        QTest::newRow("blank name") << "   "
+                                    << "x@y.be"
+                                    << "nom";
+        QTest::newRow("blank e-mail") << "Neuf"
+                                      << "  "
+                                      << "email";
     }
     void requiredFields()
     {

@@ -54,13 +54,16 @@ struct Club
                                       linkStatus < 300 ? "" : R"({"message":"Limite atteinte"})");
         if (t.endsWith("/avatar") && r.method == "GET") return FakeResponse::json(404, "{}");
         if (t.endsWith("/avatar"))
-            return FakeResponse::json(avatarStatus, avatarStatus < 300 ? "{}" : R"({"message":"Fichier trop gros"})");
+            return FakeResponse::json(avatarStatus,
+                                      avatarStatus < 300 ? "{}" : R"({"message":"Fichier trop gros"})");
         if (t == "/users" && r.method == "POST")
             return FakeResponse::json(201, R"({"id":30,"nom":"Neuf","email":"n@x.be","typeuser":"Client"})");
         if (t.startsWith("/users/") && r.method == "PUT")
-            return FakeResponse::json(200, R"({"id":11,"nom":"Dupont","email":"marc@nord.be","typeuser":"Client"})");
+            return FakeResponse::json(
+                200, R"({"id":11,"nom":"Dupont","email":"marc@nord.be","typeuser":"Client"})");
         if (t == "/typecours")
-            return FakeResponse::json(200, R"([{"id":3,"nom":"Yoga","societeId":1},{"id":4,"nom":"Boxe","societeId":1}])");
+            return FakeResponse::json(
+                200, R"([{"id":3,"nom":"Yoga","societeId":1},{"id":4,"nom":"Boxe","societeId":1}])");
         if (t.startsWith("/decomptes")) return FakeResponse::json(200, movements);
         return FakeResponse::json(404, "{}");
     }
@@ -81,6 +84,8 @@ struct Fixture
         stack.QWidget::show();
     }
     QString notice() const { return stack.notices()->currentText(); }
+    // Every notice asked for, in order.
+    QStringList notices() const { return stack.notices()->history(); }
     RecordedRequest last(const QByteArray &method, const QByteArray &target) const
     {
         RecordedRequest found;
@@ -88,7 +93,10 @@ struct Fixture
             if (r.method == method && r.target == target) found = r;
         return found;
     }
-    QPushButton *dialogButton(const char *name) const { return stack.findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QPushButton *dialogButton(const char *name) const
+    {
+        return stack.findChild<QPushButton *>(QString::fromLatin1(name));
+    }
 };
 
 struct ListFixture : Fixture
@@ -103,7 +111,8 @@ struct ListFixture : Fixture
     QStringList names() const
     {
         QStringList out;
-        for (int r = 0; r < model()->visibleCount(); ++r) out << MembersScreen::displayName(model()->rowAt(r));
+        for (int r = 0; r < model()->visibleCount(); ++r)
+            out << MembersScreen::displayName(model()->rowAt(r));
         return out;
     }
     QLineEdit *email() const { return list->findChild<QLineEdit *>(QStringLiteral("members.email")); }
@@ -119,7 +128,8 @@ struct ListFixture : Fixture
 struct FormFixture : Fixture
 {
     MemberFormScreen *form;
-    FormFixture(const QString &role, std::optional<UserDto> member, std::optional<int> societeId = std::nullopt)
+    FormFixture(const QString &role, std::optional<UserDto> member,
+                std::optional<int> societeId = std::nullopt)
         : Fixture(role)
     {
         form = new MemberFormScreen(std::move(member), societeId);
@@ -132,7 +142,8 @@ struct FormFixture : Fixture
     QStringList roles() const
     {
         QStringList out;
-        for (const auto &c : field<ChoiceList>("role")->choices()) out << c.label;
+        for (const auto &c : field<ChoiceList>("role")->choices())
+            out << c.label;
         return out;
     }
 };
@@ -217,8 +228,10 @@ private slots:
         QTRY_VERIFY((ok = f.dialogButton("confirmDialog.confirm")));
         QCOMPARE(ok->text(), QStringLiteral("Retirer"));
         QStringList texts;
-        for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
-        QVERIFY2(texts.contains(QStringLiteral("Retirer anne@nord.be de Studio Nord ?")), qPrintable(texts.join('|')));
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY2(texts.contains(QStringLiteral("Retirer anne@nord.be de Studio Nord ?")),
+                 qPrintable(texts.join('|')));
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_COMPARE(f.notice(), QStringLiteral("Membre retiré"));
         QVERIFY(f.env.server->targets().contains("DELETE /users/12/societes/1"));
@@ -231,7 +244,8 @@ private slots:
         QTRY_COMPARE(f.model()->state(), ListModelBase::State::Empty);
         QCOMPARE(f.list->table()->emptyText(), QStringLiteral("Aucun membre"));
         QVERIFY(!f.list->findChild<QAction *>(QStringLiteral("members.add"))->isEnabled());
-        for (const QByteArray &t : f.env.server->targets()) QVERIFY2(!t.startsWith("GET /users"), t.constData());
+        for (const QByteArray &t : f.env.server->targets())
+            QVERIFY2(!t.startsWith("GET /users"), t.constData());
     }
 
     void permissions_data()
@@ -244,15 +258,23 @@ private slots:
         QTest::addColumn<QStringList>("roles");
         const QStringList all{"SuperAdmin", "Admin", "Coach", "Client"};
         const QStringList admin{"Admin", "Coach", "Client"};
-        QTest::newRow("superadmin, new") << "SuperAdmin" << "" << true << true << true << all;
-        QTest::newRow("admin, superadmin") << "Admin" << "SuperAdmin" << false << false << false
-                                           << (admin + QStringList{"SuperAdmin"});
-        QTest::newRow("admin, coach") << "Admin" << "Coach" << true << true << true << admin;
-        QTest::newRow("coach, client") << "Coach" << "Client" << true << false << false << all;
-        QTest::newRow("coach, admin") << "Coach" << "Admin" << false << false << false << all;
-        QTest::newRow("client, new") << "Client" << "" << false << false << false << all;
-        QTest::newRow("client, himself") << "Client" << "Client" << true << false << false << all;
-        QTest::newRow("unknown role") << "Gerant" << "Client" << false << false << false << all;
+        QTest::newRow("superadmin, new") << "SuperAdmin"
+                                         << "" << true << true << true << all;
+        QTest::newRow("admin, superadmin")
+            << "Admin"
+            << "SuperAdmin" << false << false << false << (admin + QStringList{"SuperAdmin"});
+        QTest::newRow("admin, coach") << "Admin"
+                                      << "Coach" << true << true << true << admin;
+        QTest::newRow("coach, client") << "Coach"
+                                       << "Client" << true << false << false << all;
+        QTest::newRow("coach, admin") << "Coach"
+                                      << "Admin" << false << false << false << all;
+        QTest::newRow("client, new") << "Client"
+                                     << "" << false << false << false << all;
+        QTest::newRow("client, himself") << "Client"
+                                         << "Client" << true << false << false << all;
+        QTest::newRow("unknown role") << "Gerant"
+                                      << "Client" << false << false << false << all;
     }
     void permissions()
     {
@@ -271,7 +293,8 @@ private slots:
         QCOMPARE(f.field("role")->isEnabled(), roleChangeable);
         QCOMPARE(f.field<QLabel>("role.hint") && f.field<QLabel>("role.hint")->isVisible(), !roleChangeable);
         QCOMPARE(f.field("insleep")->isEnabled(), sleepSwitch);
-        QCOMPARE(f.field<ChoiceList>("role")->value().toString(), member.isEmpty() ? QStringLiteral("Client") : member);
+        QCOMPARE(f.field<ChoiceList>("role")->value().toString(),
+                 member.isEmpty() ? QStringLiteral("Client") : member);
     }
 
     void aNewMemberIsCreatedAndLinked()
@@ -295,8 +318,8 @@ private slots:
         QVariant result;
         QObject::connect(f.form, &Screen::finished, [&](const QVariant &v) { result = v; });
         f.form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Membre créé"));
         QTRY_VERIFY(result.isValid());
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Membre créé")});
         QCOMPARE(result.value<UserDto>().id, std::optional<int>(30));
         const Json body = Json::parse(f.last("POST", "/users").body.toStdString());
         QCOMPARE(body.value("nom", ""), std::string("Neuf"));
@@ -316,7 +339,8 @@ private slots:
         f.env.fakes.images->answer = QByteArray(6 * 1024 * 1024, 'x');
         auto *picture = f.field<PictureField>("avatar");
         QTest::mouseClick(picture->chooseButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Fichier volumineux (>5MB). Il sera rejeté par le serveur."));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral(
+                                      "Fichier volumineux (>5MB). Il sera rejeté par le serveur.")});
         QVERIFY(picture->hasPicture());
         QVERIFY(picture->removeButton()->isVisible());
 
@@ -324,14 +348,17 @@ private slots:
         QTest::keyClicks(f.field<QLineEdit>("password"), QStringLiteral("nouveau-secret"));
         f.form->saveAction()->trigger();
         // Six megabytes go up slowly under the sanitizers.
-        QTRY_COMPARE_WITH_TIMEOUT(f.notice(), QStringLiteral("Échec upload avatar: Fichier trop gros"), 30000);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Membre mis à jour"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.stack.depth(), 1, 30000);
+        // The member is saved all the same, and said so after the picture's refusal.
+        QCOMPARE(f.notices(),
+                 (QStringList{QStringLiteral("Fichier volumineux (>5MB). Il sera rejeté par le serveur."),
+                              QStringLiteral("Échec upload avatar: Fichier trop gros"),
+                              QStringLiteral("Membre mis à jour")}));
         QCOMPARE(f.last("POST", "/users/11/avatar").body.size() > 6 * 1024 * 1024, true);
         // A new password typed for an existing member goes with the update.
         const Json body = Json::parse(f.last("PUT", "/users/11").body.toStdString());
         QCOMPARE(body.value("motDePasse", ""), std::string("nouveau-secret"));
         QCOMPARE(body.value("prenom", ""), std::string("Marc"));
-        QTRY_COMPARE(f.stack.depth(), 1);
     }
 
     void anUpdateWithoutPasswordSendsNone()
@@ -339,7 +366,8 @@ private slots:
         FormFixture f(QStringLiteral("Coach"), user(QStringLiteral("Client")));
         QTRY_VERIFY(f.form->isEditable());
         f.form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Membre mis à jour"));
+        QTRY_COMPARE(f.stack.depth(), 1);
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Membre mis à jour")});
         const Json body = Json::parse(f.last("PUT", "/users/11").body.toStdString());
         QVERIFY(!body.contains("motDePasse"));
         QCOMPARE(body.value("typeuser", ""), std::string("Client"));
@@ -352,18 +380,56 @@ private slots:
         QTRY_VERIFY(f.field<QLabel>("banner")->isVisible());
         // Ctrl+S reaches the form even with the action disabled.
         f.form->save();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Vous n’avez pas les droits pour modifier ce membre."));
+        QCOMPARE(f.notices(),
+                 QStringList{QStringLiteral("Vous n’avez pas les droits pour modifier ce membre.")});
+        QVERIFY(!f.form->saveAction()->isVisible());
         QVERIFY(!f.env.server->targets().contains("PUT /users/11"));
+    }
+
+    void savingFromTheBalancesTabChecksTheProfile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank name") << "nom"
+                                    << "   "
+                                    << "Nom requis";
+        QTest::newRow("invalid e-mail") << "email"
+                                        << "marc@nord"
+                                        << "Email invalide";
+    }
+    void savingFromTheBalancesTabChecksTheProfile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        FormFixture f(QStringLiteral("Admin"), user(QStringLiteral("Client")));
+        QTRY_VERIFY(f.form->isEditable());
+        auto *edit = f.field<QLineEdit>(qPrintable(key));
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        auto *tabs = f.field<QTabWidget>("tabs");
+        tabs->setCurrentIndex(1);
+        QVERIFY(!edit->isVisible());
+        f.form->saveAction()->trigger();
+        // The user is taken back to the field at fault; nothing reaches the server.
+        QCOMPARE(f.form->fieldError(key), message);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(!f.env.server->targets().contains("PUT /users/11"));
+        QCOMPARE(f.stack.top(), f.form);
     }
 
     void balancesSumTheMovementsPerType()
     {
         FormFixture f(QStringLiteral("Admin"), user(QStringLiteral("Client")));
         QTRY_VERIFY(f.form->findChild<QWidget *>(QStringLiteral("memberForm.balance.3")));
-        QCOMPARE(f.form->findChild<QWidget *>(QStringLiteral("memberForm.balance.3.amount"))->accessibleName(),
-                 QStringLiteral("Solde Yoga : 8"));
-        QCOMPARE(f.form->findChild<QWidget *>(QStringLiteral("memberForm.balance.4.amount"))->accessibleName(),
-                 QStringLiteral("Solde Boxe : 0"));
+        QCOMPARE(
+            f.form->findChild<QWidget *>(QStringLiteral("memberForm.balance.3.amount"))->accessibleName(),
+            QStringLiteral("Solde Yoga : 8"));
+        QCOMPARE(
+            f.form->findChild<QWidget *>(QStringLiteral("memberForm.balance.4.amount"))->accessibleName(),
+            QStringLiteral("Solde Boxe : 0"));
         QVERIFY(f.env.server->targets().contains("GET /decomptes?clientId=11"));
     }
 

@@ -420,7 +420,7 @@ private slots:
         QTest::keyClicks(nom, QStringLiteral("  Nouvelle  "));
         QTest::keyClick(nom, Qt::Key_Return);
         QTRY_COMPARE(f.stack.top(), f.list);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Société créée"));
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Société créée")});
         QCOMPARE(f.sent("POST", "/societes").first().body,
                  QByteArray(R"({"nom":"Nouvelle","allowCoachBilling":false})"));
         // No logo to send, nobody to link: a super-administrator runs every company anyway.
@@ -448,7 +448,7 @@ private slots:
         QTRY_VERIFY(f.logo()->picked());
         f.form->saveAction()->trigger();
         QTRY_COMPARE(f.stack.depth(), 1);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Société créée"));
+        QCOMPARE(f.notices(), QStringList{QStringLiteral("Société créée")});
         QCOMPARE(f.sent("POST", "/users/5/societes/7").size(), linked ? 1 : 0);
         QCOMPARE(f.sent("POST", "/societes/7/logo").size(), 1);
         QVERIFY(f.sent("POST", "/societes/7/logo").first().body.contains(pngBytes()));
@@ -465,7 +465,7 @@ private slots:
         f.type("nom", QStringLiteral("Nord"));
         f.type("pays", QStringLiteral("Belgique"));
         f.form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Cette société existe déjà"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Cette société existe déjà")});
         QCOMPARE(f.stack.top(), f.form);
         QCOMPARE(f.line("pays")->text(), QStringLiteral("Belgique"));
         QVERIFY(f.form->saveAction()->isEnabled());
@@ -503,6 +503,31 @@ private slots:
             QVERIFY2(!body.contains(key), key);
         QTRY_COMPARE(f.stack.depth(), 1);
         QCOMPARE(f.notices(), QStringList{QStringLiteral("Société mise à jour")});
+    }
+
+    void aBlankNameIsRefusedWhateverTabIsShown_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("existing company") << true;
+        QTest::newRow("new company") << false;
+    }
+    void aBlankNameIsRefusedWhateverTabIsShown()
+    {
+        QFETCH(bool, existing);
+        FormFixture f(QStringLiteral("Admin"),
+                      existing ? std::optional<SocieteDto>(nordFull()) : std::nullopt);
+        f.type("nom", QStringLiteral("   "));
+        auto *tabs = f.form->findChild<QTabWidget *>(QStringLiteral("societeForm.tabs"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(!f.line("nom")->isVisible());
+        f.form->saveAction()->trigger();
+        // "Nom requis" under the field, back on "Infos": the server is not asked.
+        QCOMPARE(f.form->fieldError(QStringLiteral("nom")), QStringLiteral("Nom requis"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTRY_VERIFY(f.line("nom")->hasFocus());
+        QVERIFY(f.sent("PUT").isEmpty());
+        QVERIFY(f.sent("POST").isEmpty());
+        QCOMPARE(f.stack.top(), f.form);
     }
 
     void limitsAreSentOnlyWhenTheyReadAsWholeNumbers_data()
@@ -568,14 +593,18 @@ private slots:
     void theLogoShownIsSentWithEverySave_data()
     {
         QTest::addColumn<int>("uploadStatus");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("accepted") << 204 << QStringLiteral("Société mise à jour");
-        QTest::newRow("too large") << 413 << QStringLiteral("Échec upload logo: Upload échoué (413)");
+        QTest::addColumn<QStringList>("notices");
+        const QString updated = QStringLiteral("Société mise à jour");
+        QTest::newRow("accepted") << 204 << QStringList{updated};
+        // The company is saved all the same: said after the logo's refusal.
+        QTest::newRow("too large") << 413
+                                   << QStringList{QStringLiteral("Échec upload logo: Upload échoué (413)"),
+                                                  updated};
     }
     void theLogoShownIsSentWithEverySave()
     {
         QFETCH(int, uploadStatus);
-        QFETCH(QString, notice);
+        QFETCH(QStringList, notices);
         FormFixture g(QStringLiteral("SuperAdmin"), nordFull(), [&](Platform &p) {
             p.logoStatus = 200;
             p.logo = pngBytes();
@@ -586,7 +615,7 @@ private slots:
         QVERIFY(g.logo()->removeButton()->isVisible());
         g.form->saveAction()->trigger();
         QTRY_COMPARE(g.stack.depth(), 1);
-        QTRY_COMPARE(g.notice(), notice);
+        QCOMPARE(g.notices(), notices);
         const QList<RecordedRequest> uploads = g.sent("POST", "/societes/1/logo");
         QCOMPARE(uploads.size(), 1);
         QVERIFY(uploads.first().body.contains(g.platform.logo));
@@ -629,7 +658,7 @@ private slots:
         });
         QTRY_VERIFY(g.logo()->hasPicture());
         QTest::mouseClick(g.logo()->removeButton(), Qt::LeftButton);
-        QTRY_COMPARE(g.notice(), notice);
+        QTRY_COMPARE(g.notices(), QStringList{notice});
         QCOMPARE(g.logo()->hasPicture(), kept);
         const QList<RecordedRequest> removals = g.sent("DELETE", "/societes/1/logo");
         QCOMPARE(removals.size(), 1);

@@ -89,6 +89,8 @@ struct ListFixture
     }
     QAction *titleAction(const char *name) const { return list->findChild<QAction *>(name); }
     QString notice() const { return stack.notices()->currentText(); }
+    // Every notice asked for, in order.
+    QStringList notices() const { return stack.notices()->history(); }
     void clickAction(int row, const char *name)
     {
         QTest::mouseClick(table()->view()->viewport(), Qt::LeftButton, {},
@@ -253,7 +255,7 @@ private slots:
         nom->clear();
         QTest::keyClicks(nom, QStringLiteral("  Zumba "));
         QTest::keyClick(nom, Qt::Key_Return);
-        QTRY_COMPARE(f.notice(), QStringLiteral("Ce type existe déjà"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Ce type existe déjà")});
         QCOMPARE(f.stack.top(), form);
         QCOMPARE(nom->text(), QStringLiteral("  Zumba "));
         QVERIFY(form->saveAction()->isEnabled());
@@ -261,8 +263,9 @@ private slots:
         f.studio.createStatus = 201;
         f.env.server->clearRequests();
         form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("Type de cours créé"));
         QTRY_COMPARE(f.stack.top(), f.list);
+        QCOMPARE(f.notices(),
+                 (QStringList{QStringLiteral("Ce type existe déjà"), QStringLiteral("Type de cours créé")}));
         const RecordedRequest post = [&] {
             for (const auto &r : f.env.server->requests())
                 if (r.method == "POST") return r;

@@ -27,9 +27,12 @@ namespace {
 void typeText(QLineEdit *edit, const QString &text)
 {
     bool ascii = true;
-    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (ascii) QTest::keyClicks(edit, text);
-    else edit->insert(text);
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
 }
 
 const QByteArray Users =
@@ -78,8 +81,7 @@ struct Platform
             return FakeResponse::json(201, QJsonDocument(created).toJson(QJsonDocument::Compact));
         }
         if (r.method == "PUT") return FakeResponse::json(200, r.body);
-        if (r.method == "DELETE")
-            return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : "{}");
+        if (r.method == "DELETE") return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : "{}");
         return FakeResponse::json(404, "{}");
     }
 };
@@ -126,7 +128,8 @@ struct ListFixture : Fixture
     QStringList rows() const
     {
         QStringList out;
-        for (int r = 0; r < model()->visibleCount(); ++r) out << model()->rowAt(r).email;
+        for (int r = 0; r < model()->visibleCount(); ++r)
+            out << model()->rowAt(r).email;
         return out;
     }
     void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
@@ -189,7 +192,8 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("first name then name") << "Léa martin" << QStringList{"lea@nord.be"};
         QTest::newRow("name then first name finds nobody") << "martin léa" << QStringList{};
-        QTest::newRow("name alone, without first name") << " DUPONT " << QStringList{"anne@nord.be", "marc@nord.be"};
+        QTest::newRow("name alone, without first name")
+            << " DUPONT " << QStringList{"anne@nord.be", "marc@nord.be"};
         QTest::newRow("e-mail, any case") << "zoe@" << QStringList{"ZOE@sud.be"};
         QTest::newRow("role") << "admin" << QStringList{"marc@nord.be", "ZOE@sud.be"};
         QTest::newRow("coach role only") << "coach" << QStringList{"lea@nord.be"};
@@ -237,7 +241,8 @@ private slots:
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.stack.findChild<QPushButton *>(QStringLiteral("confirmDialog.confirm"))));
         QStringList texts;
-        for (QLabel *l : ok->window()->findChildren<QLabel *>()) texts << l->text();
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
         QVERIFY2(texts.contains(QStringLiteral("Supprimer Martin ?")), qPrintable(texts.join('|')));
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_COMPARE(f.notice(), QStringLiteral("Utilisateur supprimé"));
@@ -285,8 +290,8 @@ private slots:
         QStringList keys = body.keys();
         keys.sort();
         // The server replaces the record: what the form does not edit goes back as loaded.
-        QCOMPARE(keys, (QStringList{"backcolor", "email", "emailPromoOk", "gsm", "id", "motDePasse", "nom", "prenom",
-                                    "typeuser"}));
+        QCOMPARE(keys, (QStringList{"backcolor", "email", "emailPromoOk", "gsm", "id", "motDePasse", "nom",
+                                    "prenom", "typeuser"}));
         QCOMPARE(body.value("typeuser").toString(), QStringLiteral("Admin"));
         QCOMPARE(body.value("gsm").toString(), QStringLiteral("0470"));
         QCOMPARE(body.value("motDePasse").toString(), QStringLiteral("nouveau-secret"));
@@ -321,11 +326,12 @@ private slots:
         f.waitForSocietes();
         QVERIFY(f.societe(1)->isChecked());
         QVERIFY(!f.societe(2)->isChecked());
-        QCOMPARE(f.field<QLabel>(QStringLiteral("societe.1.email"))->text(), QStringLiteral("nord@studio.be"));
+        QCOMPARE(f.field<QLabel>(QStringLiteral("societe.1.email"))->text(),
+                 QStringLiteral("nord@studio.be"));
         FormFixture::tick(f.societe(id));
         // Sent before any save, with the line busy meanwhile.
         QVERIFY(!f.societe(id)->isEnabled());
-        QTRY_COMPARE(f.notice(), notice);
+        QTRY_COMPARE(f.notices(), QStringList{notice});
         QCOMPARE(f.changes(), QList<QByteArray>{request});
         QCOMPARE(f.societe(id)->isChecked(), ticked);
         QVERIFY(f.societe(id)->isEnabled());
@@ -338,8 +344,9 @@ private slots:
         FormFixture f(std::nullopt);
         f.platform.statusOf["POST /users/30/societes/2"] = 404;
         f.waitForSocietes();
-        QCOMPARE(f.field<QLabel>(QStringLiteral("societesNote"))->text(),
-                 QStringLiteral("Les sociétés sélectionnées seront liées après la création de l'utilisateur."));
+        QCOMPARE(
+            f.field<QLabel>(QStringLiteral("societesNote"))->text(),
+            QStringLiteral("Les sociétés sélectionnées seront liées après la création de l'utilisateur."));
         QVERIFY(!f.field<QCheckBox>(QStringLiteral("societe.none"))->isEnabled());
         QCOMPARE(f.field<ChoiceList>(QStringLiteral("role"))->currentText(), QStringLiteral("Client"));
         // Ticks only change the selection until the account exists.
@@ -376,7 +383,7 @@ private slots:
         QTest::keyClicks(f.field(QStringLiteral("email")), QStringLiteral("neuf@nord.be"));
         QTest::keyClicks(f.field(QStringLiteral("motDePasse")), QStringLiteral("secret"));
         f.form->saveAction()->trigger();
-        QTRY_COMPARE(f.notice(), QStringLiteral("refus"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("refus")});
         QCOMPARE(f.stack.top(), f.form);
         QCOMPARE(f.changes(), QList<QByteArray>{"POST /users"});
         QVERIFY(f.form->saveAction()->isEnabled());
@@ -389,10 +396,26 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty password") << "Neuf" << "neuf@nord.be" << "" << "motDePasse" << "Mot de passe requis";
-        QTest::newRow("blank name") << "  " << "neuf@nord.be" << "x" << "nom" << "Nom requis";
-        QTest::newRow("no e-mail") << "Neuf" << "   " << "x" << "email" << "Email requis";
-        QTest::newRow("not an e-mail") << "Neuf" << "neuf@nord" << "x" << "email" << "Email invalide";
+        QTest::newRow("empty password") << "Neuf"
+                                        << "neuf@nord.be"
+                                        << ""
+                                        << "motDePasse"
+                                        << "Mot de passe requis";
+        QTest::newRow("blank name") << "  "
+                                    << "neuf@nord.be"
+                                    << "x"
+                                    << "nom"
+                                    << "Nom requis";
+        QTest::newRow("no e-mail") << "Neuf"
+                                   << "   "
+                                   << "x"
+                                   << "email"
+                                   << "Email requis";
+        QTest::newRow("not an e-mail") << "Neuf"
+                                       << "neuf@nord"
+                                       << "x"
+                                       << "email"
+                                       << "Email invalide";
     }
     void validation()
     {
@@ -427,9 +450,10 @@ private slots:
         FormFixture f(Lea);
         f.platform.companiesStatus = 500;
         QTRY_VERIFY(f.field<QLabel>(QStringLiteral("societesEmpty"))->isVisible());
-        QCOMPARE(f.field<QLabel>(QStringLiteral("societesEmpty"))->text(), QStringLiteral("Aucune société disponible"));
+        QCOMPARE(f.field<QLabel>(QStringLiteral("societesEmpty"))->text(),
+                 QStringLiteral("Aucune société disponible"));
         QVERIFY(!f.field<BusyIndicator>(QStringLiteral("societesLoading"))->isVisible());
-        QCOMPARE(f.notice(), QString());
+        QCOMPARE(f.notices(), QStringList());
     }
 
     void anUnknownRoleIsKept()

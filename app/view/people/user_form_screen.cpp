@@ -1,15 +1,14 @@
 #include "view/people/user_form_screen.h"
 
 #include "services/errors.h"
+#include "services/session.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_style.h"
 #include "widgets/busy_indicator.h"
-#include "widgets/choice_list.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,35 +21,33 @@ const QString Name = QStringLiteral("userForm");
 
 const QStringList &UserFormScreen::roles()
 {
-    static const QStringList list{QStringLiteral("SuperAdmin"), QStringLiteral("Admin"), QStringLiteral("Coach"),
-                                  QStringLiteral("Client")};
+    static const QStringList list{roleText(Role::SuperAdmin), roleText(Role::Admin), roleText(Role::Coach),
+                                  roleText(Role::Client)};
     return list;
 }
 
 UserFormScreen::UserFormScreen(std::optional<UserDto> user, QWidget *parent)
-    : FormScreen(user ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Nouvel utilisateur"), Name, parent),
-      user_(std::move(user))
+    : RecordForm(user ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Nouvel utilisateur"), Name,
+                 std::move(user), parent)
 {
-    nom_ = addTextField(QStringLiteral("nom"), QStringLiteral("Nom"), required(QStringLiteral("Nom requis")),
-                        QStringLiteral("person"));
-    prenom_ = addTextField(QStringLiteral("prenom"), QStringLiteral("Prénom"));
-    email_ = addTextField(QStringLiteral("email"), QStringLiteral("Email"),
-                          email(QStringLiteral("Email requis"), QStringLiteral("Email invalide")),
-                          QStringLiteral("mail"));
-    role_ = addChoice(QStringLiteral("role"), QStringLiteral("Rôle"));
+    bindText(QStringLiteral("nom"), QStringLiteral("Nom"), &UserDto::nom,
+             required(QStringLiteral("Nom requis")), QStringLiteral("person"));
+    bindText(QStringLiteral("prenom"), QStringLiteral("Prénom"), &UserDto::prenom);
+    bindText(QStringLiteral("email"), QStringLiteral("Email"), &UserDto::email,
+             email(QStringLiteral("Email requis"), QStringLiteral("Email invalide")), QStringLiteral("mail"));
     QList<Choice> choices;
-    for (const QString &r : roles()) choices.push_back({r, r});
+    for (const QString &r : roles())
+        choices.push_back({r, r});
     // A role the list does not know is still shown, so that saving keeps it.
-    if (user_ && !user_->typeuser.isEmpty() && !roles().contains(user_->typeuser))
-        choices.push_back({user_->typeuser, user_->typeuser});
-    role_->setChoices(choices);
-    role_->setValue(user_ ? user_->typeuser : QStringLiteral("Client"));
-
+    const QString role = edited() ? edited()->typeuser : roleText(Role::Client);
+    if (!role.isEmpty() && !roles().contains(role)) choices.push_back({role, role});
+    bindChoice(QStringLiteral("role"), QStringLiteral("Rôle"), &UserDto::typeuser, choices)->setValue(role);
     if (isExisting())
-        password_ = addPasswordField(QStringLiteral("motDePasse"), QStringLiteral("Nouveau mot de passe (optionnel)"));
+        bindPassword(QStringLiteral("motDePasse"), QStringLiteral("Nouveau mot de passe (optionnel)"),
+                     &UserDto::motDePasse);
     else
-        password_ = addPasswordField(QStringLiteral("motDePasse"), QStringLiteral("Mot de passe"),
-                                     nonEmpty(QStringLiteral("Mot de passe requis")));
+        bindPassword(QStringLiteral("motDePasse"), QStringLiteral("Mot de passe"), &UserDto::motDePasse,
+                     nonEmpty(QStringLiteral("Mot de passe requis")));
 
     addSection(QStringLiteral("Sociétés"));
     auto *panel = new QWidget();
@@ -78,18 +75,13 @@ UserFormScreen::UserFormScreen(std::optional<UserDto> user, QWidget *parent)
         setLiteralText(note, QStringLiteral("Les sociétés sélectionnées seront liées après la création de "
                                             "l'utilisateur."));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+        setStyleRole(note, StyleRole::Hint);
         column->addWidget(note);
     }
     addWide(panel);
 
-    if (user_) {
-        nom_->setText(user_->nom);
-        prenom_->setText(user_->prenom.value_or(QString()));
-        email_->setText(user_->email);
-    }
+    if (edited()) fill(*edited());
     setSaveHandler([this] { return store(); });
-    QMetaObject::invokeMethod(this, [this] { open(); }, Qt::QueuedConnection);
 }
 
 bool UserFormScreen::isSelected(int id) const
@@ -97,25 +89,19 @@ bool UserFormScreen::isSelected(int id) const
     return std::find(selected_.begin(), selected_.end(), id) != selected_.end();
 }
 
-QCoro::Task<> UserFormScreen::open()
+QCoro::Task<> UserFormScreen::opened()
 {
-    QPointer self(this);
     std::vector<SocieteDto> societes;
     try {
-        SocietesService service;
-        societes = co_await service.list();
-        if (!self) co_return;
+        societes = co_await SocietesService().list();
         if (isExisting()) {
-            UsersService users;
-            const std::vector<SocieteDto> mine = co_await users.getSocietesForUser(*user_->id);
-            if (!self) co_return;
+            const std::vector<SocieteDto> mine = co_await UsersService().getSocietesForUser(*edited()->id);
             for (const SocieteDto &s : mine)
                 if (s.id && !isSelected(*s.id)) selected_.push_back(*s.id);
         }
     } catch (const std::exception &) {
         // What could be read is shown: no companies, or companies without ticks.
     }
-    if (!self) co_return;
     showSocietes(societes);
 }
 
@@ -140,7 +126,7 @@ void UserFormScreen::showSocietes(const std::vector<SocieteDto> &societes)
             auto *mail = new QLabel(line);
             mail->setObjectName(box->objectName() + QStringLiteral(".email"));
             setLiteralText(mail, *s.email);
-            mail->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+            setStyleRole(mail, StyleRole::Muted);
             // Under the company's name, not under the box.
             const int indent = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                                box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
@@ -182,7 +168,7 @@ void UserFormScreen::refreshLine(int id)
 void UserFormScreen::onTicked(int id, bool ticked)
 {
     if (isExisting()) {
-        toggleLink(id, ticked);
+        run(toggleLink(id, ticked));
         return;
     }
     if (ticked && !isSelected(id)) selected_.push_back(id);
@@ -193,8 +179,7 @@ void UserFormScreen::onTicked(int id, bool ticked)
 QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
 {
     if (!isExisting() || running_.count(societeId)) co_return;
-    QPointer self(this);
-    const int userId = *user_->id;
+    const int userId = *edited()->id;
     running_.insert(societeId);
     refreshLine(societeId);
     try {
@@ -203,7 +188,6 @@ QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
             co_await users.linkSociete(societeId, userId);
         else
             co_await users.unlinkSociete(societeId, userId);
-        if (!self) co_return;
         if (link) {
             if (!isSelected(societeId)) selected_.push_back(societeId);
             notify(QStringLiteral("Société ajoutée à l'utilisateur"));
@@ -212,7 +196,6 @@ QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
             notify(QStringLiteral("Société retirée de l'utilisateur"));
         }
     } catch (const std::exception &e) {
-        if (!self) co_return;
         notify(noticeText(e));
     }
     running_.erase(societeId);
@@ -221,44 +204,26 @@ QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
 
 QCoro::Task<> UserFormScreen::store()
 {
-    QPointer self(this);
-    // An update replaces the whole record on the server: the user's other data
-    // (phone, address, bank, colours) goes back as it was loaded.
-    UserDto dto = isExisting() ? *user_ : UserDto();
-    dto.motDePasse.reset();
-    dto.nom = nom_->text().trimmed();
-    const QString prenom = prenom_->text().trimmed();
-    dto.prenom = prenom.isEmpty() ? std::nullopt : std::optional<QString>(prenom);
-    dto.email = email_->text().trimmed();
-    dto.typeuser = role_->hasValue() ? role_->value().toString() : QStringLiteral("Client");
-    // Typed as it is: spaces are part of a password.
-    if (!password_->text().isEmpty()) dto.motDePasse = password_->text();
-
-    UsersService users;
-    if (dto.id && dto.motDePasse) {
-        // A new password typed for an existing user goes with the update.
-        co_await users.updateWithPassword(*dto.id, dto);
-        if (!self) co_return;
-        notify(QStringLiteral("Utilisateur mis à jour"));
-    } else if (dto.id) {
-        co_await users.update(*dto.id, dto);
-        if (!self) co_return;
-        notify(QStringLiteral("Utilisateur mis à jour"));
-    } else {
-        // Copied: linking goes on for the ticks as they were when saving.
-        const std::vector<int> societes = selected_;
-        const UserDto created = co_await users.create(dto);
-        if (created.id) {
+    // Linking goes on for the ticks as they were when saving.
+    const std::vector<int> societes = selected_;
+    co_await saveRecord(
+        [societes](UserDto u) -> QCoro::Task<UserDto> {
+            UsersService users;
+            const UserDto created = co_await users.create(u);
             for (const int societeId : societes) {
+                if (!created.id) break;
                 try {
                     co_await users.linkSociete(societeId, *created.id);
                 } catch (const std::exception &) {
                     // The account exists; a company it could not join is linked later from its form.
                 }
             }
-        }
-        if (!self) co_return;
-        notify(QStringLiteral("Utilisateur créé"));
-    }
-    finish();
+            co_return created;
+        },
+        [](UserDto u) -> QCoro::Task<UserDto> {
+            UsersService users;
+            // A new password typed for an existing user goes with the update.
+            co_return co_await (u.motDePasse ? users.updateWithPassword(*u.id, u) : users.update(*u.id, u));
+        },
+        {QStringLiteral("Utilisateur créé"), QStringLiteral("Utilisateur mis à jour")});
 }

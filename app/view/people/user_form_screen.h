@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/users_service.h"
-#include "widgets/form_screen.h"
+#include "widgets/record_form.h"
 
 #include <map>
 #include <optional>
@@ -9,17 +9,16 @@
 #include <vector>
 
 class BusyIndicator;
-class ChoiceList;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 // Creates or edits one account: identity, role, password, and the companies
 // it belongs to. For an existing account a company is linked or unlinked as
 // soon as it is ticked; for a new one the ticked companies are linked once it
-// is created. Leaves with nothing.
-class UserFormScreen : public FormScreen
+// is created. Leaves with the saved account (QVariant holding a UserDto) after
+// a save, with nothing otherwise.
+class UserFormScreen : public RecordForm<UserDto>
 {
     Q_OBJECT
 public:
@@ -28,6 +27,9 @@ public:
     // The roles offered, in this order.
     static const QStringList &roles();
 
+protected:
+    QCoro::Task<> opened() override;
+
 private:
     struct Line
     {
@@ -35,22 +37,15 @@ private:
         BusyIndicator *busy;
     };
 
-    bool isExisting() const { return user_ && user_->id; }
+    bool isExisting() const { return edited() && edited()->id; }
     bool isSelected(int id) const;
     void showSocietes(const std::vector<SocieteDto> &societes);
     void refreshLine(int id);
     void onTicked(int id, bool ticked);
 
-    QCoro::Task<> open();
     QCoro::Task<> toggleLink(int societeId, bool link);
     QCoro::Task<> store();
 
-    std::optional<UserDto> user_;
-    QLineEdit *nom_ = nullptr;
-    QLineEdit *prenom_ = nullptr;
-    QLineEdit *email_ = nullptr;
-    QLineEdit *password_ = nullptr;
-    ChoiceList *role_ = nullptr;
     BusyIndicator *loading_ = nullptr;
     QLabel *empty_ = nullptr;
     QWidget *linesBox_ = nullptr;

@@ -3,25 +3,20 @@
 #include "services/session.h"
 #include "services/societes_service.h"
 #include "services/subscription_plans_service.h"
-#include "widgets/form_screen.h"
+#include "widgets/record_form.h"
 
 #include <optional>
 #include <vector>
 
-class ChoiceList;
-class ColorField;
 class PictureField;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class SocieteMembersTab;
-class ToggleSwitch;
 
 // Creates or edits one company: identity, address, bank details, theme
 // colours, logo and invoicing options in "Infos", the platform limits for the
 // super-administrator, and the users linked to it in "Membres". Leaves with
 // the saved company (QVariant holding a SocieteDto).
-class SocieteFormScreen : public FormScreen
+class SocieteFormScreen : public RecordForm<SocieteDto>
 {
     Q_OBJECT
 public:
@@ -29,36 +24,28 @@ public:
 
     SocieteMembersTab *membersTab() const { return members_; }
 
+protected:
+    QCoro::Task<> opened() override;
+
 private:
     ColorField *colorField(const QString &key);
+    void buildLogo();
     void buildLimits();
     void setLimitsVisible(bool visible);
-    void fill(const SocieteDto &societe);
     void applyPlan(const QVariant &choice);
-    SocieteDto record() const;
+    std::optional<int> societeId() const { return edited() ? edited()->id : std::nullopt; }
 
-    QCoro::Task<> open();
     QCoro::Task<> loadPlans();
-    QCoro::Task<> loadLogo();
-    QCoro::Task<bool> removeLogo();
+    QCoro::Task<> loadLogo(int id);
+    QCoro::Task<bool> removeLogo(int id);
     QCoro::Task<> store();
-    QCoro::Task<> storeRecord();
-    QCoro::Task<> sendLogo(int id);
+    QCoro::Task<> sendLogoAndTheme(SocieteDto saved);
 
-    std::optional<SocieteDto> societe_;
     Session session_;
     std::vector<SubscriptionPlanDto> plans_;
 
     PictureField *logo_;
-    QLineEdit *nom_;
-    ColorField *backcolor_, *buttoncolor_, *fontcolor_;
-    QLineEdit *email_, *numTva_;
-    QPlainTextEdit *adresse_;
-    QLineEdit *codePostal_, *localite_, *pays_, *siteWeb_, *raisonsociale_, *iban_, *bic_, *nombanque_;
-    ToggleSwitch *allowCoachBilling_;
-    QPlainTextEdit *texteinvite_;
-    QLineEdit *codeJournal_;
-    QLabel *limitsTitle_ = nullptr;
+    QLabel *limitsTitle_;
     ChoiceList *plan_;
     QLineEdit *maxClients_, *maxExercices_, *maxCoachs_, *maxSalles_;
     SocieteMembersTab *members_;

@@ -53,7 +53,7 @@ UserDto withRole(UserDto u, const QString &role)
 
 struct SocieteMembersTab::RolePage
 {
-    QString role;
+    Role role;
     QLineEdit *picker = nullptr;
     QListWidget *suggestions = nullptr;
     QPushButton *add = nullptr;
@@ -83,17 +83,17 @@ SocieteMembersTab::SocieteMembersTab(Screen *screen, std::optional<SocieteDto> s
     tabs->setObjectName(Name + QStringLiteral(".tabs"));
     tabs->setDocumentMode(true);
     column->addWidget(tabs);
-    buildPage(Admins, QStringLiteral("Admins"), QStringLiteral("Admin"), QStringLiteral("admins"),
+    buildPage(Admins, QStringLiteral("Admins"), Role::Admin, QStringLiteral("admins"),
               QStringLiteral("Aucun administrateur lié"));
-    buildPage(Coachs, QStringLiteral("Coachs"), QStringLiteral("Coach"), QStringLiteral("coachs"),
+    buildPage(Coachs, QStringLiteral("Coachs"), Role::Coach, QStringLiteral("coachs"),
               QStringLiteral("Aucun coach lié"));
-    buildPage(Membres, QStringLiteral("Membres"), QStringLiteral("Client"), QStringLiteral("membres"),
+    buildPage(Membres, QStringLiteral("Membres"), Role::Client, QStringLiteral("membres"),
               QStringLiteral("Aucun membre lié"));
 }
 
 SocieteMembersTab::~SocieteMembersTab() = default;
 
-void SocieteMembersTab::buildPage(Page which, const QString &title, const QString &role, const QString &key,
+void SocieteMembersTab::buildPage(Page which, const QString &title, Role role, const QString &key,
                                   const QString &empty)
 {
     auto page = std::make_unique<RolePage>();
@@ -111,7 +111,8 @@ void SocieteMembersTab::buildPage(Page which, const QString &title, const QStrin
     p->picker = new QLineEdit(widget);
     p->picker->setObjectName(name + QStringLiteral(".picker"));
     p->picker->setPlaceholderText(QStringLiteral("Email utilisateur"));
-    addDecorativeIcon(p->picker, icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20));
+    addDecorativeIcon(p->picker,
+                      icons::themed(QStringLiteral("mail"), palette().color(QPalette::PlaceholderText), 20));
     p->picker->setClearButtonEnabled(true);
     p->picker->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     auto *label = fieldLabel(QStringLiteral("Email utilisateur"), p->picker, widget);
@@ -169,20 +170,21 @@ void SocieteMembersTab::buildPage(Page which, const QString &title, const QStrin
     tabs->addTab(widget, title);
 
     connect(p->picker, &QLineEdit::textChanged, this, [this, p] { refreshSuggestions(*p); });
-    connect(p->picker, &QLineEdit::returnPressed, this, [this, p] { addTyped(*p); });
-    connect(p->add, &QPushButton::clicked, this, [this, p] { addTyped(*p); });
-    connect(p->create, &QPushButton::clicked, this, [this] { openMember(std::nullopt); });
+    connect(p->picker, &QLineEdit::returnPressed, this, [this, p] { screen_->run(addTyped(*p)); });
+    connect(p->add, &QPushButton::clicked, this, [this, p] { screen_->run(addTyped(*p)); });
+    connect(p->create, &QPushButton::clicked, this, [this] { screen_->run(openMember(std::nullopt)); });
     connect(p->suggestions, &QListWidget::itemClicked, this,
             [this, p](QListWidgetItem *item) { choose(*p, item->data(Qt::UserRole).toInt()); });
     p->picker->installEventFilter(this);
     p->suggestions->installEventFilter(this);
     connect(p->table, &DataTable::actionTriggered, this, [this, p](const QString &action, int sourceRow) {
-        if (action == QStringLiteral("remove") && sourceRow >= 0) unlink(p->model->row(sourceRow));
+        if (action == QStringLiteral("remove") && sourceRow >= 0)
+            screen_->run(unlink(p->model->row(sourceRow)));
     });
     connect(p->table, &DataTable::rowActivated, this, [this, p](int sourceRow) {
-        if (sourceRow >= 0) openMember(p->model->row(sourceRow));
+        if (sourceRow >= 0) screen_->run(openMember(p->model->row(sourceRow)));
     });
-    connect(p->table, &DataTable::refreshRequested, this, [this] { reloadLinked(); });
+    connect(p->table, &DataTable::refreshRequested, this, [this] { screen_->run(reloadLinked()); });
     pages_.push_back(std::move(page));
 }
 
@@ -260,7 +262,7 @@ void SocieteMembersTab::choose(RolePage &page, int userId)
     const UserDto user = *it;
     page.picker->clear();
     page.picker->setFocus();
-    addChosen(page, user);
+    screen_->run(addChosen(page, user));
 }
 
 void SocieteMembersTab::beginBusy()
@@ -304,15 +306,12 @@ QCoro::Task<> SocieteMembersTab::load()
 
 QCoro::Task<> SocieteMembersTab::loadUsers()
 {
-    QPointer self(this);
     std::vector<UserDto> all;
-    UsersService service;
     try {
-        all = co_await service.list();
+        all = co_await UsersService().list();
     } catch (const std::exception &) {
         // The picker then suggests nobody; "Ajouter" still asks the server.
     }
-    if (!self) co_return;
     everyone_ = std::move(all);
     for (const auto &p : pages_)
         refreshSuggestions(*p);
@@ -321,26 +320,32 @@ QCoro::Task<> SocieteMembersTab::loadUsers()
 QCoro::Task<> SocieteMembersTab::reloadLinked()
 {
     if (!societe_ || !societe_->id || pages_.empty()) co_return;
-    QPointer self(this);
     beginBusy();
     std::vector<UserDto> users;
-    UsersService service;
     try {
-        users = co_await service.listBySociete(*societe_->id);
+        users = co_await UsersService().listBySociete(*societe_->id);
     } catch (const std::exception &) {
         // Nobody shown rather than an error: the lists are only a help here.
         users.clear();
     }
-    if (!self) co_return;
     for (const auto &p : pages_)
         p->users.clear();
     for (UserDto &u : users) {
-        if (u.typeuser == QStringLiteral("Admin") || u.typeuser == QStringLiteral("SuperAdmin"))
+        // A role outside the four is in no list.
+        switch (roleFromText(u.typeuser)) {
+        case Role::SuperAdmin:
+        case Role::Admin:
             pages_[Admins]->users.push_back(std::move(u));
-        else if (u.typeuser == QStringLiteral("Coach"))
+            break;
+        case Role::Coach:
             pages_[Coachs]->users.push_back(std::move(u));
-        else if (u.typeuser == QStringLiteral("Client"))
+            break;
+        case Role::Client:
             pages_[Membres]->users.push_back(std::move(u));
+            break;
+        case Role::None:
+            break;
+        }
     }
     endBusy();
     for (const auto &p : pages_)
@@ -351,13 +356,10 @@ QCoro::Task<> SocieteMembersTab::addTyped(RolePage &page)
 {
     const QString typed = page.picker->text().trimmed();
     if (typed.isEmpty() || !societe_ || !societe_->id || isBusy()) co_return;
-    QPointer self(this);
-    const QString role = page.role;
+    const Role role = page.role;
     beginBusy();
     try {
-        UsersService service;
-        std::vector<UserDto> all = co_await service.list();
-        if (!self) co_return;
+        std::vector<UserDto> all = co_await UsersService().list();
         const QString wanted = typed.toLower();
         const auto it = std::find_if(all.begin(), all.end(),
                                      [&](const UserDto &u) { return u.email.toLower() == wanted; });
@@ -366,78 +368,67 @@ QCoro::Task<> SocieteMembersTab::addTyped(RolePage &page)
         everyone_ = std::move(all);
         co_await link(role, user);
     } catch (const std::exception &e) {
-        if (self && screen_) screen_->notify(noticeText(e));
+        screen_->notify(noticeText(e));
     }
-    if (self) endBusy();
+    endBusy();
 }
 
 QCoro::Task<> SocieteMembersTab::addChosen(RolePage &page, UserDto user)
 {
     if (!societe_ || !societe_->id || !user.id) co_return;
-    QPointer self(this);
-    const QString role = page.role;
     beginBusy();
     try {
-        co_await link(role, std::move(user));
+        co_await link(page.role, std::move(user));
     } catch (const std::exception &e) {
-        if (self && screen_) screen_->notify(noticeText(e));
+        screen_->notify(noticeText(e));
     }
-    if (self) endBusy();
+    endBusy();
 }
 
-QCoro::Task<> SocieteMembersTab::link(QString role, UserDto user)
+QCoro::Task<> SocieteMembersTab::link(Role role, UserDto user)
 {
-    QPointer self(this);
     const int societeId = *societe_->id;
     const int userId = *user.id;
     UsersService service;
     co_await service.linkSociete(societeId, userId);
-    if (!self) co_return;
     // Linked as administrator or coach by staff: the user takes that role too.
     // A member stays what he was.
-    if ((role == QStringLiteral("Admin") || role == QStringLiteral("Coach")) && session_.isManager()) {
-        UserDto promoted = withRole(user, role);
+    if ((role == Role::Admin || role == Role::Coach) && session_.isManager()) {
         try {
-            co_await service.update(userId, std::move(promoted));
+            co_await service.update(userId, withRole(user, roleText(role)));
         } catch (const std::exception &) {
             // The link is made; the role can still be given from the user's form.
         }
-        if (!self) co_return;
     }
-    if (screen_) screen_->notify(QStringLiteral("Membre ajouté"));
+    screen_->notify(QStringLiteral("Membre ajouté"));
     co_await reloadLinked();
 }
 
 QCoro::Task<> SocieteMembersTab::unlink(UserDto user)
 {
     if (!societe_ || !societe_->id || !user.id) co_return;
-    QPointer self(this);
     const bool confirmed = co_await confirm(this, QStringLiteral("Retirer le membre"),
                                             QStringLiteral("Retirer ") + user.email + QStringLiteral(" de ") +
                                                 societe_->nom + QStringLiteral(" ?"),
                                             QStringLiteral("Retirer"));
-    if (!self || !confirmed) co_return;
+    if (!confirmed) co_return;
     beginBusy();
     try {
-        UsersService service;
-        co_await service.unlinkSociete(*societe_->id, *user.id);
-        if (!self) co_return;
-        if (screen_) screen_->notify(QStringLiteral("Membre retiré"));
+        co_await UsersService().unlinkSociete(*societe_->id, *user.id);
+        screen_->notify(QStringLiteral("Membre retiré"));
         co_await reloadLinked();
     } catch (const std::exception &e) {
-        if (self && screen_) screen_->notify(noticeText(e));
+        screen_->notify(noticeText(e));
     }
-    if (self) endBusy();
+    endBusy();
 }
 
 QCoro::Task<> SocieteMembersTab::openMember(std::optional<UserDto> user)
 {
-    QPointer self(this);
-    if (!screen_ || !screen_->navigator() || !societe_ || !societe_->id) co_return;
+    if (!screen_->navigator() || !societe_ || !societe_->id) co_return;
     const bool isNew = !user;
     const std::optional<int> societeId = isNew ? societe_->id : std::nullopt;
     const QVariant result =
         co_await screen_->navigator()->push(new MemberFormScreen(std::move(user), societeId));
-    if (!self || !result.isValid()) co_return;
-    co_await reloadLinked();
+    if (result.isValid()) co_await reloadLinked();
 }

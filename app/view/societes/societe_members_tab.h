@@ -5,7 +5,6 @@
 #include "services/users_service.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -30,7 +29,9 @@ class SocieteMembersTab : public QWidget
 public:
     enum Page { Admins, Coachs, Membres };
 
-    // `screen` is the form holding the tab: it opens the member form and shows the notices.
+    // `screen` is the form holding the tab: it opens the member form, shows
+    // the notices and runs the tab's work, so that the tab (inside it) lives
+    // as long as that work.
     SocieteMembersTab(Screen *screen, std::optional<SocieteDto> societe, QWidget *parent = nullptr);
     ~SocieteMembersTab() override;
 
@@ -40,7 +41,6 @@ public:
     // The linked users and, for the picker, every user of the platform,
     // side by side. Failures leave empty lists, silently.
     QCoro::Task<> load();
-    QCoro::Task<> reloadLinked();
 
     bool isBusy() const { return busy_ > 0; }
     const std::vector<UserDto> &linked(Page page) const;
@@ -48,9 +48,9 @@ public:
 private:
     struct RolePage;
 
-    void buildPage(Page page, const QString &title, const QString &role, const QString &key,
-                   const QString &empty);
+    void buildPage(Page page, const QString &title, Role role, const QString &key, const QString &empty);
     QCoro::Task<> loadUsers();
+    QCoro::Task<> reloadLinked();
     void beginBusy();
     void endBusy();
     void showBusy();
@@ -59,12 +59,12 @@ private:
     void choose(RolePage &page, int userId);
     QCoro::Task<> addTyped(RolePage &page);
     QCoro::Task<> addChosen(RolePage &page, UserDto user);
-    QCoro::Task<> link(QString role, UserDto user);
+    QCoro::Task<> link(Role role, UserDto user);
     QCoro::Task<> unlink(UserDto user);
     QCoro::Task<> openMember(std::optional<UserDto> user);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    QPointer<Screen> screen_;
+    Screen *screen_;
     std::optional<SocieteDto> societe_;
     Session session_;
     std::vector<std::unique_ptr<RolePage>> pages_;
