@@ -3,6 +3,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QAction;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QWidget;

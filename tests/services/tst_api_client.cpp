@@ -115,12 +115,11 @@ private slots:
 
     void slowBodyCountsAgainstTheBound()
     {
-        // The deadline runs from connecting to the last byte, not between bytes.
+        // The deadline runs from connecting to the last byte, not between
+        // bytes: the server is never silent for 300 ms, yet takes 1.2 s.
         TestEnv env;
         buildconfig::overrideRequestTimeout(300ms);
-        FakeResponse slow = FakeResponse::json(200, "{}");
-        slow.delayMs = 800;
-        env.server->enqueue(slow);
+        env.server->enqueue(FakeResponse::trickle(200, R"({"message":"ok"})", 75));
         QVERIFY(failureOf(ApiClient().get("/slow")));
     }
 

@@ -4,7 +4,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 QByteArray RecordedRequest::header(QByteArrayView name) const
 {
@@ -56,6 +63,14 @@ FakeResponse FakeResponse::cutShort(int status, const QByteArray &body, qsizetyp
     return r;
 }
 
+FakeResponse FakeResponse::trickle(int status, const QByteArray &body, int intervalMs)
+{
+    FakeResponse r = json(status, body);
+    r.mode = Mode::Trickle;
+    r.byteIntervalMs = intervalMs;
+    return r;
+}
+
 FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent), server_(new QTcpServer(this))
 {
     server_->listen(QHostAddress::LocalHost, 0);
@@ -97,10 +112,27 @@ QList<QByteArray> FakeHttpServer::targets() const
 
 QString FakeHttpServer::refusingUrl()
 {
+#ifdef Q_OS_UNIX
+    // A port bound but never listened on refuses every connection, and stays
+    // ours for the whole run: no other test program can take it meanwhile.
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t size = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            qFatal("refusingUrl: no loopback port could be bound");
+        return ntohs(address.sin_port);
+    }();
+#else
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();
     probe.close();
+#endif
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
@@ -167,6 +199,23 @@ void FakeHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request)
         const bool cutShort = response.mode == FakeResponse::Mode::CutShort;
         const qsizetype length = cutShort ? response.announcedLength : response.body.size();
         out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+        if (response.mode == FakeResponse::Mode::Trickle) {
+            guard->write(out);
+            guard->flush();
+            // The timer lives on the socket: a closed connection stops it.
+            auto *drip = new QTimer(guard.data());
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, guard.data(), [guard, drip, sent, body = response.body] {
+                if (*sent >= body.size()) {
+                    drip->stop();
+                    return;
+                }
+                guard->write(body.mid((*sent)++, 1));
+                guard->flush();
+            });
+            drip->start(response.byteIntervalMs);
+            return;
+        }
         out += response.body;
         guard->write(out);
         guard->flush();

@@ -28,7 +28,7 @@ struct RecordedRequest
 // What the fake server does with a request.
 struct FakeResponse
 {
-    enum class Mode { Answer, NoAnswer, Close, CutShort };
+    enum class Mode { Answer, NoAnswer, Close, CutShort, Trickle };
     int status = 200;
     FakeHeaders headers;
     QByteArray body;
@@ -36,6 +36,8 @@ struct FakeResponse
     Mode mode = Mode::Answer;
     // With CutShort: the Content-Length announced, more than the body sent.
     qsizetype announcedLength = 0;
+    // With Trickle: the time between two bytes of the body.
+    int byteIntervalMs = 0;
 
     static FakeResponse json(int status, const QByteArray &body = {});
     static FakeResponse raw(int status, const QByteArray &contentType, const QByteArray &body);
@@ -44,6 +46,9 @@ struct FakeResponse
     // The status line and head announce `announcedLength` bytes, only `body`
     // follows, then the connection closes: an answer broken off mid-way.
     static FakeResponse cutShort(int status, const QByteArray &body, qsizetype announcedLength);
+    // The head at once, then the body one byte every `intervalMs`: a server
+    // that is never silent for long but takes its time as a whole.
+    static FakeResponse trickle(int status, const QByteArray &body, int intervalMs);
 };
 
 // An HTTP/1.1 server on a loopback port that records each request and answers

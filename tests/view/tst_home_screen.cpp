@@ -114,8 +114,9 @@ struct HomeFixture
     QAction *action(const char *name) const { return home->findChild<QAction *>(name); }
     QToolButton *button(const char *name) const { return home->findChild<QToolButton *>(name); }
     // Statistics start once the claims and companies are in: wait until the
-    // role's load has run to its end.
-    void settle() { QTRY_VERIFY(loaded); }
+    // role's load has run to its end. Used as QVERIFY(f.settle()), so that a
+    // load that never ends stops the test there.
+    [[nodiscard]] bool settle() { return QTest::qWaitFor([this] { return loaded; }, 5000); }
 };
 
 } // namespace
@@ -160,7 +161,7 @@ private slots:
         HomeFixture f(role);
         f.open();
         QTRY_VERIFY(f.stack.findChild<RoleDashboard *>());
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.label("dashboard.title"), title);
         QTRY_COMPARE(f.label("dashboard.subtitle"), subtitle);
         QTRY_COMPARE(f.cardValues(), cards); // the statistics may start after the claims
@@ -186,16 +187,18 @@ private slots:
 
     void cardsShowDotsWhileLoading()
     {
+        // The members' count takes its time, long enough for a loaded machine
+        // to see the dots.
         HomeFixture f("Admin", [](const RecordedRequest &r) {
             FakeResponse answer = studioServer(r);
-            if (r.target.startsWith("/users")) answer.delayMs = 400;
+            if (r.target.startsWith("/users")) answer.delayMs = 2500;
             return answer;
         });
         f.open();
         QTRY_VERIFY(f.stats().busy);
         for (const QString &c : f.cardValues())
             QVERIFY2(c.endsWith("=..."), qPrintable(c));
-        QTRY_COMPARE(f.cardValues().value(0), QStringLiteral("MEMBRES=3"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.cardValues().value(0), QStringLiteral("MEMBRES=3"), 10000);
     }
 
     void adminWithoutCompany()
@@ -206,7 +209,7 @@ private slots:
         });
         f.open();
         QTRY_VERIFY(f.stack.findChild<RoleDashboard *>());
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.cardValues(), (QStringList{"MEMBRES=0", "COACHS=0", "COURS DU JOUR=0"}));
         QCOMPARE(f.label("dashboard.subtitle"), QStringLiteral("Administration de votre centre"));
         QVERIFY(f.targets("/users").isEmpty());
@@ -220,7 +223,7 @@ private slots:
         });
         f.open();
         QTRY_COMPARE(f.stats().available, 6);
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.cardValues(), (QStringList{"COURS DISPONIBLES=6", "MES FACTURES=30", "MES DECOMPTES=0"}));
         QVERIFY(f.targets("/decomptes").isEmpty());
         QCOMPARE(f.label("dashboard.subtitle"), QStringLiteral("Suivi de vos activites"));
@@ -265,7 +268,7 @@ private slots:
         HomeFixture f("Admin");
         f.open();
         QTRY_COMPARE(f.stats().coursToday, 2);
-        f.settle();
+        QVERIFY(f.settle());
 
         // Choosing the current company changes nothing and reloads nothing.
         f.env.server->clearRequests();
@@ -342,17 +345,22 @@ private slots:
 
     void independentCountsAreAskedTogether()
     {
-        // The counts never come back: if they were asked one after the other,
-        // only the first would ever be asked.
+        // The counts do not come back within the test: had they been asked
+        // one after the other, only the first would be asked. The request
+        // bound is out of reach, so that no count ends early and lets the
+        // next one start, however slow the machine.
         HomeFixture f("Admin", [](const RecordedRequest &r) {
             if (r.target.startsWith("/users") || r.target.startsWith("/cours")) return FakeResponse::noAnswer();
             return studioServer(r);
         });
+        buildconfig::overrideRequestTimeout(std::chrono::minutes(5));
         f.open();
-        f.settle();
-        QCOMPARE(f.targets("/users?societeId=1").size(), 1);
-        QCOMPARE(f.targets("/users?typeuser=Coach").size(), 1);
-        QCOMPARE(f.targets("/cours").size(), 1);
+        QTRY_COMPARE(f.targets("/users?societeId=1").size(), 1);
+        QTRY_COMPARE(f.targets("/users?typeuser=Coach").size(), 1);
+        QTRY_COMPARE(f.targets("/cours").size(), 1);
+        // The server goes away: every count fails and shows 0.
+        f.env.server.reset();
+        QVERIFY(f.settle());
         QCOMPARE(f.cardValues(), (QStringList{"MEMBRES=0", "COACHS=0", "COURS DU JOUR=0"}));
     }
 
@@ -363,8 +371,10 @@ private slots:
         HomeFixture f("Admin", [](const RecordedRequest &r) {
             if (r.target == "/manifest.json")
                 return FakeResponse::json(200, R"({"windows":{"version":"99.0","url":"Setup.exe"}})");
+            // Long enough that a check started with the figures would reach
+            // the server before them, however loaded the machine.
             FakeResponse answer = studioServer(r);
-            if (r.target.startsWith("/users")) answer.delayMs = 300;
+            if (r.target.startsWith("/users")) answer.delayMs = 2000;
             return answer;
         });
         bool askedEarly = false;
@@ -374,7 +384,7 @@ private slots:
             // check not yet started.
             if (!f.stats().busy) askedEarly = askedEarly || !f.targets("/manifest.json").isEmpty();
         });
-        f.settle();
+        QVERIFY(f.settle());
         QVERIFY(!askedEarly);
         QTRY_VERIFY(f.home->findChild<QDialog *>("updateDialog"));
         QCOMPARE(f.targets("/manifest.json").size(), 1);
