@@ -154,8 +154,8 @@ struct StackWindow
 
 std::vector<MenuEntry> entries()
 {
-    return {{QStringLiteral("Paramètres & Mises à jour"), QStringLiteral("settings"), [](Screen *) {}},
-            {QStringLiteral("Cours"), QStringLiteral("event"), {}}};
+    return {{QStringLiteral("Paramètres & Mises à jour"), Icon::Settings, [](Screen *) {}},
+            {QStringLiteral("Cours"), Icon::Event, {}}};
 }
 
 // Runs a dialog's coroutine on its own; the test answers the dialog.
@@ -231,7 +231,7 @@ private slots:
         } else if (what == u"connection info") {
             w.stack.show(new ConnectionInfoScreen());
         } else if (what == u"sub-menu") {
-            w.stack.show(new SuperSubMenuScreen(QStringLiteral("Administration"), QStringLiteral("settings"),
+            w.stack.show(new SuperSubMenuScreen(QStringLiteral("Administration"), Icon::Settings,
                                                 entries()));
         } else {
             auto *screen = new Screen(QStringLiteral("Formulaire"));
@@ -319,14 +319,14 @@ private slots:
         QWidget *spoken = nullptr;  // what a screen reader names
         QWidget *painted = nullptr; // what paints the text
         if (what == u"module tile") {
-            auto *tile = new ModuleTile(QStringLiteral("event"), shown, QStringLiteral("Cours, calendrier"),
+            auto *tile = new ModuleTile(Icon::Event, shown, QStringLiteral("Cours, calendrier"),
                                         Qt::darkCyan);
             tile->setParent(&w.stack);
             tile->resize(560, 110);
             QCOMPARE(tile->title(), shown);
             spoken = painted = tile;
         } else if (what.startsWith(u"sub-menu")) {
-            auto *menu = new SuperSubMenuScreen(QStringLiteral("Cours & planning"), QStringLiteral("event"),
+            auto *menu = new SuperSubMenuScreen(QStringLiteral("Cours & planning"), Icon::Event,
                                                 entries());
             w.stack.show(menu);
             if (what == u"sub-menu title") {
@@ -336,7 +336,7 @@ private slots:
                 spoken = painted = menu->findChild<QPushButton *>(QStringLiteral("subMenu.entry0"));
             }
         } else if (what == u"statistic card") {
-            auto *card = new StatisticCard(QStringLiteral("event"), QStringLiteral("Cours & séances"),
+            auto *card = new StatisticCard(Icon::Event, QStringLiteral("Cours & séances"),
                                            Qt::red, QStringLiteral("stat"), &w.stack);
             card->resize(300, 80);
             QCOMPARE(card->labelText(), shown);

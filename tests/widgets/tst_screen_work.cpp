@@ -30,6 +30,8 @@ public:
     GatedScreen(Gate *gate, bool fail) : Screen(QStringLiteral("Écran")), gate_(gate), fail_(fail) {}
     int openings = 0;
     QString shown;
+    // Where the shown value is copied too, for a test that outlives the screen.
+    QString *shownOut = nullptr;
 
 protected:
     QCoro::Task<> opened() override
@@ -38,6 +40,7 @@ protected:
         const int value = co_await waitFor(gate_);
         if (fail_) throw ServiceError(QStringLiteral("Serveur indisponible"));
         shown = QString::number(value);
+        if (shownOut) *shownOut = shown;
         setTitleDetail(shown); // touches the screen after the await
     }
 
@@ -63,7 +66,8 @@ private slots:
         QTRY_COMPARE(screen->openings, 1);
         QCOMPARE(screen->pendingWork(), 1);
         emit gate.open(7);
-        QCOMPARE(screen->titleDetail(), QStringLiteral("7"));
+        // QCoro resumes a coroutine awaiting a signal from the event loop.
+        QTRY_COMPARE(screen->titleDetail(), QStringLiteral("7"));
         QCOMPARE(screen->pendingWork(), 0);
         QTest::qWait(20);
         QCOMPARE(screen->openings, 1);
@@ -79,7 +83,7 @@ private slots:
         QTRY_COMPARE(screen->openings, 1);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Serveur indisponible")));
         emit gate.open(1);
-        QCOMPARE(stack.notices()->history(), QStringList{QStringLiteral("Erreur: Serveur indisponible")});
+        QTRY_COMPARE(stack.notices()->history(), QStringList{QStringLiteral("Erreur: Serveur indisponible")});
         QCOMPARE(screen->pendingWork(), 0);
     }
 
@@ -111,9 +115,12 @@ private slots:
         QTest::qWait(20);
         QVERIFY(screen);
         QVERIFY(!screen->isVisible());
+        QString shown;
+        screen->shownOut = &shown;
         emit gate.open(3);
-        QCOMPARE(screen->shown, QStringLiteral("3"));
+        // The work touched the screen, which went only afterwards.
         QTRY_VERIFY(!screen);
+        QCOMPARE(shown, QStringLiteral("3"));
     }
 
     void closingAScreenAnswersItsOpenDialogs()
@@ -140,7 +147,7 @@ private slots:
         screen->run(waitFor(&gate), [&](int v) { got = v; });
         QCOMPARE(screen->pendingWork(), 1);
         emit gate.open(5);
-        QCOMPARE(got, 5);
+        QTRY_COMPARE(got, 5);
         QCOMPARE(screen->pendingWork(), 0);
     }
 
