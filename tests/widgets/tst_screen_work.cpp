@@ -10,10 +10,15 @@
 #include <QTest>
 
 namespace {
-// A signal the test fires when it wants a piece of work to go on.
+// A signal the test fires when it wants a piece of work to go on. QCoro
+// resumes an awaited signal through the event loop, so the work goes on once
+// events are processed, not within emit.
 class Gate : public QObject
 {
     Q_OBJECT
+public:
+    // What the last screen through the gate showed (it may be gone since).
+    QString shown;
 signals:
     void open(int value);
 };
@@ -38,6 +43,7 @@ protected:
         const int value = co_await waitFor(gate_);
         if (fail_) throw ServiceError(QStringLiteral("Serveur indisponible"));
         shown = QString::number(value);
+        gate_->shown = shown;
         setTitleDetail(shown); // touches the screen after the await
     }
 
@@ -63,7 +69,7 @@ private slots:
         QTRY_COMPARE(screen->openings, 1);
         QCOMPARE(screen->pendingWork(), 1);
         emit gate.open(7);
-        QCOMPARE(screen->titleDetail(), QStringLiteral("7"));
+        QTRY_COMPARE(screen->titleDetail(), QStringLiteral("7"));
         QCOMPARE(screen->pendingWork(), 0);
         QTest::qWait(20);
         QCOMPARE(screen->openings, 1);
@@ -79,7 +85,7 @@ private slots:
         QTRY_COMPARE(screen->openings, 1);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Serveur indisponible")));
         emit gate.open(1);
-        QCOMPARE(stack.notices()->history(), QStringList{QStringLiteral("Erreur: Serveur indisponible")});
+        QTRY_COMPARE(stack.notices()->history(), QStringList{QStringLiteral("Erreur: Serveur indisponible")});
         QCOMPARE(screen->pendingWork(), 0);
     }
 
@@ -102,8 +108,10 @@ private slots:
         connect(screen, &Screen::finished, this, [&] { finished = true; });
         stack->show(screen);
         QTRY_COMPARE(screen->openings, 1);
-        if (destroyStack) stack.reset();
-        else screen->finish();
+        if (destroyStack)
+            stack.reset();
+        else
+            screen->finish();
         if (!destroyStack) {
             QVERIFY(finished);
             QCOMPARE(stack->depth(), 1);
@@ -112,7 +120,7 @@ private slots:
         QVERIFY(screen);
         QVERIFY(!screen->isVisible());
         emit gate.open(3);
-        QCOMPARE(screen->shown, QStringLiteral("3"));
+        QTRY_COMPARE(gate.shown, QStringLiteral("3"));
         QTRY_VERIFY(!screen);
     }
 
@@ -140,7 +148,7 @@ private slots:
         screen->run(waitFor(&gate), [&](int v) { got = v; });
         QCOMPARE(screen->pendingWork(), 1);
         emit gate.open(5);
-        QCOMPARE(got, 5);
+        QTRY_COMPARE(got, 5);
         QCOMPARE(screen->pendingWork(), 0);
     }
 
