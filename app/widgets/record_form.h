@@ -106,14 +106,19 @@ protected:
 
     // Creates the record (it has no id yet) or updates it, runs `then` on the
     // saved record (a picture to send, links to make), says texts.created or
-    // texts.updated (when there is one) and closes with the saved record. The id of a record
-    // created is kept before `then` runs: saving again after `then` failed
-    // updates the record instead of creating it twice. A failure goes on to
-    // the caller, with the form as typed.
+    // texts.updated (an empty text says nothing) and closes with the saved
+    // record. The id of a record created is kept before `then` runs: saving
+    // again after `then` failed updates the record instead of creating it
+    // twice. A failure goes on to the caller, with the form as typed. The
+    // functions (and what they capture) live until the save has ended.
     QCoro::Task<> saveRecord(Save create, Save update, SavedTexts texts, AfterSave then = {})
     {
         const Record sent = record();
-        Record saved = co_await (sent.id ? update(sent) : create(sent));
+        // Two statements: GCC 12 mishandles a task made in either branch of a
+        // conditional expression that is awaited.
+        Record saved;
+        if (sent.id) saved = co_await update(sent);
+        else saved = co_await create(sent);
         if (!saved.id) saved.id = sent.id;
         base_.id = saved.id;
         if (then) co_await then(saved);

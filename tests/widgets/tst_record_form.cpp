@@ -373,14 +373,16 @@ private slots:
         QTest::addColumn<bool>("full");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
+        // Stored values, then what a new form starts with: empty fields, a
+        // switch off, a choice on its none entry.
         const QList<std::tuple<QString, QString, QString>> rows{
             {"nom", "Dupont", ""},
             {"prenom", "Marc", ""},
             {"adresse", "Rue Haute 1\nBoîte 2", ""},
             {"couleur", "#112233", ""},
-            {"places", "5", "0"},
+            {"places", "5", ""},
             {"limite", "40", ""},
-            {"prix", "9.9", "0"},
+            {"prix", "9.9", ""},
             {"remise", "0.5", ""},
             {"actif", "on", "off"},
             {"promo", "off", "off"},

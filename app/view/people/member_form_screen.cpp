@@ -261,7 +261,8 @@ QCoro::Task<> MemberFormScreen::store()
         [](UserDto u) -> QCoro::Task<UserDto> {
             UsersService users;
             // A new password typed for an existing user goes with the update.
-            co_return co_await (u.motDePasse ? users.updateWithPassword(*u.id, u) : users.update(*u.id, u));
+            if (u.motDePasse) co_return co_await users.updateWithPassword(*u.id, u);
+            co_return co_await users.update(*u.id, u);
         },
         {QStringLiteral("Membre créé"), QStringLiteral("Membre mis à jour")},
         [this](UserDto saved) { return sendAvatar(saved); });
