@@ -181,7 +181,7 @@ private slots:
 
     void statisticShowsDotsWhileLoading()
     {
-        StatisticCard card(QStringLiteral("group"), QStringLiteral("Membres"), Qt::cyan,
+        StatisticCard card(Icon::Group, QStringLiteral("Membres"), Qt::cyan,
                            QStringLiteral("stat.members"));
         QCOMPARE(card.labelText(), QStringLiteral("MEMBRES"));
         card.setValue(12);
