@@ -183,7 +183,7 @@ private Q_SLOTS:
         QTest::newRow("folded header") << QByteArrayList{"GET / HTTP/1.1\r\nHost: x\r\nX-A: a\r\n b\r\n\r\n"}
                                        << limit << QStringList{"fail 400"};
         QTest::newRow("NUL in a value")
-            << QByteArrayList{QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-A: a\0b\r\n\r\n", 28)} << limit
+            << QByteArrayList{QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-A: a\0b\r\n\r\n", 37)} << limit
             << QStringList{"fail 400"};
         QTest::newRow("head without end")
             << QByteArrayList{"GET / HTTP/1.1\r\nHost: x\r\nX-A: " + QByteArray(40000, 'a')} << limit
