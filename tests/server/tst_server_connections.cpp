@@ -9,6 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 using namespace kelumo::server;
 using namespace kelumo::server::test;
 
@@ -28,6 +35,30 @@ std::unique_ptr<TestServer> serverWith(const std::function<void(ServerConfig &)>
     };
     skip = srv->start(false);
     return srv;
+}
+
+// A connection whose receive buffer is small and stays so (the system grows it only for
+// a reader), so that answers not read back up on the server's side: -1 on failure.
+int connectWithSmallReceiveBuffer(quint16 port)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    const int size = 16 * 1024;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    Q_UNUSED(port);
+    return -1;
+#endif
 }
 
 } // namespace
@@ -141,8 +172,9 @@ private Q_SLOTS:
         if (!skip.isEmpty()) QSKIP(qPrintable(skip));
         QTcpSocket client;
         client.setReadBufferSize(4096); // takes nothing beyond this from the system
-        client.connectToHost(QHostAddress(QHostAddress::LocalHost), srv->port());
-        QVERIFY(client.waitForConnected(5000));
+        const int fd = connectWithSmallReceiveBuffer(srv->port());
+        if (fd < 0) QSKIP("no socket with a small receive buffer on this system");
+        QVERIFY(client.setSocketDescriptor(fd));
         // Enough answers to fill both systems' buffers and then the server's own allowance.
         const QByteArray flood = kHealth.repeated(120000) + QByteArray(8 << 20, 'a');
         client.write(flood);
@@ -153,6 +185,7 @@ private Q_SLOTS:
         connect(&watch, &QTimer::timeout, this,
                 [&] { mostHeld = qMax(mostHeld, srv->server().connections().heldInput()); });
         watch.start(5);
+        QTRY_COMPARE(srv->server().connections().total(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(srv->server().connections().total(), 0, 120000);
         QVERIFY2(mostHeld <= bound, qPrintable(QString::number(mostHeld)));
     }
