@@ -73,8 +73,22 @@ std::optional<ServerConfig> parseCommandLine(const QStringList &arguments, int &
         QStringLiteral("login-window"),
         QStringLiteral("Fenêtre de comptage des échecs de connexion, en minutes (15 par défaut)."),
         QStringLiteral("minutes"), QStringLiteral("15"));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connexions ouvertes au plus ; au-delà, une nouvelle connexion reçoit 503 "
+                       "(512 par défaut, à garder sous la limite de descripteurs du processus)."),
+        QStringLiteral("nombre"), QStringLiteral("512"));
+    const QCommandLineOption maxPerAddress(
+        QStringLiteral("max-connections-per-address"),
+        QStringLiteral("Connexions ouvertes au plus depuis une même adresse IP (64 par défaut)."),
+        QStringLiteral("nombre"), QStringLiteral("64"));
+    const QCommandLineOption bodyTimeout(
+        QStringLiteral("body-timeout"),
+        QStringLiteral("Délai de réception d'un corps de requête entier, en secondes (120 par défaut)."),
+        QStringLiteral("secondes"), QStringLiteral("120"));
     parser.addOptions({port, bind, db, dataDir, keyFile, lifetime, seed, superAdmin, reusePort,
-                       accountFailures, addressFailures, loginWindow});
+                       accountFailures, addressFailures, loginWindow, maxConnections, maxPerAddress,
+                       bodyTimeout});
 
     QTextStream err(stderr);
     if (!parser.parse(arguments)) {
@@ -124,8 +138,12 @@ std::optional<ServerConfig> parseCommandLine(const QStringList &arguments, int &
     config.loginFailuresPerAccount = positive(accountFailures, 1000000);
     config.loginFailuresPerAddress = positive(addressFailures, 1000000);
     config.loginWindowSeconds = qint64(positive(loginWindow, 60 * 24)) * 60;
+    config.maxConnections = positive(maxConnections, 1000000);
+    config.maxConnectionsPerAddress = positive(maxPerAddress, 1000000);
+    config.bodyTimeoutMs = positive(bodyTimeout, 3600) * 1000;
     if (config.loginFailuresPerAccount == 0 || config.loginFailuresPerAddress == 0 ||
-        config.loginWindowSeconds == 0) {
+        config.loginWindowSeconds == 0 || config.maxConnections == 0 ||
+        config.maxConnectionsPerAddress == 0 || config.bodyTimeoutMs == 0) {
         exitCode = 2;
         return std::nullopt;
     }

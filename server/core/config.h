@@ -22,6 +22,12 @@ struct ServerConfig
     qsizetype maxJsonBody = 1024 * 1024;
     int idleTimeoutMs = 60 * 1000;   // a connection with no request in progress, or a stalled body
     int headerTimeoutMs = 20 * 1000; // from the first byte of a request to the end of its headers
+    int bodyTimeoutMs = 120 * 1000;  // from the end of the headers to the end of the body
+    int sendTimeoutMs = 60 * 1000;   // answers waiting with none of them taken by the client
+    // Open connections beyond which a new one is answered 503 and closed: in all (below
+    // the process's descriptor limit, the database needs some), and per remote address.
+    int maxConnections = 512;
+    int maxConnectionsPerAddress = 64;
     // Failed logins allowed per account and per remote address within the window.
     int loginFailuresPerAccount = 10;
     int loginFailuresPerAddress = 50;

@@ -1,5 +1,5 @@
 #include "core/http.h"
-#include "core/json_depth.h"
+#include "core/json_shape.h"
 
 namespace kelumo::server {
 
@@ -30,8 +30,16 @@ QString roleText(Role role)
 Json Request::jsonObject() const
 {
     if (body.trimmed().isEmpty()) badRequest(QStringLiteral("Corps de requête JSON attendu"));
-    // No body the client sends goes deeper than a few levels.
-    if (nestsDeeperThan(body, 32)) badRequest(QStringLiteral("Corps de requête JSON trop imbriqué"));
+    // No body the client sends goes deeper than a few levels, nor has more than a few
+    // dozen members in one object.
+    switch (measureJson(body, 32, 256)) {
+    case JsonShape::TooDeep:
+        badRequest(QStringLiteral("Corps de requête JSON trop imbriqué"));
+    case JsonShape::TooWide:
+        badRequest(QStringLiteral("Corps de requête JSON : trop de champs dans un objet"));
+    case JsonShape::Fine:
+        break;
+    }
     Json value = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (value.is_discarded()) badRequest(QStringLiteral("Corps de requête JSON invalide"));
     if (!value.is_object()) badRequest(QStringLiteral("Le corps de la requête doit être un objet JSON"));

@@ -1,7 +1,9 @@
 #include "core/http_connection.h"
 
+#include "core/http_response.h"
 #include "core/server.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -20,57 +22,7 @@ constexpr qint64 kMaxPendingOutput = 1024 * 1024;
 // connection before the client has read the answer.
 constexpr int kLingerMs = 2000;
 
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 100:
-        return "Continue";
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 202:
-        return "Accepted";
-    case 204:
-        return "No Content";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 409:
-        return "Conflict";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 417:
-        return "Expectation Failed";
-    case 422:
-        return "Unprocessable Content";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    case 505:
-        return "HTTP Version Not Supported";
-    default:
-        return status < 400 ? "OK" : "Error";
-    }
-}
+Q_LOGGING_CATEGORY(lcConnection, "kelumo.server.connection")
 
 QUrl urlOf(const QByteArray &target)
 {
@@ -94,14 +46,39 @@ std::optional<Request> requestFromHead(const RequestHead &head)
     return req;
 }
 
+namespace {
+
+// What a head may announce. A body beyond the JSON limit (an image) is accepted, and
+// "100 Continue" sent for it, only when the request carries a token that the server
+// signed: anyone else would have the server take megabytes only to refuse them.
+RequestParser::BodyAllowance allowanceFor(const Server &server, const RequestHead &head)
+{
+    const qint64 json = server.config().maxJsonBody;
+    const auto req = requestFromHead(head);
+    if (!req) return json;
+    const qint64 route = server.bodyLimit(req->method, req->path);
+    if (route <= json) return route;
+    const QByteArray auth = req->authorization.trimmed();
+    if (auth.isEmpty()) return {json, {401, QStringLiteral("Authentification requise")}};
+    if (!auth.startsWith("Bearer ") || !server.tokens().verify(QString::fromLatin1(auth.mid(7).trimmed())))
+        return {json, {401, QStringLiteral("Jeton d'authentification invalide ou expiré")}};
+    return route;
+}
+
+qint64 remaining(const QDeadlineTimer &deadline)
+{
+    return qMax<qint64>(0, deadline.remainingTime());
+}
+
+} // namespace
+
 HttpConnection::HttpConnection(QTcpSocket *socket, Server &server, QObject *parent)
     : QObject(parent), socket_(socket), server_(server),
-      parser_(RequestParser::Limits{}, [&server](const RequestHead &head) {
-          const auto req = requestFromHead(head);
-          return req ? server.bodyLimit(req->method, req->path) : server.config().maxJsonBody;
-      })
+      parser_(RequestParser::Limits{},
+              [&server](const RequestHead &head) { return allowanceFor(server, head); })
 {
     socket_->setParent(this);
+    // Unread input stays in the system's buffer, which makes the client wait.
     socket_->setReadBufferSize(64 * 1024);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { timedOut(); });
@@ -109,8 +86,11 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Server &server, QObject *pare
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
         if (phase_ == Phase::Closing) {
             closeAfterWriting();
-        } else if (phase_ != Phase::Busy && socket_->bytesToWrite() < kMaxPendingOutput) {
-            process();
+        } else if (phase_ == Phase::Sending) {
+            if (socket_->bytesToWrite() < kMaxPendingOutput)
+                process();
+            else
+                timer_.start(server_.config().sendTimeoutMs); // the client takes its answers
         }
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
@@ -118,33 +98,23 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Server &server, QObject *pare
         phase_ = Phase::Closing;
         deleteLater();
     });
-    enter(Phase::Idle);
+    admitted_ = server_.connections().admit(this, socket_->peerAddress());
+    if (!admitted_) {
+        refuse(nullptr, 503, QStringLiteral("Serveur saturé : trop de connexions, réessayez plus tard"));
+        return;
+    }
+    timer_.start(server_.config().idleTimeoutMs);
     if (socket_->bytesAvailable() > 0) readMore();
 }
 
-void HttpConnection::enter(Phase phase)
+HttpConnection::~HttpConnection()
 {
-    const ServerConfig &config = server_.config();
-    const Phase before = phase_;
-    phase_ = phase;
-    switch (phase) {
-    case Phase::Idle:
-        timer_.start(config.idleTimeoutMs);
-        break;
-    case Phase::Head:
-        // Counted from the first byte of the request: trickling bytes does not extend it.
-        if (before != Phase::Head) timer_.start(config.headerTimeoutMs);
-        break;
-    case Phase::Body:
-        timer_.start(config.idleTimeoutMs); // counted from the last bytes received
-        break;
-    case Phase::Busy:
-        timer_.stop();
-        break;
-    case Phase::Closing:
-        timer_.start(kLingerMs);
-        break;
-    }
+    if (admitted_) server_.connections().release(this);
+}
+
+qint64 HttpConnection::heldInput() const
+{
+    return parser_.buffered() + socket_->bytesAvailable();
 }
 
 void HttpConnection::readMore()
@@ -153,15 +123,26 @@ void HttpConnection::readMore()
         socket_->readAll(); // drained and dropped
         return;
     }
-    if (phase_ == Phase::Busy) return; // read once the answer is out
-    parser_.feed(socket_->readAll());
+    if (phase_ == Phase::Busy || phase_ == Phase::Sending) return; // read once the answers are out
+    feedFromSocket();
     process();
+}
+
+void HttpConnection::feedFromSocket()
+{
+    const qsizetype room = parser_.room();
+    if (room > 0) parser_.feed(socket_->read(room));
 }
 
 void HttpConnection::process()
 {
     while (phase_ != Phase::Busy && phase_ != Phase::Closing) {
-        if (socket_->bytesToWrite() >= kMaxPendingOutput) return; // resumed by bytesWritten
+        if (socket_->bytesToWrite() >= kMaxPendingOutput) {
+            // Resumed by bytesWritten; a client that takes nothing more is dropped.
+            if (phase_ != Phase::Sending) timer_.start(server_.config().sendTimeoutMs);
+            phase_ = Phase::Sending;
+            return;
+        }
         const RequestParser::Step step = parser_.next();
         if (step == RequestParser::Step::Failed) {
             refuse(parser_.headComplete() ? &parser_.head() : nullptr, parser_.failure().status,
@@ -173,17 +154,16 @@ void HttpConnection::process()
             continue;
         }
         if (step == RequestParser::Step::NeedMore) {
-            if (!parser_.midRequest())
-                enter(Phase::Idle);
-            else
-                enter(parser_.headComplete() ? Phase::Body : Phase::Head);
-            if (socket_->bytesAvailable() > 0) {
-                parser_.feed(socket_->readAll());
+            waitForInput();
+            if (socket_->bytesAvailable() > 0 && parser_.room() > 0) {
+                feedFromSocket();
                 continue;
             }
             return;
         }
         ParsedRequest parsed = parser_.take();
+        headDeadline_.reset();
+        bodyDeadline_.reset();
         std::optional<Request> req = requestFromHead(parsed.head);
         if (!req) {
             refuse(&parsed.head, 400, QStringLiteral("Adresse de requête invalide"));
@@ -193,39 +173,65 @@ void HttpConnection::process()
         req->remoteAddress = socket_->peerAddress().toString();
         headOnly_ = parsed.head.method == "HEAD";
         const bool keepAlive = parsed.head.keepAlive;
-        enter(Phase::Busy);
+        phase_ = Phase::Busy;
+        timer_.stop();
         QPointer<HttpConnection> self(this);
         serving_ = true;
         server_.serve(std::move(*req), [self, keepAlive](const Response &res) {
             if (!self) return; // the client left meanwhile
             self->answer(res, keepAlive);
-            if (self->phase_ != Phase::Busy) return;
-            self->enter(Phase::Idle);
-            // A later answer resumes reading here; a quick one returns to the loop below.
-            if (!self->serving_) self->readMore();
+            if (self->phase_ == Phase::Busy) self->answered();
         });
         serving_ = false;
         if (phase_ == Phase::Busy) return; // answered later
     }
 }
 
+// Sets the timer for what the parser waits for. Bytes that make no request (empty lines)
+// do not count as activity: they neither end the idle wait nor restart it.
+void HttpConnection::waitForInput()
+{
+    const ServerConfig &config = server_.config();
+    const Phase before = phase_;
+    if (!parser_.midRequest()) {
+        phase_ = Phase::Idle;
+        if (before != Phase::Idle) timer_.start(config.idleTimeoutMs);
+    } else if (!parser_.headComplete()) {
+        if (!headDeadline_) headDeadline_ = QDeadlineTimer(config.headerTimeoutMs);
+        phase_ = Phase::Head;
+        timer_.start(remaining(*headDeadline_));
+    } else {
+        if (!bodyDeadline_) bodyDeadline_ = QDeadlineTimer(config.bodyTimeoutMs);
+        phase_ = Phase::Body;
+        // A stalled body ends sooner than the whole body's deadline.
+        timer_.start(qMin<qint64>(config.idleTimeoutMs, remaining(*bodyDeadline_)));
+    }
+}
+
+// An answer went out: the connection waits for the next request.
+void HttpConnection::answered()
+{
+    phase_ = Phase::Idle;
+    timer_.start(server_.config().idleTimeoutMs);
+    // A later answer resumes reading here; a quick one returns to the loop in process().
+    if (!serving_) readMore();
+}
+
 void HttpConnection::answer(const Response &res, bool keepAlive)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + ' ' + reasonPhrase(res.status) + "\r\n";
-    const bool bodyless = res.status == 204 || res.status == 304;
-    if (!bodyless) {
-        out += "Content-Type: " +
-               (res.contentType.isEmpty() ? QByteArray("application/octet-stream") : res.contentType) +
-               "\r\n";
-        out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n";
+    std::optional<QByteArray> out = serializeResponse(res, keepAlive, !headOnly_);
+    if (!out) {
+        // A handler's fault, never the client's: its answer is not sent as it is.
+        qCCritical(lcConnection) << "en-tête de réponse contenant un saut de ligne, réponse remplacée"
+                                 << res.status;
+        keepAlive = false;
+        out = serializeResponse(Response::error(500, QStringLiteral("Erreur interne du serveur")), false,
+                                !headOnly_);
     }
-    for (const auto &[name, value] : res.headers)
-        out += name + ": " + value + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!bodyless && !headOnly_) out += res.body;
-    socket_->write(out);
+    socket_->write(*out);
     if (!keepAlive) {
-        enter(Phase::Closing);
+        phase_ = Phase::Closing;
+        timer_.start(server_.config().sendTimeoutMs); // until the answer is out
         closeAfterWriting();
     }
 }
@@ -236,36 +242,61 @@ void HttpConnection::refuse(const RequestHead *head, int status, const QString &
     if (head)
         if (auto fromHead = requestFromHead(*head)) req = std::move(*fromHead);
     req.remoteAddress = socket_->peerAddress().toString();
-    headOnly_ = false;
+    // The answer to a HEAD never has a body, refused or not.
+    headOnly_ = head && head->method == "HEAD";
     answer(server_.refuse(req, status, message), false);
 }
 
 // Once the answer is out, stop sending and drop whatever the client still sends until
 // it closes or the delay ends: closing with unread input would reset the connection and
-// could lose the answer on the client's side.
+// could lose the answer on the client's side. The delay counts from the moment the
+// answer has left, not from when it was queued.
 void HttpConnection::closeAfterWriting()
 {
-    if (socket_->bytesToWrite() > 0) return;
+    if (lingering_) return;
+    if (socket_->bytesToWrite() > 0) {
+        timer_.start(server_.config().sendTimeoutMs); // some went out: wait for the rest
+        return;
+    }
+    lingering_ = true;
 #ifdef Q_OS_UNIX
     if (socket_->socketDescriptor() >= 0) ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
 #else
     socket_->disconnectFromHost();
 #endif
     socket_->readAll();
+    timer_.start(kLingerMs);
 }
 
 void HttpConnection::timedOut()
 {
-    if (phase_ == Phase::Closing) {
-        socket_->abort();
-        deleteLater();
-        return;
-    }
-    if (phase_ == Phase::Head || phase_ == Phase::Body) {
+    switch (phase_) {
+    case Phase::Head:
+    case Phase::Body:
         refuse(nullptr, 408, QStringLiteral("Délai de réception de la requête dépassé"));
         return;
+    case Phase::Idle:
+        if (socket_->bytesToWrite() == 0) {
+            socket_->disconnectFromHost();
+            return;
+        }
+        drop(); // a graceful close would wait for answers the client does not take
+        return;
+    case Phase::Busy:
+        return;
+    case Phase::Sending:
+    case Phase::Closing:
+        drop();
+        return;
     }
-    socket_->disconnectFromHost();
+}
+
+void HttpConnection::drop()
+{
+    timer_.stop();
+    phase_ = Phase::Closing;
+    socket_->abort();
+    deleteLater();
 }
 
 } // namespace kelumo::server

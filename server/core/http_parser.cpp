@@ -62,13 +62,31 @@ QByteArray RequestHead::header(QByteArrayView lowerName) const
     return {};
 }
 
+RequestParser::BodyAllowance::BodyAllowance(qint64 limit)
+    : limit(limit), beyond{413, QStringLiteral("Corps de requête trop volumineux")}
+{}
+
+RequestParser::BodyAllowance::BodyAllowance(qint64 limit, Failure beyond)
+    : limit(limit), beyond(std::move(beyond))
+{}
+
 RequestParser::RequestParser(Limits limits, BodyLimit bodyLimit)
     : limits_(limits), bodyLimit_(std::move(bodyLimit))
 {}
 
-void RequestParser::feed(QByteArrayView bytes)
+qsizetype RequestParser::room() const
 {
-    if (!failed_) buffer_.append(bytes);
+    if (failed_) return 0;
+    // One byte past the head limit, so that a head without end is seen as too large.
+    const qint64 capacity = (haveHead_ ? current_.head.contentLength : 0) + limits_.maxHeadBytes + 1;
+    return qsizetype(qMax<qint64>(0, capacity - buffer_.size()));
+}
+
+qsizetype RequestParser::feed(QByteArrayView bytes)
+{
+    const qsizetype taken = qMin(bytes.size(), room());
+    buffer_.append(bytes.first(taken));
+    return taken;
 }
 
 bool RequestParser::midRequest() const
@@ -99,20 +117,19 @@ RequestParser::Step RequestParser::next()
     if (!haveHead_) {
         // Empty lines before a request line are tolerated (some clients end a body with one).
         qsizetype skip = 0;
-        while (skip < buffer_.size() && (buffer_.at(skip) == '\r' || buffer_.at(skip) == '\n'))
-            ++skip;
+        while (skip + 1 < buffer_.size() && buffer_.at(skip) == '\r' && buffer_.at(skip + 1) == '\n')
+            skip += 2;
         if (skip > 0) {
             buffer_.remove(0, skip);
             scanned_ = 0;
         }
         qsizetype end = -1;
-        for (qsizetype i = qMax<qsizetype>(scanned_, 1); i < buffer_.size(); ++i) {
+        for (qsizetype i = scanned_; i < buffer_.size(); ++i) {
             if (buffer_.at(i) != '\n') continue;
-            if (buffer_.at(i - 1) == '\n') {
-                end = i + 1;
-                break;
-            }
-            if (i >= 2 && buffer_.at(i - 1) == '\r' && buffer_.at(i - 2) == '\n') {
+            // A line feed alone ends a line for some readers and not for others.
+            if (i == 0 || buffer_.at(i - 1) != '\r')
+                return fail(400, QStringLiteral("Fin de ligne HTTP sans retour chariot"));
+            if (i >= 3 && buffer_.at(i - 2) == '\n') {
                 end = i + 1;
                 break;
             }
@@ -152,7 +169,7 @@ RequestParser::Step RequestParser::parseHead(qsizetype end)
         qsizetype nl = text.indexOf('\n', start);
         if (nl < 0) nl = text.size();
         QByteArrayView line = text.sliced(start, nl - start);
-        if (line.endsWith('\r')) line.chop(1);
+        line.chop(1); // the carriage return, checked while looking for the end
         if (line.isEmpty()) break;
         lines << line;
         start = nl + 1;
@@ -177,6 +194,7 @@ RequestParser::Step RequestParser::parseHead(qsizetype end)
     if (lines.size() - 1 > limits_.maxHeaders)
         return fail(431, QStringLiteral("En-têtes de requête trop nombreux"));
     bool haveLength = false;
+    int hosts = 0;
     QByteArray connection;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArrayView line = lines.at(i);
@@ -200,6 +218,8 @@ RequestParser::Step RequestParser::parseHead(qsizetype end)
             head.contentLength = length;
         } else if (name == "transfer-encoding") {
             return fail(411, QStringLiteral("Corps de requête sans longueur : Content-Length requis"));
+        } else if (name == "host") {
+            ++hosts;
         } else if (name == "connection") {
             connection += ',' + value;
         } else if (name == "expect") {
@@ -209,6 +229,10 @@ RequestParser::Step RequestParser::parseHead(qsizetype end)
         }
         head.headers.append({name, value});
     }
+    // HTTP/1.0 predates Host; a later request without one, or with two, has no single
+    // authority that every reader on the way would agree on.
+    if (hosts > 1 || (hosts == 0 && head.minorVersion == 1))
+        return fail(400, QStringLiteral("En-tête Host manquant ou répété"));
     head.keepAlive =
         head.minorVersion == 1 ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");
     current_.head = std::move(head);
@@ -217,9 +241,9 @@ RequestParser::Step RequestParser::parseHead(qsizetype end)
 
 RequestParser::Step RequestParser::acceptHead()
 {
-    const qint64 limit = bodyLimit_ ? bodyLimit_(current_.head) : 0;
-    if (current_.head.contentLength > limit)
-        return fail(413, QStringLiteral("Corps de requête trop volumineux"));
+    const BodyAllowance allowance = bodyLimit_ ? bodyLimit_(current_.head) : BodyAllowance();
+    if (current_.head.contentLength > allowance.limit)
+        return fail(allowance.beyond.status, allowance.beyond.message);
     return Step::NeedMore;
 }
 

@@ -34,7 +34,8 @@ struct ParsedRequest
 // input/output of its own: feed() what arrived, then call next() until it needs more.
 // The body of a request is kept only once its head is known and its length is within
 // the limit that bodyLimit gives for that head, so an oversized body is refused before
-// one byte of it is held.
+// one byte of it is held. Lines end with CR LF only, and an HTTP/1.1 request names its
+// Host once: a request that peers could read in two ways is refused.
 class RequestParser
 {
 public:
@@ -43,7 +44,20 @@ public:
         qsizetype maxHeadBytes = 32 * 1024;
         int maxHeaders = 100;
     };
-    using BodyLimit = std::function<qint64(const RequestHead &)>;
+    struct Failure
+    {
+        int status = 400;
+        QString message;
+    };
+    // The largest body a head may announce, and the answer beyond it.
+    struct BodyAllowance
+    {
+        BodyAllowance(qint64 limit = 0); // beyond it: 413
+        BodyAllowance(qint64 limit, Failure beyond);
+        qint64 limit;
+        Failure beyond;
+    };
+    using BodyLimit = std::function<BodyAllowance(const RequestHead &)>;
 
     enum class Step {
         NeedMore, // nothing complete yet
@@ -51,15 +65,15 @@ public:
         Ready,    // a whole request: take() it
         Failed    // the stream cannot be read further: answer failure() and close
     };
-    struct Failure
-    {
-        int status = 400;
-        QString message;
-    };
 
     RequestParser(Limits limits, BodyLimit bodyLimit);
 
-    void feed(QByteArrayView bytes);
+    // Takes the first bytes, at most room() of them, and returns how many it took: what
+    // is held never goes beyond the request being read and one head after it, whatever
+    // the client sends meanwhile. Give it the rest once next() has made room.
+    qsizetype feed(QByteArrayView bytes);
+    qsizetype room() const;
+    qsizetype buffered() const { return buffer_.size(); }
     Step next();
     ParsedRequest take();
     const Failure &failure() const { return failure_; }

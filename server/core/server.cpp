@@ -18,7 +18,8 @@ namespace kelumo::server {
 Q_LOGGING_CATEGORY(lcHttp, "kelumo.server.http")
 
 Server::Server(ServerConfig config)
-    : config_(std::move(config)), clock_([] { return QDateTime::currentDateTime(); })
+    : config_(std::move(config)), clock_([] { return QDateTime::currentDateTime(); }),
+      connections_(config_.maxConnections, config_.maxConnectionsPerAddress)
 {
     workers_.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
 }

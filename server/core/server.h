@@ -2,6 +2,7 @@
 
 #include "core/answer_cache.h"
 #include "core/config.h"
+#include "core/connection_registry.h"
 #include "core/database.h"
 #include "core/login_throttle.h"
 #include "core/router.h"
@@ -45,6 +46,8 @@ public:
     Database &db() { return *db_; }
     const TokenService &tokens() const { return *tokens_; }
     const ServerConfig &config() const { return config_; }
+    // The open client connections (the tests read their counts).
+    ConnectionRegistry &connections() { return connections_; }
 
     // One request without the network, for tests: the slow part of a handler, if any,
     // runs here on the calling thread.
@@ -80,6 +83,7 @@ private:
     AnswerCache answers_;
     QObject home_; // receives the results of the workers, on the server's thread
     QThreadPool workers_;
+    ConnectionRegistry connections_; // outlives the connections, which the listener owns
     std::unique_ptr<QTcpServer> listener_;
 };
 

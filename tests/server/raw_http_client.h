@@ -27,9 +27,12 @@ struct RawAnswer
 class RawHttpClient
 {
 public:
-    explicit RawHttpClient(quint16 port)
+    // `from`: the local address to connect from (any of 127.0.0.0/8 on Linux), so that
+    // the server sees several clients.
+    explicit RawHttpClient(quint16 port, const QHostAddress &from = {})
     {
         QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { received_ += socket_.readAll(); });
+        if (!from.isNull()) socket_.bind(from);
         socket_.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     }
 
