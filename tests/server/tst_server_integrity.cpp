@@ -4,6 +4,8 @@
 // refused.
 #include "server_test_support.h"
 
+#include "routes/routes.h"
+
 #include <QDate>
 #include <QTest>
 
@@ -22,7 +24,7 @@ private:
     struct Peer
     {
         Server server;
-        explicit Peer(const ServerConfig &config) : server(config) { server.start(); }
+        explicit Peer(const ServerConfig &config) : server(config, registerAllRoutes) { server.start(); }
         Reply call(const QByteArray &method, const QString &path, const QString &token,
                    const Json &body = nullptr)
         {
