@@ -35,19 +35,19 @@ PricedLine priced(const LineCharge &charge)
 std::optional<InvoicePricing> priceInvoice(const std::vector<LineCharge> &lines)
 {
     InvoicePricing out;
-    std::map<double, VatSlot> slots; // by rate, lowest first
+    std::map<double, VatSlot> byRate; // by rate, lowest first
     for (const LineCharge &charge : lines) {
         const PricedLine line = priced(charge);
-        VatSlot &slot = slots[line.vatRate];
+        VatSlot &slot = byRate[line.vatRate];
         slot.rate = line.vatRate;
         slot.baseCents += line.baseCents;
         slot.vatCents += line.vatCents();
         out.totalCents += line.paidCents;
         out.lines.push_back(line);
     }
-    if (slots.size() > kMaxVatSlots) return std::nullopt;
-    for (const auto &[rate, slot] : slots)
-        out.slots.push_back(slot);
+    if (byRate.size() > kMaxVatSlots) return std::nullopt;
+    for (const auto &[rate, slot] : byRate)
+        out.vatSlots.push_back(slot);
     return out;
 }
 

@@ -49,7 +49,7 @@ inline constexpr std::size_t kMaxVatSlots = 3;
 struct InvoicePricing
 {
     std::vector<PricedLine> lines; // in the order given
-    std::vector<VatSlot> slots;    // one per distinct rate, lowest rate first
+    std::vector<VatSlot> vatSlots; // one per distinct rate, lowest rate first
     qint64 totalCents = 0;         // to pay: the sum of the amounts paid
 };
 

@@ -46,10 +46,11 @@ constexpr std::initializer_list<const char *> kOffered{"nom",      "typeCoursId"
                                                        "heureFin", "nbrePlace",   "societeId"};
 const QString kApproved = QStringLiteral("(status IS NULL OR status = 'approved')");
 
-void checkValues(Database &db, const Values &values)
+// The body of a new or changed course, for a company where the caller manages courses.
+Values readCours(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values = readCompanyValues(db, access, coursTable(), req.jsonObject(), mode, Perm::ManageCourses);
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     if (const auto id = values.id("typeCoursId"))
         requireSameCompany(db, "typecours", *id, societeId,
                            QStringLiteral("Type de cours inconnu dans cette société"));
@@ -65,6 +66,7 @@ void checkValues(Database &db, const Values &values)
     const QString end = values.get("heureFin").toString();
     if (!start.isEmpty() && !end.isEmpty() && end <= start)
         badRequest(QStringLiteral("L'heure de fin doit suivre l'heure de début"));
+    return values;
 }
 
 // A course of the caller's companies, which he may manage.
@@ -236,9 +238,7 @@ Response getCours(Database &db, Request &req)
 Response createCours(Database &db, Request &req)
 {
     Access access(db, req.user());
-    Values values = readValues(coursTable(), req.jsonObject(), BodyMode::Create);
-    access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
-    checkValues(db, values);
+    const Values values = readCours(db, access, req, BodyMode::Create);
     return createRecorded(req, db, coursTable(), values);
 }
 
@@ -255,10 +255,8 @@ Response updateCours(Database &db, Request &req)
     const Row seen = loadManaged(db, access, id);
     requireEditable(seen);
     requireNotCanceled(seen);
-    Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+    const Values values = readCours(db, access, req, BodyMode::Replace);
     const qint64 societeId = values.get("societeId").toLongLong();
-    access.require(societeId, Perm::ManageCourses);
-    checkValues(db, values);
     Transaction tx(db);
     // Decided on the row as it is once locked: a validation or another edit that
     // committed meanwhile is seen here.

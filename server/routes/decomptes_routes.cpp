@@ -33,10 +33,9 @@ Values readPurchase(Database &db, Request &req)
 {
     const TableDef &T = decomptesTable();
     Access access(db, req.user());
-    Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+    Values values =
+        readCompanyValues(db, access, T, req.jsonObject(), BodyMode::Create, Perm::ManageTransactions);
     const qint64 societeId = values.get("societeId").toLongLong();
-    access.require(societeId, Perm::ManageTransactions);
-    requireCompanyExists(db, societeId);
     const qint64 clientId = values.get("clientId").toLongLong();
     requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
     if (values.get("quantite").toLongLong() < 1 || values.get("quantite").toLongLong() > 100000)

@@ -292,10 +292,8 @@ Response createCategory(Database &db, Request &req)
 {
     const TableDef &C = categoriesTable();
     Access access(db, req.user());
-    Values values = readValues(C, req.jsonObject(), BodyMode::Create);
+    Values values = readCompanyValues(db, access, C, req.jsonObject(), BodyMode::Create, Perm::ManageCourses);
     const qint64 societeId = values.get("societeId").toLongLong();
-    access.require(societeId, Perm::ManageCourses);
-    requireCompanyExists(db, societeId);
     values.set(C, "nom", values.get("nom").toString().trimmed());
     Transaction tx(db);
     if (db.one(QStringLiteral(

@@ -242,12 +242,27 @@ QVariantList amountsOf(const billing::InvoicePricing &pricing)
 {
     QVariantList base, vat, rate;
     for (std::size_t i = 0; i < billing::kMaxVatSlots; ++i) {
-        const billing::VatSlot slot = i < pricing.slots.size() ? pricing.slots[i] : billing::VatSlot{};
+        const billing::VatSlot slot = i < pricing.vatSlots.size() ? pricing.vatSlots[i] : billing::VatSlot{};
         base << toEuros(slot.baseCents);
         vat << toEuros(slot.vatCents);
         rate << slot.rate;
     }
     return base + vat + rate + QVariantList{toEuros(pricing.totalCents)};
+}
+
+qint64 insertHead(Database &db, const InvoiceRequest &r, const QString &jnl, qint64 number,
+                  const QVariantList &parties, const billing::InvoicePricing &pricing)
+{
+    return db.insert(
+        QStringLiteral(
+            "INSERT INTO doc_heads (societe_id, client_id, jnl, number, issuer_user_id, issuer_is_coach, "
+            "issuer_name, facturant_id, facturant_type, thirdname, thirdaddr, thirdzip, thircity, "
+            "thirdcount, "
+            "date, base1, base2, base3, vatamt1, vatamt2, vatamt3, vatpc1, vatpc2, vatpc3, topay, payed) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
+            "RETURNING id"),
+        QVariantList{r.societeId, r.clientId, jnl, number} + parties + QVariantList{nowLocalIso()} +
+            amountsOf(pricing));
 }
 
 void insertLines(Database &db, qint64 headId, const std::vector<BilledPurchase> &purchases,
@@ -303,17 +318,8 @@ Response createFromPurchases(Database &db, Request &req)
 
     const qint64 number = reserveNumber(db, r.societeId, jnl, r.number);
     const bool coachBilling = actor.role == Role::Coach && boolOf(soc, "allow_coach_billing");
-    const qint64 headId = db.insert(
-        QStringLiteral(
-            "INSERT INTO doc_heads (societe_id, client_id, jnl, number, issuer_user_id, issuer_is_coach, "
-            "issuer_name, facturant_id, facturant_type, thirdname, thirdaddr, thirdzip, thircity, "
-            "thirdcount, "
-            "date, base1, base2, base3, vatamt1, vatamt2, vatamt3, vatpc1, vatpc2, vatpc3, topay, payed) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
-            "RETURNING id"),
-        QVariantList{r.societeId, r.clientId, jnl, number} +
-            partiesOf(actor, r.societeId, coachBilling, *client) + QVariantList{nowLocalIso()} +
-            amountsOf(*pricing));
+    const qint64 headId =
+        insertHead(db, r, jnl, number, partiesOf(actor, r.societeId, coachBilling, *client), *pricing);
     insertLines(db, headId, purchases, *pricing);
     tx.commit();
     Json changes = Json::object();

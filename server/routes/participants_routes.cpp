@@ -128,6 +128,46 @@ Response listRegistrations(Database &db, Request &req)
     return ok(out);
 }
 
+// A member asks for a place for himself, pending, within the course's dates and
+// places; staff decide, and a place they give is approved unless they say otherwise.
+void applyWhoAsks(Database &db, Values &values, const Row &cours, const Actor &actor, bool staff)
+{
+    const TableDef &T = participantsTable();
+    if (!staff) {
+        if (values.get("clientId").toLongLong() != actor.id) forbidden();
+        checkRequestAllowed(cours, QDateTime::currentDateTime());
+        values.set(T, "status", QStringLiteral("pending"));
+        values.set(T, "present", qint64(0));
+        values.remove("decompte");
+        const auto places = optInt(cours, "nbre_place");
+        if (places && *places > 0 &&
+            db.scalarInt(QStringLiteral(
+                             "SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND (status IS NULL "
+                             "OR status = 'approved')"),
+                         {intOf(cours, "id")}) >= *places)
+            conflict(QStringLiteral("Cours complet"));
+    } else {
+        if (!values.has("status") || values.get("status").isNull())
+            values.set(T, "status", QStringLiteral("approved"));
+        if (values.get("status").toString() != u"pending") values.set(T, "validatedBy", actor.id);
+    }
+}
+
+// The new registration; a refused request may be asked again, anything else already
+// there is a duplicate.
+Row insertRegistration(Database &db, const Values &values)
+{
+    const TableDef &T = participantsTable();
+    if (auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"))) return *row;
+    const auto existing = db.one(
+        QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
+        {values.get("coursId"), values.get("clientId")});
+    if (!existing || textOf(*existing, "status") != u"rejected")
+        conflict(QStringLiteral("Déjà inscrit à ce cours"));
+    updateRow(db, T, intOf(*existing, "id"), values);
+    return *findRow(db, T, intOf(*existing, "id"));
+}
+
 Response createRegistration(Database &db, Request &req)
 {
     const TableDef &T = participantsTable();
@@ -155,41 +195,12 @@ Response createRegistration(Database &db, Request &req)
     if (boolOf(cours, "attendance_validated"))
         conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
     if (boolOf(cours, "canceled")) conflict(QStringLiteral("Cours annulé"));
-    const bool staff = access.can(societeId, Perm::ManageCourses);
-    if (!staff) {
-        // A member asks for a place for himself; staff decide.
-        if (clientId != actor.id) forbidden();
-        checkRequestAllowed(cours, QDateTime::currentDateTime());
-        values.set(T, "status", QStringLiteral("pending"));
-        values.set(T, "present", qint64(0));
-        values.remove("decompte");
-        const auto places = optInt(cours, "nbre_place");
-        if (places && *places > 0 &&
-            db.scalarInt(QStringLiteral(
-                             "SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND (status IS NULL "
-                             "OR status = 'approved')"),
-                         {intOf(cours, "id")}) >= *places)
-            conflict(QStringLiteral("Cours complet"));
-    } else {
-        if (!values.has("status") || values.get("status").isNull())
-            values.set(T, "status", QStringLiteral("approved"));
-        if (values.get("status").toString() != u"pending") values.set(T, "validatedBy", actor.id);
-    }
+    applyWhoAsks(db, values, cours, actor, access.can(societeId, Perm::ManageCourses));
     if (!boolOf(cours, "client_linked")) badRequest(QStringLiteral("Membre inconnu dans cette société"));
     if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
-    auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"));
-    if (!row) {
-        // A refused request may be asked again; anything else is a duplicate.
-        const auto existing = db.one(
-            QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
-            {intOf(cours, "id"), clientId});
-        if (!existing || textOf(*existing, "status") != u"rejected")
-            conflict(QStringLiteral("Déjà inscrit à ce cours"));
-        updateRow(db, T, intOf(*existing, "id"), values);
-        row = findRow(db, T, intOf(*existing, "id"));
-    }
-    const qint64 id = intOf(*row, "id");
-    const Json out = rowToJson(T, *row);
+    const Row row = insertRegistration(db, values);
+    const qint64 id = intOf(row, "id");
+    const Json out = rowToJson(T, row);
     tx.commit();
     noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
     return created(out);

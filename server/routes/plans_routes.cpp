@@ -94,11 +94,12 @@ Row loadReadable(Database &db, Access &access, qint64 id)
     return row;
 }
 
-void checkPlanValues(Database &db, Access &access, Values &values)
+// The body of a new or changed plan, for one of the caller's companies. Only staff
+// choose its coach.
+Values readPlan(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values = readCompanyValues(db, access, plansTable(), req.jsonObject(), mode, Perm::Read);
     const qint64 societeId = values.get("societeId").toLongLong();
-    if (!access.memberOf(societeId)) forbidden();
-    requireCompanyExists(db, societeId);
     if (!access.can(societeId, Perm::ManageCourses)) values.set(plansTable(), "coachId", QVariant());
     if (const auto id = values.id("coachId"))
         requireUserInCompany(db, *id, societeId, QStringLiteral("Coach inconnu dans cette société"));
@@ -107,6 +108,7 @@ void checkPlanValues(Database &db, Access &access, Values &values)
     if (const auto id = values.id("typeCoursId"))
         requireSameCompany(db, "typecours", *id, societeId,
                            QStringLiteral("Type de cours inconnu dans cette société"));
+    return values;
 }
 
 // Members may create as many plans of their own as they bought (0: no limit). Runs in
@@ -180,8 +182,7 @@ Response createPlan(Database &db, Request &req)
 {
     const TableDef &T = plansTable();
     Access access(db, req.user());
-    Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-    checkPlanValues(db, access, values);
+    Values values = readPlan(db, access, req, BodyMode::Create);
     const bool staff = access.can(values.get("societeId").toLongLong(), Perm::ManageCourses);
     values.set(T, "createdBy", req.user().id);
     return createRecorded(req, db, T, values, {}, [&db, &req, staff] {
@@ -195,8 +196,7 @@ Response updatePlan(Database &db, Request &req)
     Access access(db, req.user());
     const qint64 id = req.param(0);
     const Row row = loadWritable(db, access, id);
-    Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-    checkPlanValues(db, access, values);
+    Values values = readPlan(db, access, req, BodyMode::Replace);
     const Json before = rowToJson(T, row);
     // The plan's lines follow it to its company.
     return updateRecorded(req, db, T, id, before, values, {}, [&db, &values, id] {

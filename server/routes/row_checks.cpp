@@ -27,6 +27,16 @@ Row loadOwned(Database &db, Access &access, const TableDef &table, qint64 id, co
     return row;
 }
 
+Values readCompanyValues(Database &db, Access &access, const TableDef &table, const Json &body, BodyMode mode,
+                         Perm perm)
+{
+    Values values = readValues(table, body, mode);
+    const qint64 societeId = values.get("societeId").toLongLong();
+    access.require(societeId, perm);
+    requireCompanyExists(db, societeId);
+    return values;
+}
+
 void requireSameCompany(Database &db, const char *table, qint64 id, qint64 societeId, const QString &text)
 {
     const auto row = db.one(

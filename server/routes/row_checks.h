@@ -20,6 +20,11 @@ Row requireCompanyRow(Database &db, Access &access, const TableDef &table, qint6
 Row loadOwned(Database &db, Access &access, const TableDef &table, qint64 id, const QString &notFoundText,
               Perm manages, Perm sees = Perm::Read);
 
+// The body of a row of one company (its "societeId"): the caller must have `perm` there
+// (403), and the company must exist (404 "Société non trouvée").
+Values readCompanyValues(Database &db, Access &access, const TableDef &table, const Json &body, BodyMode mode,
+                         Perm perm);
+
 // A referenced row (room, course type, coach, ...) must exist and belong to the same
 // company; 400 with the given text otherwise. Users are checked through their links.
 void requireSameCompany(Database &db, const char *table, qint64 id, qint64 societeId, const QString &text);

@@ -38,14 +38,16 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Salle non trouvée");
 
-void checkValues(Database &db, const Values &values)
+// The body of a new or changed room, for a company where the caller manages rooms.
+Values readRoom(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values = readCompanyValues(db, access, sallesTable(), req.jsonObject(), mode, Perm::ManageSalles);
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     if (const auto capacite = values.id("capacite"); capacite && *capacite < 0)
         badRequest(QStringLiteral("Champ « capacite » : valeur positive attendue"));
     if (const auto resp = values.id("responsableId"))
         requireUserInCompany(db, *resp, societeId, QStringLiteral("Responsable inconnu dans cette société"));
+    return values;
 }
 
 Json listRooms(Database &db, Access &access, const QString &where, const QVariantList &binds)
@@ -93,10 +95,8 @@ Response getSalle(Database &db, Request &req)
 Response createSalle(Database &db, Request &req)
 {
     Access access(db, req.user());
-    Values values = readValues(sallesTable(), req.jsonObject(), BodyMode::Create);
+    const Values values = readRoom(db, access, req, BodyMode::Create);
     const qint64 societeId = values.get("societeId").toLongLong();
-    access.require(societeId, Perm::ManageSalles);
-    checkValues(db, values);
     // The quota is counted in the transaction that adds the room.
     return createRecorded(req, db, sallesTable(), values, {}, [&db, societeId] {
         const auto limit =
@@ -113,9 +113,7 @@ Response updateSalle(Database &db, Request &req)
     Access access(db, req.user());
     const qint64 id = req.param(0);
     const Row row = loadManagedRoom(db, access, id);
-    Values values = readValues(sallesTable(), req.jsonObject(), BodyMode::Replace);
-    access.require(values.get("societeId").toLongLong(), Perm::ManageSalles);
-    checkValues(db, values);
+    const Values values = readRoom(db, access, req, BodyMode::Replace);
     const Json before = rowToJson(sallesTable(), row);
     return updateRecorded(req, db, sallesTable(), id, before, values);
 }

@@ -36,30 +36,24 @@ Json tarifJson(Database &db, const Row &row)
     return out;
 }
 
-void checkValues(Database &db, const Values &values)
+// The body of a new or changed price, for a company where the caller manages settings.
+Values readTarif(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values =
+        readCompanyValues(db, access, tarifsTable(), req.jsonObject(), mode, Perm::ManageSettings);
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     requireSameCompany(db, "typecours", values.get("typeCoursId").toLongLong(), societeId,
                        QStringLiteral("Type de cours inconnu dans cette société"));
     if (values.get("prix").toDouble() < 0)
         badRequest(QStringLiteral("Champ « prix » : le prix doit être positif ou nul"));
     if (values.has("nombreCours") && values.get("nombreCours").toLongLong() < 1)
         badRequest(QStringLiteral("Champ « nombreCours » : au moins 1"));
+    return values;
 }
 
 RowJson shownWithType(Database &db)
 {
     return [&db](const Row &row) { return tarifJson(db, row); };
-}
-
-// The body of a new or changed price, for a company where the caller manages settings.
-Values readTarif(Database &db, Access &access, Request &req, BodyMode mode)
-{
-    Values values = readValues(tarifsTable(), req.jsonObject(), mode);
-    access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
-    checkValues(db, values);
-    return values;
 }
 
 Response listTarifs(Database &db, Request &req)

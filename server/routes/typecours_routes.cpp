@@ -42,12 +42,9 @@ RowJson shownWithCompany(Database &db)
 // The body of a new or changed type, for a company where the caller manages settings.
 Values readType(Database &db, Access &access, Request &req, BodyMode mode)
 {
-    const TableDef &T = typeCoursTable();
-    Values values = readValues(T, req.jsonObject(), mode);
-    const qint64 societeId = values.get("societeId").toLongLong();
-    access.require(societeId, Perm::ManageSettings);
-    requireCompanyExists(db, societeId);
-    values.set(T, "nom", values.get("nom").toString().trimmed());
+    Values values =
+        readCompanyValues(db, access, typeCoursTable(), req.jsonObject(), mode, Perm::ManageSettings);
+    values.set(typeCoursTable(), "nom", values.get("nom").toString().trimmed());
     return values;
 }
 

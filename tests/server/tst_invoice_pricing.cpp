@@ -17,10 +17,10 @@ LineCharge paid(qint64 cents, double rate, qint64 quantity = 1)
     return LineCharge{quantity, cents, rate};
 }
 
-QString describe(const std::vector<VatSlot> &slots)
+QString describe(const std::vector<VatSlot> &list)
 {
     QStringList parts;
-    for (const VatSlot &s : slots)
+    for (const VatSlot &s : list)
         parts << QStringLiteral("%1 %: %2 + %3").arg(s.rate).arg(s.baseCents).arg(s.vatCents);
     return parts.join(QStringLiteral("; "));
 }
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void slotsAndTotal_data()
     {
         QTest::addColumn<std::vector<LineCharge>>("lines");
-        QTest::addColumn<std::vector<VatSlot>>("slots");
+        QTest::addColumn<std::vector<VatSlot>>("vatSlots");
         QTest::addColumn<qint64>("total");
 
         QTest::newRow("121.00 at 21 %: 100.00 + 21.00")
@@ -64,15 +64,15 @@ private Q_SLOTS:
     void slotsAndTotal()
     {
         QFETCH(std::vector<LineCharge>, lines);
-        QFETCH(std::vector<VatSlot>, slots);
+        QFETCH(std::vector<VatSlot>, vatSlots);
         QFETCH(qint64, total);
         const auto pricing = priceInvoice(lines);
         QVERIFY(pricing);
-        QCOMPARE(describe(pricing->slots), describe(slots));
+        QCOMPARE(describe(pricing->vatSlots), describe(vatSlots));
         QCOMPARE(pricing->totalCents, total);
         // The slots account for every cent to pay.
         qint64 sum = 0;
-        for (const VatSlot &s : pricing->slots)
+        for (const VatSlot &s : pricing->vatSlots)
             sum += s.baseCents + s.vatCents;
         QCOMPARE(sum, total);
     }
