@@ -6,7 +6,7 @@
 #include "core/http.h"
 #include "core/json_body.h"
 #include "core/records.h"
-#include "routes/routes.h"
+#include "routes/shared_tables.h"
 
 #include <QUrlQuery>
 

@@ -1,4 +1,5 @@
 #include "core/server.h"
+#include "routes/routes.h"
 #include "seed/demo_seed.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    Server server(*config);
+    Server server(*config, registerAllRoutes);
     try {
         server.start();
     } catch (const std::exception &e) {

@@ -119,6 +119,20 @@ Values readValues(const TableDef &table, const Json &body, BodyMode mode)
     return values;
 }
 
+Values readChanges(const TableDef &table, const Json &body, const Row &stored)
+{
+    Values values = readValues(table, body, BodyMode::Patch);
+    for (const Field &f : table.fields) {
+        if (!(f.flags & Immutable) || !values.has(f.key)) continue;
+        const QVariant sent = values.get(f.key);
+        const QVariant kept = stored.value(f.column);
+        const bool same = f.type == FieldType::Int ? sent.toLongLong() == kept.toLongLong()
+                                                   : sent.toString() == kept.toString();
+        if (!same) badRequest(QStringLiteral("Champ %1 : non modifiable").arg(keyLabel(f.key)));
+    }
+    return values;
+}
+
 namespace {
 
 // Hands each field of a row with a value to `sink`, as the type its field says: "id"

@@ -20,6 +20,7 @@ enum FieldFlag : unsigned {
     ServerOnly = 2u,   // shown, never taken from a body
     KeepIfAbsent = 4u, // a full update without the key keeps the stored value
     NotNull = 8u,      // refuses an explicit null
+    Immutable = 16u,   // set when the row is made: a change may repeat it, never alter it
 };
 
 // One JSON key and the column that stores it. Column names are this program's
@@ -66,6 +67,9 @@ enum class BodyMode {
 };
 
 Values readValues(const TableDef &table, const Json &body, BodyMode mode);
+// The keys a partial update of `stored` sends (BodyMode::Patch). An Immutable field may
+// repeat its stored value; another value is refused (400 "Champ « key » : non modifiable").
+Values readChanges(const TableDef &table, const Json &body, const Row &stored);
 QVariant jsonToColumn(const Field &field, const Json &value);
 
 // The row's fields as JSON, with "id"; `only` restricts them to the keys named, and

@@ -3,7 +3,6 @@
 #include "core/audit.h"
 #include "core/json_body.h"
 #include "core/secrets.h"
-#include "routes/routes.h"
 
 #include "core/http_connection.h"
 #include "core/listen_socket.h"
@@ -17,8 +16,9 @@ namespace kelumo::server {
 
 Q_LOGGING_CATEGORY(lcHttp, "kelumo.server.http")
 
-Server::Server(ServerConfig config)
-    : config_(std::move(config)), clock_([] { return QDateTime::currentDateTime(); }),
+Server::Server(ServerConfig config, RouteSetup routes)
+    : config_(std::move(config)), routes_(std::move(routes)),
+      clock_([] { return QDateTime::currentDateTime(); }),
       connections_(config_.maxConnections, config_.maxConnectionsPerAddress)
 {
     workers_.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
@@ -49,7 +49,7 @@ void Server::start()
                                                                    config_.loginWindowSeconds},
                                               [this] { return clock_(); });
     app_ = std::make_unique<App>(App{*db_, *tokens_, config_, *logins_});
-    registerAllRoutes(router_, *app_);
+    routes_(router_, *app_);
 }
 
 quint16 Server::listen()

@@ -27,17 +27,21 @@ struct App
     LoginThrottle &logins;
 };
 
+// Adds the routes once the server's App exists. The HTTP core knows no route: the
+// executable, or a test, says which ones it serves.
+using RouteSetup = std::function<void(Router &router, App &app)>;
+
 // The whole server: database, signing key, routes and the HTTP listener. Runs on the
 // thread that creates it; the tests create one in-process. Only slow work that touches
 // no database (password hashing) runs on worker threads.
 class Server
 {
 public:
-    explicit Server(ServerConfig config);
+    Server(ServerConfig config, RouteSetup routes);
     ~Server();
 
-    // Opens the database, applies the migrations and loads the signing key. Throws
-    // std::exception with a French message.
+    // Opens the database, applies the migrations, loads the signing key and adds the
+    // routes. Throws std::exception with a French message.
     void start();
     // Listens on config.bind and config.port (0: a free port); returns the port, 0 on
     // failure.
@@ -74,6 +78,7 @@ private:
     DataVersion authenticate(Request &req);
     Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);
     ServerConfig config_;
+    RouteSetup routes_;
     Clock clock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenService> tokens_;

@@ -1,86 +1,11 @@
+#include "routes/answers.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
 
+#include "core/json_body.h"
 #include "core/passwords.h"
 
 namespace kelumo::server {
-
-Row requireRow(Database &db, const TableDef &table, qint64 id, const QString &notFoundText)
-{
-    auto row = findRow(db, table, id);
-    if (!row) notFound(notFoundText);
-    return *row;
-}
-
-void requireSameCompany(Database &db, const char *table, qint64 id, qint64 societeId, const QString &text)
-{
-    const auto row = db.one(
-        QStringLiteral("SELECT societe_id FROM %1 WHERE id = ?").arg(QString::fromLatin1(table)), {id});
-    if (!row || intOf(*row, "societe_id") != societeId) badRequest(text);
-}
-
-void requireUserInCompany(Database &db, qint64 userId, qint64 societeId, const QString &text)
-{
-    const auto row =
-        db.one(QStringLiteral("SELECT 1 AS x FROM user_societes WHERE user_id = ? AND societe_id = ?"),
-               {userId, societeId});
-    if (!row) badRequest(text);
-}
-
-void requireCompanyExists(Database &db, qint64 societeId)
-{
-    if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}))
-        notFound(QStringLiteral("Société non trouvée"));
-}
-
-Row requireCompanyRow(Database &db, Access &access, const TableDef &table, qint64 id,
-                      const QString &notFoundText)
-{
-    Row row = requireRow(db, table, id, notFoundText);
-    if (!access.memberOf(intOf(row, "societe_id"))) notFound(notFoundText);
-    return row;
-}
-
-QString companyScope(Request &req, Access &access, QVariantList &binds)
-{
-    QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-    const auto societeId = req.queryId(QStringLiteral("societeId"));
-    if (societeId && !access.memberOf(*societeId)) forbidden();
-    addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
-    return where;
-}
-
-void addFilter(QString &where, QVariantList &binds, const QString &column, const QVariant &value)
-{
-    if (value.isNull()) return;
-    if (!where.isEmpty()) where += QStringLiteral(" AND ");
-    where += column + QStringLiteral(" = ?");
-    binds << value;
-}
-
-QString whereClause(const QString &conditions)
-{
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions;
-}
-
-void registerAllRoutes(Router &router, App &app)
-{
-    registerAuthRoutes(router, app);
-    registerSocietesRoutes(router, app);
-    registerUsersRoutes(router, app);
-    registerSallesRoutes(router, app);
-    registerTypeCoursRoutes(router, app);
-    registerCoursRoutes(router, app);
-    registerParticipantsRoutes(router, app);
-    registerTarifsRoutes(router, app);
-    registerDecomptesRoutes(router, app);
-    registerInvoicesRoutes(router, app);
-    registerSubscriptionPlansRoutes(router, app);
-    registerExercicesRoutes(router, app);
-    registerPlansRoutes(router, app);
-    registerCoursExercicesRoutes(router, app);
-    registerCalendarRoutes(router, app);
-    registerAuditRoutes(router, app);
-}
 
 namespace {
 
@@ -134,54 +59,56 @@ Response finishLogin(App &app, Request &req, const QString &email, bool verified
     return ok(answer);
 }
 
+Response health(App &app, Request &)
+{
+    Json body = Json::object();
+    body["status"] = "ok";
+    body["database"] = app.db.isPostgres() ? "postgresql" : "sqlite";
+    body["schemaVersion"] = app.db.schemaVersion();
+    return ok(body);
+}
+
+// The password check runs on a worker thread so that other users are answered
+// meanwhile; the database is read before and written after, on the server's thread.
+Response login(App &app, Request &req)
+{
+    const Json body = req.jsonObject();
+    const QString email = textField(body, "email", 320).trimmed().toLower();
+    const QString password = textField(body, "motDePasse", 1024);
+    if (email.isEmpty() || password.isEmpty())
+        badRequest(QStringLiteral("E-mail et mot de passe obligatoires"));
+    if (const qint64 wait = app.logins.waitFor(email, req.remoteAddress)) return tooManyLogins(wait);
+    app.logins.attempt(email, req.remoteAddress);
+
+    const auto row = app.db.one(
+        QStringLiteral("SELECT id, email, typeuser, nom, prenom, password_hash, token_version FROM users "
+                       "WHERE email = ?"),
+        {email});
+    const QString hash = row ? textOf(*row, "password_hash") : QString();
+    req.offload = [&app, email, password, hash, row] {
+        // An unknown e-mail, or an account without a password, costs the same
+        // time as a wrong password.
+        bool verified = false;
+        if (hash.startsWith(u"$argon2id$"))
+            verified = verifyPassword(password, hash);
+        else
+            burnPasswordTime(password);
+        return [&app, email, verified, row](Request &req) {
+            return finishLogin(app, req, email, verified, row);
+        };
+    };
+    return Response{};
+}
+
 } // namespace
 
 void registerAuthRoutes(Router &router, App &app)
 {
-    router.add("GET", QStringLiteral("/health"),
-               [&app](Request &) {
-                   Json body = Json::object();
-                   body["status"] = "ok";
-                   body["database"] = app.db.isPostgres() ? "postgresql" : "sqlite";
-                   body["schemaVersion"] = app.db.schemaVersion();
-                   return ok(body);
-               },
-               {.authenticated = false});
-
-    // The password check runs on a worker thread so that other users are answered
-    // meanwhile; the database is read before and written after, on the server's thread.
-    router.add("POST", QStringLiteral("/auth/login"),
-               [&app](Request &req) {
-                   const Json body = req.jsonObject();
-                   const QString email = textField(body, "email", 320).trimmed().toLower();
-                   const QString password = textField(body, "motDePasse", 1024);
-                   if (email.isEmpty() || password.isEmpty())
-                       badRequest(QStringLiteral("E-mail et mot de passe obligatoires"));
-                   if (const qint64 wait = app.logins.waitFor(email, req.remoteAddress))
-                       return tooManyLogins(wait);
-                   app.logins.attempt(email, req.remoteAddress);
-
-                   const auto row = app.db.one(
-                       QStringLiteral(
-                           "SELECT id, email, typeuser, nom, prenom, password_hash, token_version FROM users "
-                           "WHERE email = ?"),
-                       {email});
-                   const QString hash = row ? textOf(*row, "password_hash") : QString();
-                   req.offload = [&app, email, password, hash, row] {
-                       // An unknown e-mail, or an account without a password, costs the same
-                       // time as a wrong password.
-                       bool verified = false;
-                       if (hash.startsWith(u"$argon2id$"))
-                           verified = verifyPassword(password, hash);
-                       else
-                           burnPasswordTime(password);
-                       return [&app, email, verified, row](Request &req) {
-                           return finishLogin(app, req, email, verified, row);
-                       };
-                   };
-                   return Response{};
-               },
-               {.authenticated = false});
+    addRoutes(router, app,
+              {
+                  {"GET", "/health", health, {.authenticated = false}},
+                  {"POST", "/auth/login", login, {.authenticated = false}},
+              });
 }
 
 } // namespace kelumo::server

@@ -1,7 +1,13 @@
+#include "core/json_body.h"
 #include "core/json_writer.h"
+#include "routes/answers.h"
 #include "routes/paging.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+#include "routes/shared_tables.h"
 
 namespace kelumo::server {
 
@@ -40,10 +46,11 @@ constexpr std::initializer_list<const char *> kOffered{"nom",      "typeCoursId"
                                                        "heureFin", "nbrePlace",   "societeId"};
 const QString kApproved = QStringLiteral("(status IS NULL OR status = 'approved')");
 
-void checkValues(Database &db, const Values &values)
+// The body of a new or changed course, for a company where the caller manages courses.
+Values readCours(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values = readCompanyValues(db, access, coursTable(), req.jsonObject(), mode, Perm::ManageCourses);
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     if (const auto id = values.id("typeCoursId"))
         requireSameCompany(db, "typecours", *id, societeId,
                            QStringLiteral("Type de cours inconnu dans cette société"));
@@ -59,12 +66,13 @@ void checkValues(Database &db, const Values &values)
     const QString end = values.get("heureFin").toString();
     if (!start.isEmpty() && !end.isEmpty() && end <= start)
         badRequest(QStringLiteral("L'heure de fin doit suivre l'heure de début"));
+    return values;
 }
 
-Row loadVisible(Database &db, Access &access, qint64 id)
+// A course of the caller's companies, which he may manage.
+Row loadManaged(Database &db, Access &access, qint64 id)
 {
-    const Row row = requireCompanyRow(db, access, coursTable(), id, kNotFound);
-    return row;
+    return loadOwned(db, access, coursTable(), id, kNotFound, Perm::ManageCourses);
 }
 
 // The course row, locked until the end of the open transaction; 404 when it is gone.
@@ -100,244 +108,265 @@ void requireEditable(const Row &row)
         conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
 }
 
+Response listCours(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    QVariantList binds;
+    QString where = companyScope(req, access, binds);
+    const auto coachId = req.queryId(QStringLiteral("coachId"));
+    addFilter(where, binds, QStringLiteral("coach_id"), coachId ? QVariant(*coachId) : QVariant());
+    const auto salleId = req.queryId(QStringLiteral("salleId"));
+    addFilter(where, binds, QStringLiteral("salle_id"), salleId ? QVariant(*salleId) : QVariant());
+    if (const auto date = req.queryText(QStringLiteral("date")); date && !date->isEmpty())
+        addFilter(where, binds, QStringLiteral("date_cours"), jsonToDate(Json(utf8(*date)), "date"));
+    JsonWriter out;
+    out.beginArray();
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM cours%2 ORDER BY date_cours, heure_debut, id")
+                                     .arg(coursTable().selectList(), whereClause(where)),
+                                 binds)) {
+        out.beginObject();
+        writeFields(out, coursTable(), row);
+        out.endObject();
+    }
+    out.endArray();
+    return okJson(out);
+}
+
+// One offered course: its shown columns, how many places are taken and left, the
+// reader's own registration, its coach and its room.
+void writeOffered(JsonWriter &out, const Row &row)
+{
+    out.beginObject();
+    writeFields(out, coursTable(), row, kOffered);
+    const qint64 count = intOf(row, "inscriptions");
+    out.key("inscriptions").value(count);
+    if (const auto places = optInt(row, "nbre_place"))
+        out.key("placesRestantes").value(std::max<qint64>(0, *places - count));
+    if (!row.isNull("my_id"))
+        out.key("myStatus")
+            .value(row.isNull("my_status") ? QStringLiteral("approved") : textOf(row, "my_status"));
+    if (const auto coach = optInt(row, "coach_ref")) {
+        out.key("coach").beginObject().key("id").value(*coach);
+        if (!row.isNull("coach_nom")) out.key("nom").value(textOf(row, "coach_nom"));
+        if (!row.isNull("coach_prenom")) out.key("prenom").value(textOf(row, "coach_prenom"));
+        out.endObject();
+    }
+    if (const auto salle = optInt(row, "salle_ref"))
+        out.key("salle")
+            .beginObject()
+            .key("id")
+            .value(*salle)
+            .key("nom")
+            .value(textOf(row, "salle_nom"))
+            .endObject();
+    out.endObject();
+}
+
+Response listAvailable(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const Page page = readPage(req);
+    // One query: each course with its approved count, the reader's own registration,
+    // its coach and its room.
+    QVariantList binds{actor.id};
+    QString where = access.companyFilter(QStringLiteral("c.societe_id"), binds);
+    if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    where += QStringLiteral(
+        "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
+    binds << todayIso();
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
+            "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, m.id AS my_id, m.status AS "
+            "my_status, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id AS "
+            "salle_ref, "
+            "s.nom AS salle_nom FROM cours c LEFT JOIN cours_participants m ON m.cours_id = c.id AND "
+            "m.client_id = ? LEFT JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = "
+            "c.salle_id "
+            "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
+            .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where) +
+        page.sql(binds);
+    JsonWriter out;
+    out.beginArray();
+    for (const Row &row : db.all(sql, binds))
+        writeOffered(out, row);
+    out.endArray();
+    return okJson(out);
+}
+
+Response countParticipants(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const QString text = req.queryText(QStringLiteral("ids")).value_or(QString());
+    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+    if (parts.size() > 500) badRequest(QStringLiteral("Trop d'identifiants (500 au plus)"));
+    std::vector<qint64> ids;
+    QStringList marks;
+    QVariantList binds;
+    for (const QString &part : parts) {
+        const auto id = parseId(part.trimmed());
+        if (!id)
+            badRequest(
+                QStringLiteral("Paramètre « ids » : liste d'entiers séparés par des virgules attendue"));
+        ids.push_back(*id);
+        marks << QStringLiteral("?");
+        binds << *id;
+    }
+    Json out = Json::object();
+    if (ids.empty()) return ok(out);
+    QHash<qint64, qint64> counts;
+    for (const Row &row :
+         db.all(QStringLiteral("SELECT c.id, c.societe_id, (SELECT COUNT(*) FROM cours_participants p WHERE "
+                               "p.cours_id = c.id AND (p.status IS NULL OR p.status = 'approved')) AS n "
+                               "FROM cours c WHERE c.id IN (%1)")
+                    .arg(marks.join(u',')),
+                binds))
+        if (access.memberOf(intOf(row, "societe_id"))) counts.insert(intOf(row, "id"), intOf(row, "n"));
+    for (const qint64 id : ids)
+        if (const auto n = counts.constFind(id); n != counts.cend()) out[std::to_string(id)] = *n;
+    return ok(out);
+}
+
+Response getCours(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    return ok(Json{{"cours", rowToJson(coursTable(), requireCompanyRow(db, access, coursTable(), req.param(0),
+                                                                       kNotFound))}});
+}
+
+Response createCours(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const Values values = readCours(db, access, req, BodyMode::Create);
+    return createRecorded(req, db, coursTable(), values);
+}
+
+void requireNotCanceled(const Row &row)
+{
+    if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
+}
+
+Response updateCours(Database &db, Request &req)
+{
+    const TableDef &T = coursTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row seen = loadManaged(db, access, id);
+    requireEditable(seen);
+    requireNotCanceled(seen);
+    const Values values = readCours(db, access, req, BodyMode::Replace);
+    const qint64 societeId = values.get("societeId").toLongLong();
+    Transaction tx(db);
+    // Decided on the row as it is once locked: a validation or another edit that
+    // committed meanwhile is seen here.
+    const Row row = lockCours(db, id);
+    access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+    requireEditable(row);
+    requireNotCanceled(row);
+    if (societeId != intOf(row, "societe_id")) moveToCompany(db, id, societeId);
+    const Json before = rowToJson(T, row);
+    updateRow(db, T, id, values);
+    const Json after = rowToJson(T, *findRow(db, T, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+    return ok(after);
+}
+
+Response deleteCours(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    requireEditable(loadManaged(db, access, id));
+    Transaction tx(db);
+    if (db.change(QStringLiteral("DELETE FROM cours WHERE id = ? AND attendance_validated = 0"), {id}) == 0)
+        conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+    tx.commit();
+    noteAudit(req, QStringLiteral("DELETE"), coursTable().entity, id);
+    return Response::noContent();
+}
+
+Response cancelCours(Database &db, Request &req)
+{
+    const TableDef &T = coursTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadManaged(db, access, id);
+    requireEditable(row);
+    if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours déjà annulé"));
+    Transaction tx(db);
+    if (db.change(QStringLiteral("UPDATE cours SET canceled = 1 WHERE id = ? AND canceled = 0 AND "
+                                 "attendance_validated = 0"),
+                  {id}) == 0)
+        conflict(QStringLiteral("Cours déjà annulé ou verrouillé"));
+    const Json out = rowToJson(T, *findRow(db, T, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
+              Json{{"canceled", Json{{"from", false}, {"to", true}}}});
+    return ok(out);
+}
+
+Response validateAttendance(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadManaged(db, access, id);
+    Transaction tx(db);
+    // The course type, the credits per course and the company are read from the
+    // locked row: an edit committed before this point is the one debited, and none
+    // can slip in before the commit.
+    const Row row = lockCours(db, id);
+    const qint64 societeId = intOf(row, "societe_id");
+    access.require(societeId, Perm::ManageCourses);
+    if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : pas de présences à valider"));
+    requireEditable(row);
+    db.run(QStringLiteral("UPDATE cours SET attendance_validated = 1 WHERE id = ?"), {id});
+    const qint64 credits = std::max<qint64>(1, intOf(row, "nbre_cours"));
+    const QString now = nowLocalIso();
+    int createdCount = 0;
+    // A present member (no value counts as present) uses his credits; an absent
+    // member only when staff chose to charge him anyway.
+    for (const Row &p : db.all(QStringLiteral("SELECT client_id, present, decompte FROM cours_participants "
+                                              "WHERE cours_id = ? AND %1 ORDER BY id")
+                                   .arg(kApproved),
+                               {id})) {
+        const QVariant present = p.value(QStringLiteral("present"));
+        const bool isPresent = present.isNull() || present.toLongLong() != 0;
+        const bool charged = boolOf(p, "decompte");
+        if (!isPresent && !charged) continue;
+        db.insert(
+            QStringLiteral("INSERT INTO decomptes (societe_id, client_id, typecours_id, cours_id, quantite, "
+                           "date_heure, invoiced, created_by) VALUES (?, ?, ?, ?, ?, ?, 0, ?) RETURNING id"),
+            {societeId, intOf(p, "client_id"), row.value(QStringLiteral("typecours_id")), id, -credits, now,
+             req.user().id});
+        ++createdCount;
+    }
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), "cours", id,
+              Json{{"attendanceValidated", Json{{"from", false}, {"to", true}}},
+                   {"createdCount", Json{{"from", nullptr}, {"to", createdCount}}}});
+    Json out = Json::object();
+    out["createdCount"] = createdCount;
+    out["attendanceValidated"] = true;
+    return ok(out);
+}
+
 } // namespace
 
 void registerCoursRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = coursTable();
-
-    router.add("GET", QStringLiteral("/cours"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        QVariantList binds;
-        QString where = companyScope(req, access, binds);
-        const auto coachId = req.queryId(QStringLiteral("coachId"));
-        addFilter(where, binds, QStringLiteral("coach_id"), coachId ? QVariant(*coachId) : QVariant());
-        const auto salleId = req.queryId(QStringLiteral("salleId"));
-        addFilter(where, binds, QStringLiteral("salle_id"), salleId ? QVariant(*salleId) : QVariant());
-        if (const auto date = req.queryText(QStringLiteral("date")); date && !date->isEmpty())
-            addFilter(where, binds, QStringLiteral("date_cours"), jsonToDate(Json(utf8(*date)), "date"));
-        JsonWriter out;
-        out.beginArray();
-        for (const Row &row :
-             db.all(QStringLiteral("SELECT %1 FROM cours%2 ORDER BY date_cours, heure_debut, id")
-                        .arg(T.selectList(), whereClause(where)),
-                    binds)) {
-            out.beginObject();
-            writeFields(out, T, row);
-            out.endObject();
-        }
-        out.endArray();
-        return okJson(out);
-    });
-
-    router.add("GET", QStringLiteral("/cours/available"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const Page page = readPage(req);
-        // One query: each course with its approved count, the reader's own registration,
-        // its coach and its room.
-        QVariantList binds{actor.id};
-        QString where = access.companyFilter(QStringLiteral("c.societe_id"), binds);
-        if (!where.isEmpty()) where += QStringLiteral(" AND ");
-        where += QStringLiteral(
-            "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
-        binds << todayIso();
-        const QString sql =
-            QStringLiteral(
-                "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
-                "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, m.id AS my_id, m.status AS "
-                "my_status, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id AS "
-                "salle_ref, "
-                "s.nom AS salle_nom FROM cours c LEFT JOIN cours_participants m ON m.cours_id = c.id AND "
-                "m.client_id = ? LEFT JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = "
-                "c.salle_id "
-                "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
-                .arg(T.selectList(QStringLiteral("c"), kOffered), where) +
-            page.sql(binds);
-        JsonWriter out;
-        out.beginArray();
-        for (const Row &row : db.all(sql, binds)) {
-            out.beginObject();
-            writeFields(out, T, row, kOffered);
-            const qint64 count = intOf(row, "inscriptions");
-            out.key("inscriptions").value(count);
-            if (const auto places = optInt(row, "nbre_place"))
-                out.key("placesRestantes").value(std::max<qint64>(0, *places - count));
-            if (!row.isNull("my_id"))
-                out.key("myStatus")
-                    .value(row.isNull("my_status") ? QStringLiteral("approved") : textOf(row, "my_status"));
-            if (const auto coach = optInt(row, "coach_ref")) {
-                out.key("coach").beginObject().key("id").value(*coach);
-                if (!row.isNull("coach_nom")) out.key("nom").value(textOf(row, "coach_nom"));
-                if (!row.isNull("coach_prenom")) out.key("prenom").value(textOf(row, "coach_prenom"));
-                out.endObject();
-            }
-            if (const auto salle = optInt(row, "salle_ref"))
-                out.key("salle")
-                    .beginObject()
-                    .key("id")
-                    .value(*salle)
-                    .key("nom")
-                    .value(textOf(row, "salle_nom"))
-                    .endObject();
-            out.endObject();
-        }
-        out.endArray();
-        return okJson(out);
-    });
-
-    router.add("GET", QStringLiteral("/cours/count-participants"), [&db](Request &req) {
-        Access access(db, req.user());
-        const QString text = req.queryText(QStringLiteral("ids")).value_or(QString());
-        const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
-        if (parts.size() > 500) badRequest(QStringLiteral("Trop d'identifiants (500 au plus)"));
-        std::vector<qint64> ids;
-        QStringList marks;
-        QVariantList binds;
-        for (const QString &part : parts) {
-            const auto id = parseId(part.trimmed());
-            if (!id)
-                badRequest(
-                    QStringLiteral("Paramètre « ids » : liste d'entiers séparés par des virgules attendue"));
-            ids.push_back(*id);
-            marks << QStringLiteral("?");
-            binds << *id;
-        }
-        Json out = Json::object();
-        if (ids.empty()) return ok(out);
-        QHash<qint64, qint64> counts;
-        for (const Row &row : db.all(
-                 QStringLiteral("SELECT c.id, c.societe_id, (SELECT COUNT(*) FROM cours_participants p WHERE "
-                                "p.cours_id = c.id AND (p.status IS NULL OR p.status = 'approved')) AS n "
-                                "FROM cours c WHERE c.id IN (%1)")
-                     .arg(marks.join(u',')),
-                 binds))
-            if (access.memberOf(intOf(row, "societe_id"))) counts.insert(intOf(row, "id"), intOf(row, "n"));
-        for (const qint64 id : ids)
-            if (const auto n = counts.constFind(id); n != counts.cend()) out[std::to_string(id)] = *n;
-        return ok(out);
-    });
-
-    router.add("GET", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        return ok(Json{{"cours", rowToJson(T, loadVisible(db, access, req.param(0)))}});
-    });
-
-    router.add("POST", QStringLiteral("/cours"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        access.require(values.get("societeId").toLongLong(), Perm::ManageCourses);
-        checkValues(db, values);
-        return createRecorded(req, db, T, values);
-    });
-
-    router.add("PUT", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row seen = loadVisible(db, access, id);
-        access.require(intOf(seen, "societe_id"), Perm::ManageCourses);
-        requireEditable(seen);
-        if (boolOf(seen, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        const qint64 societeId = values.get("societeId").toLongLong();
-        access.require(societeId, Perm::ManageCourses);
-        checkValues(db, values);
-        Transaction tx(db);
-        // Decided on the row as it is once locked: a validation or another edit that
-        // committed meanwhile is seen here.
-        const Row row = lockCours(db, id);
-        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        requireEditable(row);
-        if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : il ne peut plus être modifié"));
-        if (societeId != intOf(row, "societe_id")) moveToCompany(db, id, societeId);
-        const Json before = rowToJson(T, row);
-        updateRow(db, T, id, values);
-        const Json after = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
-    });
-
-    router.add("DELETE", QStringLiteral("/cours/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = loadVisible(db, access, id);
-        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        requireEditable(row);
-        Transaction tx(db);
-        if (db.change(QStringLiteral("DELETE FROM cours WHERE id = ? AND attendance_validated = 0"), {id}) ==
-            0)
-            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
-        tx.commit();
-        noteAudit(req, QStringLiteral("DELETE"), T.entity, id);
-        return Response::noContent();
-    });
-
-    router.add("POST", QStringLiteral("/cours/{id}/cancel"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = loadVisible(db, access, id);
-        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        requireEditable(row);
-        if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours déjà annulé"));
-        Transaction tx(db);
-        if (db.change(QStringLiteral("UPDATE cours SET canceled = 1 WHERE id = ? AND canceled = 0 AND "
-                                     "attendance_validated = 0"),
-                      {id}) == 0)
-            conflict(QStringLiteral("Cours déjà annulé ou verrouillé"));
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
-                  Json{{"canceled", Json{{"from", false}, {"to", true}}}});
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/cours/{id}/validate-attendance"), [&db](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row seen = loadVisible(db, access, id);
-        access.require(intOf(seen, "societe_id"), Perm::ManageCourses);
-        Transaction tx(db);
-        // The course type, the credits per course and the company are read from the
-        // locked row: an edit committed before this point is the one debited, and none
-        // can slip in before the commit.
-        const Row row = lockCours(db, id);
-        const qint64 societeId = intOf(row, "societe_id");
-        access.require(societeId, Perm::ManageCourses);
-        if (boolOf(row, "canceled")) conflict(QStringLiteral("Cours annulé : pas de présences à valider"));
-        requireEditable(row);
-        db.run(QStringLiteral("UPDATE cours SET attendance_validated = 1 WHERE id = ?"), {id});
-        const qint64 credits = std::max<qint64>(1, intOf(row, "nbre_cours"));
-        const QString now = nowLocalIso();
-        int createdCount = 0;
-        // A present member (no value counts as present) uses his credits; an absent
-        // member only when staff chose to charge him anyway.
-        for (const Row &p :
-             db.all(QStringLiteral("SELECT client_id, present, decompte FROM cours_participants "
-                                   "WHERE cours_id = ? AND %1 ORDER BY id")
-                        .arg(kApproved),
-                    {id})) {
-            const QVariant present = p.value(QStringLiteral("present"));
-            const bool isPresent = present.isNull() || present.toLongLong() != 0;
-            const bool charged = boolOf(p, "decompte");
-            if (!isPresent && !charged) continue;
-            db.insert(QStringLiteral(
-                          "INSERT INTO decomptes (societe_id, client_id, typecours_id, cours_id, quantite, "
-                          "date_heure, invoiced, created_by) VALUES (?, ?, ?, ?, ?, ?, 0, ?) RETURNING id"),
-                      {societeId, intOf(p, "client_id"), row.value(QStringLiteral("typecours_id")), id,
-                       -credits, now, req.user().id});
-            ++createdCount;
-        }
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), "cours", id,
-                  Json{{"attendanceValidated", Json{{"from", false}, {"to", true}}},
-                       {"createdCount", Json{{"from", nullptr}, {"to", createdCount}}}});
-        Json out = Json::object();
-        out["createdCount"] = createdCount;
-        out["attendanceValidated"] = true;
-        return ok(out);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/cours", listCours},
+                  {"GET", "/cours/available", listAvailable},
+                  {"GET", "/cours/count-participants", countParticipants},
+                  {"GET", "/cours/{id}", getCours},
+                  {"POST", "/cours", createCours},
+                  {"PUT", "/cours/{id}", updateCours},
+                  {"DELETE", "/cours/{id}", deleteCours},
+                  {"POST", "/cours/{id}/cancel", cancelCours},
+                  {"POST", "/cours/{id}/validate-attendance", validateAttendance},
+              });
 }
 
 } // namespace kelumo::server

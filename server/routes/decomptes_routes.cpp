@@ -1,4 +1,9 @@
+#include "core/json_body.h"
+#include "routes/answers.h"
+#include "routes/query_filters.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
 
 namespace kelumo::server {
 
@@ -22,80 +27,95 @@ const TableDef &decomptesTable()
     return table;
 }
 
+// The body of a purchase, checked against the company's data: a member of the company,
+// a course type, course and price of the company, the price of that course type.
+Values readPurchase(Database &db, Request &req)
+{
+    const TableDef &T = decomptesTable();
+    Access access(db, req.user());
+    Values values =
+        readCompanyValues(db, access, T, req.jsonObject(), BodyMode::Create, Perm::ManageTransactions);
+    const qint64 societeId = values.get("societeId").toLongLong();
+    const qint64 clientId = values.get("clientId").toLongLong();
+    requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
+    if (values.get("quantite").toLongLong() < 1 || values.get("quantite").toLongLong() > 100000)
+        badRequest(QStringLiteral("Champ « quantite » : nombre de crédits achetés entre 1 et 100000"));
+    if (const auto m = values.get("montant"); !m.isNull() && m.toDouble() < 0)
+        badRequest(QStringLiteral("Champ « montant » : montant positif attendu"));
+    if (const auto type = values.id("typeCoursId"))
+        requireSameCompany(db, "typecours", *type, societeId,
+                           QStringLiteral("Type de cours inconnu dans cette société"));
+    else
+        badRequest(QStringLiteral("Champ « typeCoursId » obligatoire"));
+    if (const auto cours = values.id("coursId"))
+        requireSameCompany(db, "cours", *cours, societeId,
+                           QStringLiteral("Cours inconnu dans cette société"));
+    if (const auto tarifId = values.id("tarifId")) {
+        const auto tarif =
+            db.one(QStringLiteral("SELECT societe_id, typecours_id FROM tarifs WHERE id = ?"), {*tarifId});
+        if (!tarif || intOf(*tarif, "societe_id") != societeId)
+            badRequest(QStringLiteral("Tarif inconnu dans cette société"));
+        if (intOf(*tarif, "typecours_id") != values.get("typeCoursId").toLongLong())
+            badRequest(QStringLiteral("Le tarif ne correspond pas au type de cours"));
+    }
+    if (!values.has("dateHeure") || values.get("dateHeure").isNull())
+        values.set(T, "dateHeure", nowLocalIso());
+    return values;
+}
+
+Response listMovements(Database &db, Request &req)
+{
+    const TableDef &T = decomptesTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    const auto clientId = req.queryId(QStringLiteral("clientId"));
+    if (societeId && !access.memberOf(*societeId)) forbidden();
+    if (!actor.isStaff() && clientId && *clientId != actor.id) forbidden();
+    if (actor.isStaff() && societeId && clientId != actor.id &&
+        !access.can(*societeId, Perm::ViewTransactions))
+        forbidden();
+    QVariantList binds;
+    QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+    addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+    addFilter(where, binds, QStringLiteral("client_id"), clientId ? QVariant(*clientId) : QVariant());
+    Json out = Json::array();
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM decomptes%2 ORDER BY date_heure, id")
+                                     .arg(T.selectList(), whereClause(where)),
+                                 binds)) {
+        const qint64 rowSociete = intOf(row, "societe_id");
+        // Members see their own movements; staff those of the companies where they
+        // may see transactions.
+        const bool allowed = intOf(row, "client_id") == actor.id ||
+                             (actor.isStaff() && access.can(rowSociete, Perm::ViewTransactions));
+        if (allowed) out.push_back(rowToJson(T, row));
+    }
+    return ok(out);
+}
+
+// A purchase of credits: one movement per course type bought.
+Response buyCredits(Database &db, Request &req)
+{
+    const TableDef &T = decomptesTable();
+    const Values values = readPurchase(db, req);
+    Transaction tx(db);
+    const qint64 id = intOf(insertRow(db, T, values), "id");
+    db.run(QStringLiteral("UPDATE decomptes SET created_by = ? WHERE id = ?"), {req.user().id, id});
+    const Json out = rowToJson(T, *findRow(db, T, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
 } // namespace
 
 void registerDecomptesRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = decomptesTable();
-
-    router.add("GET", QStringLiteral("/decomptes"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        const auto clientId = req.queryId(QStringLiteral("clientId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        if (!actor.isStaff() && clientId && *clientId != actor.id) forbidden();
-        if (actor.isStaff() && societeId && clientId != actor.id &&
-            !access.can(*societeId, Perm::ViewTransactions))
-            forbidden();
-        QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
-        addFilter(where, binds, QStringLiteral("client_id"), clientId ? QVariant(*clientId) : QVariant());
-        Json out = Json::array();
-        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM decomptes%2 ORDER BY date_heure, id")
-                                         .arg(T.selectList(), whereClause(where)),
-                                     binds)) {
-            const qint64 rowSociete = intOf(row, "societe_id");
-            // Members see their own movements; staff those of the companies where they
-            // may see transactions.
-            const bool allowed = intOf(row, "client_id") == actor.id ||
-                                 (actor.isStaff() && access.can(rowSociete, Perm::ViewTransactions));
-            if (allowed) out.push_back(rowToJson(T, row));
-        }
-        return ok(out);
-    });
-
-    // A purchase of credits: one movement per course type bought.
-    router.add("POST", QStringLiteral("/decomptes"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        const qint64 societeId = values.get("societeId").toLongLong();
-        access.require(societeId, Perm::ManageTransactions);
-        requireCompanyExists(db, societeId);
-        const qint64 clientId = values.get("clientId").toLongLong();
-        requireUserInCompany(db, clientId, societeId, QStringLiteral("Membre inconnu dans cette société"));
-        if (values.get("quantite").toLongLong() < 1 || values.get("quantite").toLongLong() > 100000)
-            badRequest(QStringLiteral("Champ « quantite » : nombre de crédits achetés entre 1 et 100000"));
-        if (const auto m = values.get("montant"); !m.isNull() && m.toDouble() < 0)
-            badRequest(QStringLiteral("Champ « montant » : montant positif attendu"));
-        if (const auto type = values.id("typeCoursId"))
-            requireSameCompany(db, "typecours", *type, societeId,
-                               QStringLiteral("Type de cours inconnu dans cette société"));
-        else
-            badRequest(QStringLiteral("Champ « typeCoursId » obligatoire"));
-        if (const auto cours = values.id("coursId"))
-            requireSameCompany(db, "cours", *cours, societeId,
-                               QStringLiteral("Cours inconnu dans cette société"));
-        if (const auto tarifId = values.id("tarifId")) {
-            const auto tarif = db.one(
-                QStringLiteral("SELECT societe_id, typecours_id FROM tarifs WHERE id = ?"), {*tarifId});
-            if (!tarif || intOf(*tarif, "societe_id") != societeId)
-                badRequest(QStringLiteral("Tarif inconnu dans cette société"));
-            if (intOf(*tarif, "typecours_id") != values.get("typeCoursId").toLongLong())
-                badRequest(QStringLiteral("Le tarif ne correspond pas au type de cours"));
-        }
-        if (!values.has("dateHeure") || values.get("dateHeure").isNull())
-            values.set(T, "dateHeure", nowLocalIso());
-        Transaction tx(db);
-        const qint64 id = intOf(insertRow(db, T, values), "id");
-        db.run(QStringLiteral("UPDATE decomptes SET created_by = ? WHERE id = ?"), {req.user().id, id});
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/decomptes", listMovements},
+                  {"POST", "/decomptes", buyCredits},
+              });
 }
 
 } // namespace kelumo::server

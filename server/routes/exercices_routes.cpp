@@ -1,6 +1,12 @@
+#include "routes/answers.h"
 #include "routes/paging.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+
+#include "core/json_body.h"
 
 namespace kelumo::server {
 
@@ -31,7 +37,7 @@ const TableDef &categoriesTable()
     static const TableDef table{"exercice_categories",
                                 "exercice_category",
                                 {
-                                    {"societeId", "societe_id", FieldType::Int, Required},
+                                    {"societeId", "societe_id", FieldType::Int, Required | Immutable},
                                     {"nom", "nom", FieldType::Text, Required, 200},
                                     {"description", "description", FieldType::Text, 0, 5000},
                                     {"couleur", "couleur", FieldType::Text, 0, 20},
@@ -125,7 +131,7 @@ void saveCategories(Database &db, qint64 id, const std::vector<qint64> &ids)
 
 // One page of exercises in two queries: the rows with their creator and room, then the
 // categories of all of them.
-Json listExercices(Database &db, const QString &where, const QVariantList &binds, const Page &page)
+Json exercicesPage(Database &db, const QString &where, const QVariantList &binds, const Page &page)
 {
     QVariantList rowBinds = binds;
     const QString rows = QStringLiteral("SELECT %1 FROM exercices e%2 ORDER BY e.titre, e.id")
@@ -171,150 +177,173 @@ Json listExercices(Database &db, const QString &where, const QVariantList &binds
     return out;
 }
 
+// An exercise the caller reads (404 otherwise, as if absent) and may change (403).
+Row loadWritable(Database &db, Access &access, qint64 id)
+{
+    const Row row = requireRow(db, exercicesTable(), id, kNotFound);
+    if (!canRead(access, row)) notFound(kNotFound);
+    if (!canWrite(access, row)) forbidden();
+    return row;
+}
+
+Response listExercices(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    if (societeId && !access.memberOf(*societeId)) forbidden();
+    const Page page = readPage(req);
+    // The platform's exercises (no company) and those of the reader's companies.
+    QVariantList binds;
+    QString where = access.companyFilter(QStringLiteral("e.societe_id"), binds);
+    if (!where.isEmpty()) where = QStringLiteral("(e.societe_id IS NULL OR %1)").arg(where);
+    addFilter(where, binds, QStringLiteral("e.societe_id"), societeId ? QVariant(*societeId) : QVariant());
+    return ok(exercicesPage(db, where, binds, page));
+}
+
+Response listCompanyExercices(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    if (!access.memberOf(req.param(0))) forbidden();
+    requireCompanyExists(db, req.param(0));
+    const Page page = readPage(req);
+    return ok(exercicesPage(db, QStringLiteral("e.societe_id = ?"), {req.param(0)}, page));
+}
+
+Response getExercice(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const Row row = requireRow(db, exercicesTable(), req.param(0), kNotFound);
+    if (!canRead(access, row)) notFound(kNotFound);
+    return ok(exerciceJson(db, row));
+}
+
+Response createExercice(Database &db, Request &req)
+{
+    const TableDef &T = exercicesTable();
+    Access access(db, req.user());
+    const Json body = req.jsonObject();
+    Values values = readValues(T, body, BodyMode::Create);
+    const auto societeId = values.id("societeId");
+    if (societeId)
+        access.require(*societeId, Perm::ManageCourses);
+    else if (!access.isSuper())
+        badRequest(QStringLiteral("Champ « societeId » obligatoire"));
+    checkValues(db, values);
+    const auto categories = readCategoryIds(db, body, societeId);
+    values.set(T, "userId", req.user().id);
+    Transaction tx(db);
+    const Row row = insertRow(db, T, values);
+    const qint64 id = intOf(row, "id");
+    if (categories) saveCategories(db, id, *categories);
+    const Json out = exerciceJson(db, row);
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
+Response updateExercice(Database &db, Request &req)
+{
+    const TableDef &T = exercicesTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadWritable(db, access, id);
+    const Json body = req.jsonObject();
+    Values values = readValues(T, body, BodyMode::Replace);
+    if (!values.id("societeId") && optInt(row, "societe_id") && !access.isSuper())
+        values.set(T, "societeId", intOf(row, "societe_id"));
+    if (const auto s = values.id("societeId")) access.require(*s, Perm::ManageCourses);
+    checkValues(db, values);
+    const auto categories = readCategoryIds(db, body, values.id("societeId"));
+    const Json before = exerciceJson(db, row);
+    Transaction tx(db);
+    updateRow(db, T, id, values);
+    if (categories) saveCategories(db, id, *categories);
+    const Json after = exerciceJson(db, *findRow(db, T, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
+    return ok(after);
+}
+
+Response deleteExercice(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadWritable(db, access, id);
+    return deleteRecorded(req, db, exercicesTable(), id);
+}
+
+Response listCategories(Database &db, Request &req)
+{
+    const TableDef &C = categoriesTable();
+    Access access(db, req.user());
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    if (!societeId) badRequest(QStringLiteral("Paramètre « societeId » obligatoire"));
+    if (!access.memberOf(*societeId)) forbidden();
+    Json out = Json::array();
+    for (const Row &row :
+         db.all(QStringLiteral("SELECT %1 FROM exercice_categories WHERE societe_id = ? ORDER BY nom, id")
+                    .arg(C.selectList()),
+                {*societeId}))
+        out.push_back(rowToJson(C, row));
+    return ok(out);
+}
+
+Response createCategory(Database &db, Request &req)
+{
+    const TableDef &C = categoriesTable();
+    Access access(db, req.user());
+    Values values = readCompanyValues(db, access, C, req.jsonObject(), BodyMode::Create, Perm::ManageCourses);
+    const qint64 societeId = values.get("societeId").toLongLong();
+    values.set(C, "nom", values.get("nom").toString().trimmed());
+    Transaction tx(db);
+    if (db.one(QStringLiteral(
+                   "SELECT id FROM exercice_categories WHERE societe_id = ? AND LOWER(nom) = LOWER(?)"),
+               {societeId, values.get("nom")}))
+        conflict(QStringLiteral("Une catégorie porte déjà ce nom"));
+    const Row row = insertRow(db, C, values);
+    const qint64 id = intOf(row, "id");
+    const Json out = rowToJson(C, row);
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), C.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
+Response updateCategory(Database &db, Request &req)
+{
+    const TableDef &C = categoriesTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadOwned(db, access, C, id, kCategoryNotFound, Perm::ManageCourses);
+    const Values values = readChanges(C, req.jsonObject(), row);
+    const Json before = rowToJson(C, row);
+    return updateRecorded(req, db, C, id, before, values);
+}
+
+Response deleteCategory(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadOwned(db, access, categoriesTable(), id, kCategoryNotFound, Perm::ManageCourses);
+    return deleteRecorded(req, db, categoriesTable(), id);
+}
+
 } // namespace
 
 void registerExercicesRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = exercicesTable();
-    const TableDef &C = categoriesTable();
-
-    router.add("GET", QStringLiteral("/exercices"), [&db](Request &req) {
-        Access access(db, req.user());
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        const Page page = readPage(req);
-        // The platform's exercises (no company) and those of the reader's companies.
-        QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("e.societe_id"), binds);
-        if (!where.isEmpty()) where = QStringLiteral("(e.societe_id IS NULL OR %1)").arg(where);
-        addFilter(where, binds, QStringLiteral("e.societe_id"),
-                  societeId ? QVariant(*societeId) : QVariant());
-        return ok(listExercices(db, where, binds, page));
-    });
-
-    router.add("GET", QStringLiteral("/exercices/societe/{id}"), [&db](Request &req) {
-        Access access(db, req.user());
-        if (!access.memberOf(req.param(0))) forbidden();
-        requireCompanyExists(db, req.param(0));
-        const Page page = readPage(req);
-        return ok(listExercices(db, QStringLiteral("e.societe_id = ?"), {req.param(0)}, page));
-    });
-
-    router.add("GET", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const Row row = requireRow(db, T, req.param(0), kNotFound);
-        if (!canRead(access, row)) notFound(kNotFound);
-        return ok(exerciceJson(db, row));
-    });
-
-    router.add("POST", QStringLiteral("/exercices"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const Json body = req.jsonObject();
-        Values values = readValues(T, body, BodyMode::Create);
-        const auto societeId = values.id("societeId");
-        if (societeId)
-            access.require(*societeId, Perm::ManageCourses);
-        else if (!access.isSuper())
-            badRequest(QStringLiteral("Champ « societeId » obligatoire"));
-        checkValues(db, values);
-        const auto categories = readCategoryIds(db, body, societeId);
-        values.set(T, "userId", req.user().id);
-        Transaction tx(db);
-        const Row row = insertRow(db, T, values);
-        const qint64 id = intOf(row, "id");
-        if (categories) saveCategories(db, id, *categories);
-        const Json out = exerciceJson(db, row);
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
-    });
-
-    router.add("PUT", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        if (!canRead(access, row)) notFound(kNotFound);
-        if (!canWrite(access, row)) forbidden();
-        const Json body = req.jsonObject();
-        Values values = readValues(T, body, BodyMode::Replace);
-        if (!values.id("societeId") && optInt(row, "societe_id") && !access.isSuper())
-            values.set(T, "societeId", intOf(row, "societe_id"));
-        if (const auto s = values.id("societeId")) access.require(*s, Perm::ManageCourses);
-        checkValues(db, values);
-        const auto categories = readCategoryIds(db, body, values.id("societeId"));
-        const Json before = exerciceJson(db, row);
-        Transaction tx(db);
-        updateRow(db, T, id, values);
-        if (categories) saveCategories(db, id, *categories);
-        const Json after = exerciceJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, diffJson(before, after));
-        return ok(after);
-    });
-
-    router.add("DELETE", QStringLiteral("/exercices/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        if (!canRead(access, row)) notFound(kNotFound);
-        if (!canWrite(access, row)) forbidden();
-        return deleteRecorded(req, db, T, id);
-    });
-
-    router.add("GET", QStringLiteral("/exercice-categories"), [&db, &C](Request &req) {
-        Access access(db, req.user());
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (!societeId) badRequest(QStringLiteral("Paramètre « societeId » obligatoire"));
-        if (!access.memberOf(*societeId)) forbidden();
-        Json out = Json::array();
-        for (const Row &row :
-             db.all(QStringLiteral("SELECT %1 FROM exercice_categories WHERE societe_id = ? ORDER BY nom, id")
-                        .arg(C.selectList()),
-                    {*societeId}))
-            out.push_back(rowToJson(C, row));
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/exercice-categories"), [&db, &C](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(C, req.jsonObject(), BodyMode::Create);
-        const qint64 societeId = values.get("societeId").toLongLong();
-        access.require(societeId, Perm::ManageCourses);
-        requireCompanyExists(db, societeId);
-        values.set(C, "nom", values.get("nom").toString().trimmed());
-        Transaction tx(db);
-        if (db.one(QStringLiteral(
-                       "SELECT id FROM exercice_categories WHERE societe_id = ? AND LOWER(nom) = LOWER(?)"),
-                   {societeId, values.get("nom")}))
-            conflict(QStringLiteral("Une catégorie porte déjà ce nom"));
-        const Row row = insertRow(db, C, values);
-        const qint64 id = intOf(row, "id");
-        const Json out = rowToJson(C, row);
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), C.entity, id, diffJson(Json::object(), out));
-        return created(out);
-    });
-
-    router.add("PUT", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
-        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        Values values = readValues(C, req.jsonObject(), BodyMode::Patch);
-        if (values.has("societeId") && values.get("societeId").toLongLong() != intOf(row, "societe_id"))
-            badRequest(QStringLiteral("Champ « societeId » : non modifiable"));
-        const Json before = rowToJson(C, row);
-        return updateRecorded(req, db, C, id, before, values);
-    });
-
-    router.add("DELETE", QStringLiteral("/exercice-categories/{id}"), [&db, &C](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireCompanyRow(db, access, C, id, kCategoryNotFound);
-        access.require(intOf(row, "societe_id"), Perm::ManageCourses);
-        return deleteRecorded(req, db, C, id);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/exercices", listExercices},
+                  {"GET", "/exercices/societe/{id}", listCompanyExercices},
+                  {"GET", "/exercices/{id}", getExercice},
+                  {"POST", "/exercices", createExercice},
+                  {"PUT", "/exercices/{id}", updateExercice},
+                  {"DELETE", "/exercices/{id}", deleteExercice},
+                  {"GET", "/exercice-categories", listCategories},
+                  {"POST", "/exercice-categories", createCategory},
+                  {"PUT", "/exercice-categories/{id}", updateCategory},
+                  {"DELETE", "/exercice-categories/{id}", deleteCategory},
+              });
 }
 
 } // namespace kelumo::server

@@ -1,7 +1,7 @@
 #include "routes/exercise_lines.h"
 
 #include "core/json_body.h"
-#include "routes/routes.h"
+#include "routes/row_checks.h"
 
 namespace kelumo::server {
 

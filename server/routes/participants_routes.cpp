@@ -1,6 +1,12 @@
+#include "core/json_body.h"
+#include "routes/answers.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
 #include "routes/registration_rules.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+#include "routes/shared_tables.h"
 
 namespace kelumo::server {
 
@@ -9,9 +15,9 @@ const TableDef &participantsTable()
     static const TableDef table{"cours_participants",
                                 "courssparticipant",
                                 {
-                                    {"societeId", "societe_id", FieldType::Int, Required},
-                                    {"coursId", "cours_id", FieldType::Int, Required},
-                                    {"clientId", "client_id", FieldType::Int, Required},
+                                    {"societeId", "societe_id", FieldType::Int, Required | Immutable},
+                                    {"coursId", "cours_id", FieldType::Int, Required | Immutable},
+                                    {"clientId", "client_id", FieldType::Int, Required | Immutable},
                                     {"prevuSms", "prevu_sms", FieldType::Bool},
                                     {"prevuEmail", "prevu_email", FieldType::Bool},
                                     {"present", "present", FieldType::Bool},
@@ -53,169 +59,196 @@ Json fellowJson(const Row &row)
     return out;
 }
 
+// The registration changed or withdrawn, seen by staff of its company and by the member
+// it belongs to; to anyone else it does not exist. Its course is refused once the
+// attendance is validated.
+struct Registration
+{
+    Row row;
+    std::optional<Row> cours;
+    bool staff = false;
+};
+
+Registration loadRegistration(Database &db, Access &access, qint64 id)
+{
+    Registration r{requireRow(db, participantsTable(), id, kNotFound), std::nullopt, false};
+    const qint64 societeId = intOf(r.row, "societe_id");
+    const bool own = intOf(r.row, "client_id") == access.actor().id;
+    if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
+        notFound(kNotFound);
+    r.staff = access.can(societeId, Perm::ManageCourses);
+    return r;
+}
+
+void requireOpenCourse(Database &db, Registration &r)
+{
+    r.cours = findRow(db, coursTable(), intOf(r.row, "cours_id"));
+    if (r.cours && boolOf(*r.cours, "attendance_validated"))
+        conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+}
+
+Response listRegistrations(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    QVariantList binds;
+    QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+    const auto coursId = req.queryId(QStringLiteral("coursId"));
+    addFilter(where, binds, QStringLiteral("cours_id"), coursId ? QVariant(*coursId) : QVariant());
+    if (const auto status = req.queryText(QStringLiteral("status")); status && !status->isEmpty()) {
+        QStringList parts;
+        bool approved = false;
+        for (const QString &s : status->split(u',', Qt::SkipEmptyParts)) {
+            const QString v = s.trimmed().toLower();
+            if (!kStatuses.contains(v))
+                badRequest(QStringLiteral("Paramètre « status » : pending, approved ou rejected attendu"));
+            parts << QStringLiteral("status = ?");
+            binds << v;
+            approved = approved || v == u"approved";
+        }
+        if (approved) parts << QStringLiteral("status IS NULL");
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        where += u'(' + parts.join(QStringLiteral(" OR ")) + u')';
+    }
+    const bool member = actor.role == Role::Client;
+    if (member) {
+        // A member sees his own registrations, and who else takes part in one course
+        // (approved places only).
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        where += coursId ? QStringLiteral("(client_id = ? OR status IS NULL OR status = 'approved')")
+                         : QStringLiteral("client_id = ?");
+        binds << actor.id;
+    }
+    const TableDef &T = participantsTable();
+    Json out = Json::array();
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
+                                     .arg(T.selectList(), whereClause(where)),
+                                 binds))
+        out.push_back(member && intOf(row, "client_id") != actor.id ? fellowJson(row) : rowToJson(T, row));
+    return ok(out);
+}
+
+// A member asks for a place for himself, pending, within the course's dates and
+// places; staff decide, and a place they give is approved unless they say otherwise.
+void applyWhoAsks(Database &db, Values &values, const Row &cours, const Actor &actor, bool staff)
+{
+    const TableDef &T = participantsTable();
+    if (!staff) {
+        if (values.get("clientId").toLongLong() != actor.id) forbidden();
+        checkRequestAllowed(cours, QDateTime::currentDateTime());
+        values.set(T, "status", QStringLiteral("pending"));
+        values.set(T, "present", qint64(0));
+        values.remove("decompte");
+        const auto places = optInt(cours, "nbre_place");
+        if (places && *places > 0 &&
+            db.scalarInt(QStringLiteral(
+                             "SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND (status IS NULL "
+                             "OR status = 'approved')"),
+                         {intOf(cours, "id")}) >= *places)
+            conflict(QStringLiteral("Cours complet"));
+    } else {
+        if (!values.has("status") || values.get("status").isNull())
+            values.set(T, "status", QStringLiteral("approved"));
+        if (values.get("status").toString() != u"pending") values.set(T, "validatedBy", actor.id);
+    }
+}
+
+// The new registration; a refused request may be asked again, anything else already
+// there is a duplicate.
+Row insertRegistration(Database &db, const Values &values)
+{
+    const TableDef &T = participantsTable();
+    if (auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"))) return *row;
+    const auto existing = db.one(
+        QStringLiteral("SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
+        {values.get("coursId"), values.get("clientId")});
+    if (!existing || textOf(*existing, "status") != u"rejected")
+        conflict(QStringLiteral("Déjà inscrit à ce cours"));
+    updateRow(db, T, intOf(*existing, "id"), values);
+    return *findRow(db, T, intOf(*existing, "id"));
+}
+
+Response createRegistration(Database &db, Request &req)
+{
+    const TableDef &T = participantsTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+    checkStatus(values);
+    const qint64 clientId = values.get("clientId").toLongLong();
+    Transaction tx(db);
+    // The course as this transaction decides on it, locked against the validation, the
+    // cancellation or the registrations another server may be writing at the same
+    // moment; and whether the member belongs to its company, in the same read.
+    const auto found =
+        db.one(QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM user_societes l WHERE l.user_id = ? "
+                              "AND l.societe_id = cours.societe_id) AS client_linked FROM cours "
+                              "WHERE id = ?%2")
+                   .arg(coursTable().selectList(), db.forUpdate()),
+               {clientId, values.get("coursId").toLongLong()});
+    if (!found) badRequest(QStringLiteral("Cours inconnu"));
+    const Row &cours = *found;
+    const qint64 societeId = intOf(cours, "societe_id");
+    if (!access.memberOf(societeId)) badRequest(QStringLiteral("Cours inconnu"));
+    if (values.get("societeId").toLongLong() != societeId)
+        badRequest(QStringLiteral("Le cours n'appartient pas à cette société"));
+    if (boolOf(cours, "attendance_validated"))
+        conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+    if (boolOf(cours, "canceled")) conflict(QStringLiteral("Cours annulé"));
+    applyWhoAsks(db, values, cours, actor, access.can(societeId, Perm::ManageCourses));
+    if (!boolOf(cours, "client_linked")) badRequest(QStringLiteral("Membre inconnu dans cette société"));
+    if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
+    const Row row = insertRegistration(db, values);
+    const qint64 id = intOf(row, "id");
+    const Json out = rowToJson(T, row);
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
+Response updateRegistration(Database &db, Request &req)
+{
+    const TableDef &T = participantsTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    Registration r = loadRegistration(db, access, id);
+    // The registration's course, company and member do not move.
+    Values values = readChanges(T, req.jsonObject(), r.row);
+    checkStatus(values);
+    if (!r.staff) {
+        for (const char *key : {"status", "present", "decompte"})
+            if (values.has(key)) forbidden();
+    }
+    requireOpenCourse(db, r);
+    if (values.has("status") && values.get("status").toString() != u"pending")
+        values.set(T, "validatedBy", req.user().id);
+    const Json before = rowToJson(T, r.row);
+    return updateRecorded(req, db, T, id, before, values);
+}
+
+Response deleteRegistration(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    Registration r = loadRegistration(db, access, id);
+    requireOpenCourse(db, r);
+    // A member withdraws a request at any time, an accepted place only before the course.
+    if (r.cours && !r.staff && approved(r.row))
+        checkWithdrawalAllowed(*r.cours, QDateTime::currentDateTime());
+    return deleteRecorded(req, db, participantsTable(), id);
+}
+
 } // namespace
 
 void registerParticipantsRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = participantsTable();
-
-    router.add("GET", QStringLiteral("/courssparticipants"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        const auto coursId = req.queryId(QStringLiteral("coursId"));
-        addFilter(where, binds, QStringLiteral("cours_id"), coursId ? QVariant(*coursId) : QVariant());
-        if (const auto status = req.queryText(QStringLiteral("status")); status && !status->isEmpty()) {
-            QStringList parts;
-            bool approved = false;
-            for (const QString &s : status->split(u',', Qt::SkipEmptyParts)) {
-                const QString v = s.trimmed().toLower();
-                if (!kStatuses.contains(v))
-                    badRequest(
-                        QStringLiteral("Paramètre « status » : pending, approved ou rejected attendu"));
-                parts << QStringLiteral("status = ?");
-                binds << v;
-                approved = approved || v == u"approved";
-            }
-            if (approved) parts << QStringLiteral("status IS NULL");
-            if (!where.isEmpty()) where += QStringLiteral(" AND ");
-            where += u'(' + parts.join(QStringLiteral(" OR ")) + u')';
-        }
-        const bool member = actor.role == Role::Client;
-        if (member) {
-            // A member sees his own registrations, and who else takes part in one course
-            // (approved places only).
-            if (!where.isEmpty()) where += QStringLiteral(" AND ");
-            where += coursId ? QStringLiteral("(client_id = ? OR status IS NULL OR status = 'approved')")
-                             : QStringLiteral("client_id = ?");
-            binds << actor.id;
-        }
-        Json out = Json::array();
-        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
-                                         .arg(T.selectList(), whereClause(where)),
-                                     binds))
-            out.push_back(member && intOf(row, "client_id") != actor.id ? fellowJson(row)
-                                                                        : rowToJson(T, row));
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/courssparticipants"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkStatus(values);
-        const qint64 clientId = values.get("clientId").toLongLong();
-        Transaction tx(db);
-        // The course as this transaction decides on it, locked against the validation, the
-        // cancellation or the registrations another server may be writing at the same
-        // moment; and whether the member belongs to its company, in the same read.
-        const auto found =
-            db.one(QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM user_societes l WHERE l.user_id = ? "
-                                  "AND l.societe_id = cours.societe_id) AS client_linked FROM cours "
-                                  "WHERE id = ?%2")
-                       .arg(coursTable().selectList(), db.forUpdate()),
-                   {clientId, values.get("coursId").toLongLong()});
-        if (!found) badRequest(QStringLiteral("Cours inconnu"));
-        const Row &cours = *found;
-        const qint64 societeId = intOf(cours, "societe_id");
-        if (!access.memberOf(societeId)) badRequest(QStringLiteral("Cours inconnu"));
-        if (values.get("societeId").toLongLong() != societeId)
-            badRequest(QStringLiteral("Le cours n'appartient pas à cette société"));
-        if (boolOf(cours, "attendance_validated"))
-            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
-        if (boolOf(cours, "canceled")) conflict(QStringLiteral("Cours annulé"));
-        const bool staff = access.can(societeId, Perm::ManageCourses);
-        if (!staff) {
-            // A member asks for a place for himself; staff decide.
-            if (clientId != actor.id) forbidden();
-            checkRequestAllowed(cours, QDateTime::currentDateTime());
-            values.set(T, "status", QStringLiteral("pending"));
-            values.set(T, "present", qint64(0));
-            values.remove("decompte");
-            const auto places = optInt(cours, "nbre_place");
-            if (places && *places > 0 &&
-                db.scalarInt(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND (status IS NULL "
-                        "OR status = 'approved')"),
-                    {intOf(cours, "id")}) >= *places)
-                conflict(QStringLiteral("Cours complet"));
-        } else {
-            if (!values.has("status") || values.get("status").isNull())
-                values.set(T, "status", QStringLiteral("approved"));
-            if (values.get("status").toString() != u"pending") values.set(T, "validatedBy", actor.id);
-        }
-        if (!boolOf(cours, "client_linked")) badRequest(QStringLiteral("Membre inconnu dans cette société"));
-        if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
-        auto row = insertRowUnlessTaken(db, T, values, QStringLiteral("cours_id, client_id"));
-        if (!row) {
-            // A refused request may be asked again; anything else is a duplicate.
-            const auto existing =
-                db.one(QStringLiteral(
-                           "SELECT id, status FROM cours_participants WHERE cours_id = ? AND client_id = ?"),
-                       {intOf(cours, "id"), clientId});
-            if (!existing || textOf(*existing, "status") != u"rejected")
-                conflict(QStringLiteral("Déjà inscrit à ce cours"));
-            updateRow(db, T, intOf(*existing, "id"), values);
-            row = findRow(db, T, intOf(*existing, "id"));
-        }
-        const qint64 id = intOf(*row, "id");
-        const Json out = rowToJson(T, *row);
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
-    });
-
-    router.add("PUT", QStringLiteral("/courssparticipants/{id}"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        const qint64 societeId = intOf(row, "societe_id");
-        const bool own = intOf(row, "client_id") == actor.id;
-        if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
-            notFound(kNotFound);
-        const bool staff = access.can(societeId, Perm::ManageCourses);
-        const Json body = req.jsonObject();
-        Values values = readValues(T, body, BodyMode::Patch);
-        // The registration's course, company and member do not move.
-        for (const char *key : {"societeId", "coursId", "clientId"})
-            if (values.has(key) && values.get(key).toLongLong() !=
-                                       row.value(QString::fromLatin1(T.field(key)->column)).toLongLong())
-                badRequest(QStringLiteral("Champ %1 : non modifiable").arg(keyLabel(key)));
-        checkStatus(values);
-        if (!staff) {
-            for (const char *key : {"status", "present", "decompte"})
-                if (values.has(key)) forbidden();
-        }
-        const auto cours = findRow(db, coursTable(), intOf(row, "cours_id"));
-        if (cours && boolOf(*cours, "attendance_validated"))
-            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
-        if (values.has("status") && values.get("status").toString() != u"pending")
-            values.set(T, "validatedBy", actor.id);
-        const Json before = rowToJson(T, row);
-        return updateRecorded(req, db, T, id, before, values);
-    });
-
-    router.add("DELETE", QStringLiteral("/courssparticipants/{id}"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        const qint64 societeId = intOf(row, "societe_id");
-        const bool own = intOf(row, "client_id") == actor.id;
-        if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
-            notFound(kNotFound);
-        const auto cours = findRow(db, coursTable(), intOf(row, "cours_id"));
-        if (cours && boolOf(*cours, "attendance_validated"))
-            conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
-        // A member withdraws a request at any time, an accepted place only before the course.
-        if (cours && !access.can(societeId, Perm::ManageCourses) && approved(row))
-            checkWithdrawalAllowed(*cours, QDateTime::currentDateTime());
-        return deleteRecorded(req, db, T, id);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/courssparticipants", listRegistrations},
+                  {"POST", "/courssparticipants", createRegistration},
+                  {"PUT", "/courssparticipants/{id}", updateRegistration},
+                  {"DELETE", "/courssparticipants/{id}", deleteRegistration},
+              });
 }
 
 } // namespace kelumo::server

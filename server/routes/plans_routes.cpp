@@ -1,7 +1,14 @@
+#include "routes/answers.h"
 #include "routes/exercise_lines.h"
 #include "routes/paging.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+#include "routes/shared_tables.h"
+
+#include "core/json_body.h"
 
 namespace kelumo::server {
 
@@ -37,7 +44,7 @@ const TableDef &assignmentsTable()
                                 "plan_assignment",
                                 {
                                     {"planId", "plan_id", FieldType::Int, Required},
-                                    {"userId", "user_id", FieldType::Int, Required},
+                                    {"userId", "user_id", FieldType::Int, Required | Immutable},
                                     {"assignedBy", "assigned_by", FieldType::Int, ServerOnly},
                                     {"datePlanUser", "date_plan_user", FieldType::Date},
                                     {"heureDebut", "heure_debut", FieldType::Time},
@@ -87,11 +94,12 @@ Row loadReadable(Database &db, Access &access, qint64 id)
     return row;
 }
 
-void checkPlanValues(Database &db, Access &access, Values &values)
+// The body of a new or changed plan, for one of the caller's companies. Only staff
+// choose its coach.
+Values readPlan(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values = readCompanyValues(db, access, plansTable(), req.jsonObject(), mode, Perm::Read);
     const qint64 societeId = values.get("societeId").toLongLong();
-    if (!access.memberOf(societeId)) forbidden();
-    requireCompanyExists(db, societeId);
     if (!access.can(societeId, Perm::ManageCourses)) values.set(plansTable(), "coachId", QVariant());
     if (const auto id = values.id("coachId"))
         requireUserInCompany(db, *id, societeId, QStringLiteral("Coach inconnu dans cette société"));
@@ -100,6 +108,7 @@ void checkPlanValues(Database &db, Access &access, Values &values)
     if (const auto id = values.id("typeCoursId"))
         requireSameCompany(db, "typecours", *id, societeId,
                            QStringLiteral("Type de cours inconnu dans cette société"));
+    return values;
 }
 
 // Members may create as many plans of their own as they bought (0: no limit). Runs in
@@ -136,305 +145,358 @@ void recountBoughtPlans(Database &db, const QString &users, const QVariantList &
            QVariantList{leavingAssignment, leavingPlan} + binds);
 }
 
+// A plan the caller reads (404 otherwise) and may change (403).
+Row loadWritable(Database &db, Access &access, qint64 id)
+{
+    const Row row = loadReadable(db, access, id);
+    if (!canWrite(access, row)) forbidden();
+    return row;
+}
+
+// ---- plans ----
+
+Response listPlans(Database &db, Request &req)
+{
+    const TableDef &T = plansTable();
+    Access access(db, req.user());
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    if (societeId && !access.memberOf(*societeId)) forbidden();
+    QVariantList binds;
+    QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+    addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
+    Json out = Json::array();
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM plans%2 ORDER BY nom, id")
+                                     .arg(T.selectList(), whereClause(where)),
+                                 binds))
+        if (canRead(db, access, row)) out.push_back(rowToJson(T, row));
+    return ok(out);
+}
+
+Response getPlan(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    return ok(rowToJson(plansTable(), loadReadable(db, access, req.param(0))));
+}
+
+Response createPlan(Database &db, Request &req)
+{
+    const TableDef &T = plansTable();
+    Access access(db, req.user());
+    Values values = readPlan(db, access, req, BodyMode::Create);
+    const bool staff = access.can(values.get("societeId").toLongLong(), Perm::ManageCourses);
+    values.set(T, "createdBy", req.user().id);
+    return createRecorded(req, db, T, values, {}, [&db, &req, staff] {
+        if (!staff) checkMemberQuota(db, req.user());
+    });
+}
+
+Response updatePlan(Database &db, Request &req)
+{
+    const TableDef &T = plansTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadWritable(db, access, id);
+    Values values = readPlan(db, access, req, BodyMode::Replace);
+    const Json before = rowToJson(T, row);
+    // The plan's lines follow it to its company.
+    return updateRecorded(req, db, T, id, before, values, {}, [&db, &values, id] {
+        db.run(QStringLiteral("UPDATE plan_exercices SET societe_id = ? WHERE plan_id = ?"),
+               {values.get("societeId"), id});
+    });
+}
+
+Response deletePlan(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadWritable(db, access, id);
+    return deleteRecorded(req, db, plansTable(), id, [&db, id] {
+        recountBoughtPlans(db,
+                           QStringLiteral("id IN (SELECT user_id FROM plan_assignments WHERE plan_id = ?)"),
+                           {id}, 0, id);
+    });
+}
+
+Response duplicatePlan(Database &db, Request &req)
+{
+    const TableDef &T = plansTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const qint64 sourceId = req.param(0);
+    const Row row = loadReadable(db, access, sourceId);
+    const qint64 societeId = intOf(row, "societe_id");
+    const bool staff = access.can(societeId, Perm::ManageCourses);
+    if (!staff && !access.memberOf(societeId)) forbidden();
+    Transaction tx(db);
+    if (!staff) checkMemberQuota(db, actor);
+    // A member's copy becomes his own private plan, without a coach.
+    const qint64 id = db.insert(
+        QStringLiteral(
+            "INSERT INTO plans (nom, niveau, societe_id, coach_id, salle_id, max_participants, prive, "
+            "typecours_id, created_by) SELECT nom || ?, niveau, societe_id, %1, salle_id, "
+            "max_participants, %2, "
+            "typecours_id, ? FROM plans WHERE id = ? RETURNING id")
+            .arg(staff ? QStringLiteral("coach_id") : QStringLiteral("NULL"),
+                 staff ? QStringLiteral("prive") : QStringLiteral("1")),
+        {QStringLiteral(" (copie)"), actor.id, sourceId});
+    db.run(QStringLiteral(
+               "INSERT INTO plan_exercices (societe_id, plan_id, ordre, exercice_id, titre, description, "
+               "duree_minutes, pause_minutes, repetitions, series, video_url) SELECT societe_id, ?, ordre, "
+               "exercice_id, titre, description, duree_minutes, pause_minutes, repetitions, series, "
+               "video_url "
+               "FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id"),
+           {id, sourceId});
+    const Json out = rowToJson(T, *findRow(db, T, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id,
+              Json{{"duplicateOf", Json{{"from", nullptr}, {"to", sourceId}}}});
+    return created(out);
+}
+
+// ---- plan lines ----
+
+// A line of a plan the caller reads (404 otherwise) and may change (403), with its plan.
+std::pair<Row, Row> loadWritableLine(Database &db, Access &access, qint64 id)
+{
+    const Row row = requireRow(db, planLinesTable(), id, kLineNotFound);
+    const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+    if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
+    if (!canWrite(access, *plan)) forbidden();
+    return {row, *plan};
+}
+
+Response listPlanLines(Database &db, Request &req)
+{
+    const TableDef &L = planLinesTable();
+    Access access(db, req.user());
+    const auto planId = req.queryId(QStringLiteral("planId"));
+    Json out = Json::array();
+    if (planId) {
+        loadReadable(db, access, *planId);
+        for (const Row &row :
+             db.all(QStringLiteral("SELECT %1 FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id")
+                        .arg(L.selectList()),
+                    {*planId}))
+            out.push_back(rowToJson(L, row));
+        return ok(out);
+    }
+    QVariantList binds;
+    const QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM plan_exercices%2 ORDER BY plan_id, ordre, id")
+                                     .arg(L.selectList(), whereClause(where)),
+                                 binds)) {
+        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
+        if (plan && canRead(db, access, *plan)) out.push_back(rowToJson(L, row));
+    }
+    return ok(out);
+}
+
+Response reorderPlanLines(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const Json body = req.jsonObject();
+    if (!has(body, "items") || !body.at("items").is_array())
+        badRequest(QStringLiteral("Champ « items » : liste de {id, ordre} attendue"));
+    if (body.at("items").size() > 1000) badRequest(QStringLiteral("Champ « items » : 1000 lignes au plus"));
+    std::vector<std::pair<qint64, qint64>> items;
+    for (const Json &item : body.at("items")) {
+        if (!item.is_object()) badRequest(QStringLiteral("Champ « items » : objets {id, ordre} attendus"));
+        items.emplace_back(intField(item, "id"), intField(item, "ordre"));
+    }
+    Transaction tx(db);
+    int updated = 0;
+    for (const auto &[id, ordre] : items) {
+        const auto line = db.one(QStringLiteral("SELECT plan_id FROM plan_exercices WHERE id = ?"), {id});
+        if (!line) notFound(kLineNotFound);
+        const auto plan = findRow(db, plansTable(), intOf(*line, "plan_id"));
+        if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
+        if (!canWrite(access, *plan)) forbidden();
+        updated += db.change(QStringLiteral("UPDATE plan_exercices SET ordre = ? WHERE id = ?"), {ordre, id});
+    }
+    tx.commit();
+    Json ids = Json::array();
+    for (const auto &item : items)
+        ids.push_back(Json{{"id", item.first}, {"ordre", item.second}});
+    req.audit = AuditNote{QStringLiteral("UPDATE"), QStringLiteral("plan_exercice"), std::nullopt,
+                          Json{{"ordre", Json{{"from", nullptr}, {"to", ids}}}}};
+    return ok(Json{{"updated", updated}});
+}
+
+Response createPlanLine(Database &db, Request &req)
+{
+    const TableDef &L = planLinesTable();
+    Access access(db, req.user());
+    Values values = readValues(L, req.jsonObject(), BodyMode::Create);
+    const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
+    if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
+    if (!canWrite(access, *plan)) forbidden();
+    values.set(L, "societeId", intOf(*plan, "societe_id"));
+    checkExerciseLine(db, values, intOf(*plan, "societe_id"));
+    return createRecorded(req, db, L, values);
+}
+
+Response updatePlanLine(Database &db, Request &req)
+{
+    const TableDef &L = planLinesTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const auto [row, plan] = loadWritableLine(db, access, id);
+    Values values = readValues(L, req.jsonObject(), BodyMode::Replace);
+    if (values.get("planId").toLongLong() != intOf(plan, "id"))
+        badRequest(QStringLiteral("Champ « planId » : une ligne ne change pas de plan"));
+    values.set(L, "societeId", intOf(plan, "societe_id"));
+    checkExerciseLine(db, values, intOf(plan, "societe_id"));
+    const Json before = rowToJson(L, row);
+    return updateRecorded(req, db, L, id, before, values);
+}
+
+Response deletePlanLine(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadWritableLine(db, access, id);
+    return deleteRecorded(req, db, planLinesTable(), id);
+}
+
+// ---- assignments ----
+
+// An assignment seen by staff of its plan's company and by the member it belongs to;
+// to anyone else it does not exist.
+struct Assignment
+{
+    Row row;
+    bool staff = false;
+};
+
+Assignment loadAssignment(Database &db, Access &access, qint64 id)
+{
+    Assignment a{requireRow(db, assignmentsTable(), id, kAssignmentNotFound), false};
+    const auto plan = findRow(db, plansTable(), intOf(a.row, "plan_id"));
+    a.staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
+    const bool mine = intOf(a.row, "user_id") == access.actor().id;
+    if (!a.staff && !mine) notFound(kAssignmentNotFound);
+    return a;
+}
+
+// What a member planned himself, as opposed to what his coach planned for him.
+bool plannedBySelf(const Assignment &a, const Actor &actor)
+{
+    return optInt(a.row, "assigned_by") == actor.id;
+}
+
+Response listAssignments(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const auto userId = req.queryId(QStringLiteral("userId"));
+    const auto planId = req.queryId(QStringLiteral("planId"));
+    const Page page = readPage(req);
+    // His own assignments, and those of the plans of the companies where he manages
+    // the training content.
+    QString where;
+    QVariantList binds;
+    if (!access.isSuper()) {
+        binds << actor.id;
+        QStringList managed;
+        for (const qint64 societeId : access.companies())
+            if (access.can(societeId, Perm::ManageCourses)) {
+                managed << QStringLiteral("?");
+                binds << societeId;
+            }
+        where = managed.isEmpty()
+                    ? QStringLiteral("a.user_id = ?")
+                    : QStringLiteral("(a.user_id = ? OR p.societe_id IN (%1))").arg(managed.join(u','));
+    }
+    addFilter(where, binds, QStringLiteral("a.user_id"), userId ? QVariant(*userId) : QVariant());
+    addFilter(where, binds, QStringLiteral("a.plan_id"), planId ? QVariant(*planId) : QVariant());
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM plan_assignments a JOIN plans p ON p.id = a.plan_id%2 ORDER BY a.id")
+            .arg(assignmentsTable().selectList(QStringLiteral("a")), whereClause(where)) +
+        page.sql(binds);
+    Json out = Json::array();
+    for (const Row &row : db.all(sql, binds))
+        out.push_back(assignmentJson(row));
+    return ok(out);
+}
+
+Response createAssignment(Database &db, Request &req)
+{
+    const TableDef &A = assignmentsTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    Values values = readValues(A, req.jsonObject(), BodyMode::Create);
+    const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
+    if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
+    const qint64 userId = values.get("userId").toLongLong();
+    const qint64 societeId = intOf(*plan, "societe_id");
+    if (access.can(societeId, Perm::ManageCourses)) {
+        requireUserInCompany(db, userId, societeId, QStringLiteral("Membre inconnu dans cette société"));
+    } else if (userId != actor.id) {
+        forbidden();
+    }
+    values.set(A, "assignedBy", actor.id);
+    values.set(A, "createdAt", nowLocalIso());
+    Transaction tx(db);
+    const Response out = createRecorded(req, db, A, values, assignmentJson);
+    recountBoughtPlans(db, QStringLiteral("id = ?"), {userId});
+    tx.commit();
+    return out;
+}
+
+Response updateAssignment(Database &db, Request &req)
+{
+    const TableDef &A = assignmentsTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Assignment a = loadAssignment(db, access, id);
+    if (!a.staff && !plannedBySelf(a, req.user()))
+        forbidden(
+            QStringLiteral("Impossible de modifier un parcours assigné par un coach ou un administrateur"));
+    const Values values = readChanges(A, req.jsonObject(), a.row);
+    if (values.has("planId") && values.get("planId").toLongLong() != intOf(a.row, "plan_id")) {
+        const auto other = findRow(db, plansTable(), values.get("planId").toLongLong());
+        if (!other || !canRead(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
+    }
+    const Json before = assignmentJson(a.row);
+    const qint64 userId = intOf(a.row, "user_id");
+    return updateRecorded(req, db, A, id, before, values, assignmentJson,
+                          [&db, userId] { recountBoughtPlans(db, QStringLiteral("id = ?"), {userId}); });
+}
+
+Response deleteAssignment(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Assignment a = loadAssignment(db, access, id);
+    if (!a.staff && !plannedBySelf(a, req.user())) forbidden();
+    const qint64 userId = intOf(a.row, "user_id");
+    return deleteRecorded(req, db, assignmentsTable(), id, [&db, userId, id] {
+        recountBoughtPlans(db, QStringLiteral("id = ?"), {userId}, id);
+    });
+}
+
 } // namespace
 
 void registerPlansRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = plansTable();
-    const TableDef &L = planLinesTable();
-    const TableDef &A = assignmentsTable();
-
-    router.add("GET", QStringLiteral("/plans"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        QVariantList binds;
-        QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        addFilter(where, binds, QStringLiteral("societe_id"), societeId ? QVariant(*societeId) : QVariant());
-        Json out = Json::array();
-        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM plans%2 ORDER BY nom, id")
-                                         .arg(T.selectList(), whereClause(where)),
-                                     binds))
-            if (canRead(db, access, row)) out.push_back(rowToJson(T, row));
-        return ok(out);
-    });
-
-    router.add("GET", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        return ok(rowToJson(T, loadReadable(db, access, req.param(0))));
-    });
-
-    router.add("POST", QStringLiteral("/plans"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkPlanValues(db, access, values);
-        const bool staff = access.can(values.get("societeId").toLongLong(), Perm::ManageCourses);
-        values.set(T, "createdBy", req.user().id);
-        return createRecorded(req, db, T, values, {}, [&db, &req, staff] {
-            if (!staff) checkMemberQuota(db, req.user());
-        });
-    });
-
-    router.add("PUT", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = loadReadable(db, access, id);
-        if (!canWrite(access, row)) forbidden();
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        checkPlanValues(db, access, values);
-        const Json before = rowToJson(T, row);
-        // The plan's lines follow it to its company.
-        return updateRecorded(req, db, T, id, before, values, {}, [&db, &values, id] {
-            db.run(QStringLiteral("UPDATE plan_exercices SET societe_id = ? WHERE plan_id = ?"),
-                   {values.get("societeId"), id});
-        });
-    });
-
-    router.add("DELETE", QStringLiteral("/plans/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = loadReadable(db, access, id);
-        if (!canWrite(access, row)) forbidden();
-        return deleteRecorded(req, db, T, id, [&db, id] {
-            recountBoughtPlans(
-                db, QStringLiteral("id IN (SELECT user_id FROM plan_assignments WHERE plan_id = ?)"), {id}, 0,
-                id);
-        });
-    });
-
-    router.add("POST", QStringLiteral("/plans/{id}/duplicate"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 sourceId = req.param(0);
-        const Row row = loadReadable(db, access, sourceId);
-        const qint64 societeId = intOf(row, "societe_id");
-        const bool staff = access.can(societeId, Perm::ManageCourses);
-        if (!staff && !access.memberOf(societeId)) forbidden();
-        Transaction tx(db);
-        if (!staff) checkMemberQuota(db, actor);
-        // A member's copy becomes his own private plan, without a coach.
-        const qint64 id = db.insert(
-            QStringLiteral(
-                "INSERT INTO plans (nom, niveau, societe_id, coach_id, salle_id, max_participants, prive, "
-                "typecours_id, created_by) SELECT nom || ?, niveau, societe_id, %1, salle_id, "
-                "max_participants, %2, "
-                "typecours_id, ? FROM plans WHERE id = ? RETURNING id")
-                .arg(staff ? QStringLiteral("coach_id") : QStringLiteral("NULL"),
-                     staff ? QStringLiteral("prive") : QStringLiteral("1")),
-            {QStringLiteral(" (copie)"), actor.id, sourceId});
-        db.run(
-            QStringLiteral(
-                "INSERT INTO plan_exercices (societe_id, plan_id, ordre, exercice_id, titre, description, "
-                "duree_minutes, pause_minutes, repetitions, series, video_url) SELECT societe_id, ?, ordre, "
-                "exercice_id, titre, description, duree_minutes, pause_minutes, repetitions, series, "
-                "video_url "
-                "FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id"),
-            {id, sourceId});
-        const Json out = rowToJson(T, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id,
-                  Json{{"duplicateOf", Json{{"from", nullptr}, {"to", sourceId}}}});
-        return created(out);
-    });
-
-    // ---- plan lines ----
-
-    router.add("GET", QStringLiteral("/plansexercices"), [&db, &L](Request &req) {
-        Access access(db, req.user());
-        const auto planId = req.queryId(QStringLiteral("planId"));
-        Json out = Json::array();
-        if (planId) {
-            loadReadable(db, access, *planId);
-            for (const Row &row :
-                 db.all(QStringLiteral("SELECT %1 FROM plan_exercices WHERE plan_id = ? ORDER BY ordre, id")
-                            .arg(L.selectList()),
-                        {*planId}))
-                out.push_back(rowToJson(L, row));
-            return ok(out);
-        }
-        QVariantList binds;
-        const QString where = access.companyFilter(QStringLiteral("societe_id"), binds);
-        for (const Row &row :
-             db.all(QStringLiteral("SELECT %1 FROM plan_exercices%2 ORDER BY plan_id, ordre, id")
-                        .arg(L.selectList(), whereClause(where)),
-                    binds)) {
-            const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-            if (plan && canRead(db, access, *plan)) out.push_back(rowToJson(L, row));
-        }
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/plansexercices/reorder"), [&db](Request &req) {
-        Access access(db, req.user());
-        const Json body = req.jsonObject();
-        if (!has(body, "items") || !body.at("items").is_array())
-            badRequest(QStringLiteral("Champ « items » : liste de {id, ordre} attendue"));
-        if (body.at("items").size() > 1000)
-            badRequest(QStringLiteral("Champ « items » : 1000 lignes au plus"));
-        std::vector<std::pair<qint64, qint64>> items;
-        for (const Json &item : body.at("items")) {
-            if (!item.is_object())
-                badRequest(QStringLiteral("Champ « items » : objets {id, ordre} attendus"));
-            items.emplace_back(intField(item, "id"), intField(item, "ordre"));
-        }
-        Transaction tx(db);
-        int updated = 0;
-        for (const auto &[id, ordre] : items) {
-            const auto line = db.one(QStringLiteral("SELECT plan_id FROM plan_exercices WHERE id = ?"), {id});
-            if (!line) notFound(kLineNotFound);
-            const auto plan = findRow(db, plansTable(), intOf(*line, "plan_id"));
-            if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
-            if (!canWrite(access, *plan)) forbidden();
-            updated +=
-                db.change(QStringLiteral("UPDATE plan_exercices SET ordre = ? WHERE id = ?"), {ordre, id});
-        }
-        tx.commit();
-        Json ids = Json::array();
-        for (const auto &item : items)
-            ids.push_back(Json{{"id", item.first}, {"ordre", item.second}});
-        req.audit = AuditNote{QStringLiteral("UPDATE"), QStringLiteral("plan_exercice"), std::nullopt,
-                              Json{{"ordre", Json{{"from", nullptr}, {"to", ids}}}}};
-        return ok(Json{{"updated", updated}});
-    });
-
-    router.add("POST", QStringLiteral("/plansexercices"), [&db, &L](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(L, req.jsonObject(), BodyMode::Create);
-        const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
-        if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
-        if (!canWrite(access, *plan)) forbidden();
-        values.set(L, "societeId", intOf(*plan, "societe_id"));
-        checkExerciseLine(db, values, intOf(*plan, "societe_id"));
-        return createRecorded(req, db, L, values);
-    });
-
-    const auto lineAccess = [&db](Request &req, qint64 id, bool write) {
-        Access access(db, req.user());
-        const Row row = requireRow(db, planLinesTable(), id, kLineNotFound);
-        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-        if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
-        if (write && !canWrite(access, *plan)) forbidden();
-        return std::pair{row, *plan};
-    };
-
-    router.add("PUT", QStringLiteral("/plansexercices/{id}"), [&db, &L, lineAccess](Request &req) {
-        const qint64 id = req.param(0);
-        const auto [row, plan] = lineAccess(req, id, true);
-        Values values = readValues(L, req.jsonObject(), BodyMode::Replace);
-        if (values.get("planId").toLongLong() != intOf(plan, "id"))
-            badRequest(QStringLiteral("Champ « planId » : une ligne ne change pas de plan"));
-        values.set(L, "societeId", intOf(plan, "societe_id"));
-        checkExerciseLine(db, values, intOf(plan, "societe_id"));
-        const Json before = rowToJson(L, row);
-        return updateRecorded(req, db, L, id, before, values);
-    });
-
-    router.add("DELETE", QStringLiteral("/plansexercices/{id}"), [&db, &L, lineAccess](Request &req) {
-        const qint64 id = req.param(0);
-        lineAccess(req, id, true);
-        return deleteRecorded(req, db, L, id);
-    });
-
-    // ---- assignments ----
-
-    router.add("GET", QStringLiteral("/plan-assignments"), [&db, &A](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const auto userId = req.queryId(QStringLiteral("userId"));
-        const auto planId = req.queryId(QStringLiteral("planId"));
-        const Page page = readPage(req);
-        // His own assignments, and those of the plans of the companies where he manages
-        // the training content.
-        QString where;
-        QVariantList binds;
-        if (!access.isSuper()) {
-            binds << actor.id;
-            QStringList managed;
-            for (const qint64 societeId : access.companies())
-                if (access.can(societeId, Perm::ManageCourses)) {
-                    managed << QStringLiteral("?");
-                    binds << societeId;
-                }
-            where = managed.isEmpty()
-                        ? QStringLiteral("a.user_id = ?")
-                        : QStringLiteral("(a.user_id = ? OR p.societe_id IN (%1))").arg(managed.join(u','));
-        }
-        addFilter(where, binds, QStringLiteral("a.user_id"), userId ? QVariant(*userId) : QVariant());
-        addFilter(where, binds, QStringLiteral("a.plan_id"), planId ? QVariant(*planId) : QVariant());
-        const QString sql =
-            QStringLiteral(
-                "SELECT %1 FROM plan_assignments a JOIN plans p ON p.id = a.plan_id%2 ORDER BY a.id")
-                .arg(A.selectList(QStringLiteral("a")), whereClause(where)) +
-            page.sql(binds);
-        Json out = Json::array();
-        for (const Row &row : db.all(sql, binds))
-            out.push_back(assignmentJson(row));
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/plan-assignments"), [&db, &A](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        Values values = readValues(A, req.jsonObject(), BodyMode::Create);
-        const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
-        if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
-        const qint64 userId = values.get("userId").toLongLong();
-        const qint64 societeId = intOf(*plan, "societe_id");
-        if (access.can(societeId, Perm::ManageCourses)) {
-            requireUserInCompany(db, userId, societeId, QStringLiteral("Membre inconnu dans cette société"));
-        } else if (userId != actor.id) {
-            forbidden();
-        }
-        values.set(A, "assignedBy", actor.id);
-        values.set(A, "createdAt", nowLocalIso());
-        Transaction tx(db);
-        const Response out = createRecorded(req, db, A, values, assignmentJson);
-        recountBoughtPlans(db, QStringLiteral("id = ?"), {userId});
-        tx.commit();
-        return out;
-    });
-
-    router.add("PUT", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, A, id, kAssignmentNotFound);
-        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-        const bool staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
-        const bool mine = intOf(row, "user_id") == actor.id;
-        if (!staff && !mine) notFound(kAssignmentNotFound);
-        // A member moves what he planned himself, not what his coach planned for him.
-        if (!staff && optInt(row, "assigned_by") != actor.id)
-            forbidden(QStringLiteral(
-                "Impossible de modifier un parcours assigné par un coach ou un administrateur"));
-        Values values = readValues(A, req.jsonObject(), BodyMode::Patch);
-        if (values.has("userId") && values.get("userId").toLongLong() != intOf(row, "user_id"))
-            badRequest(QStringLiteral("Champ « userId » : non modifiable"));
-        if (values.has("planId") && values.get("planId").toLongLong() != intOf(row, "plan_id")) {
-            const auto other = findRow(db, plansTable(), values.get("planId").toLongLong());
-            if (!other || !canRead(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
-        }
-        const Json before = assignmentJson(row);
-        const qint64 userId = intOf(row, "user_id");
-        return updateRecorded(req, db, A, id, before, values, assignmentJson,
-                              [&db, userId] { recountBoughtPlans(db, QStringLiteral("id = ?"), {userId}); });
-    });
-
-    router.add("DELETE", QStringLiteral("/plan-assignments/{id}"), [&db, &A](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, A, id, kAssignmentNotFound);
-        const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-        const bool staff = plan && access.can(intOf(*plan, "societe_id"), Perm::ManageCourses);
-        const bool mine = intOf(row, "user_id") == actor.id;
-        if (!staff && !mine) notFound(kAssignmentNotFound);
-        if (!staff && optInt(row, "assigned_by") != actor.id) forbidden();
-        return deleteRecorded(req, db, A, id, [&db, &row, id] {
-            recountBoughtPlans(db, QStringLiteral("id = ?"), {intOf(row, "user_id")}, id);
-        });
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/plans", listPlans},
+                  {"GET", "/plans/{id}", getPlan},
+                  {"POST", "/plans", createPlan},
+                  {"PUT", "/plans/{id}", updatePlan},
+                  {"DELETE", "/plans/{id}", deletePlan},
+                  {"POST", "/plans/{id}/duplicate", duplicatePlan},
+                  {"GET", "/plansexercices", listPlanLines},
+                  {"POST", "/plansexercices/reorder", reorderPlanLines},
+                  {"POST", "/plansexercices", createPlanLine},
+                  {"PUT", "/plansexercices/{id}", updatePlanLine},
+                  {"DELETE", "/plansexercices/{id}", deletePlanLine},
+                  {"GET", "/plan-assignments", listAssignments},
+                  {"POST", "/plan-assignments", createAssignment},
+                  {"PUT", "/plan-assignments/{id}", updateAssignment},
+                  {"DELETE", "/plan-assignments/{id}", deleteAssignment},
+              });
 }
 
 } // namespace kelumo::server

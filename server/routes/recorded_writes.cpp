@@ -1,6 +1,6 @@
 #include "routes/recorded_writes.h"
 
-#include "routes/routes.h"
+#include "routes/answers.h"
 
 namespace kelumo::server {
 

@@ -1,5 +1,10 @@
+#include "routes/answers.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+#include "routes/shared_tables.h"
 
 namespace kelumo::server {
 
@@ -33,14 +38,16 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Salle non trouvée");
 
-void checkValues(Database &db, const Values &values)
+// The body of a new or changed room, for a company where the caller manages rooms.
+Values readRoom(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values = readCompanyValues(db, access, sallesTable(), req.jsonObject(), mode, Perm::ManageSalles);
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     if (const auto capacite = values.id("capacite"); capacite && *capacite < 0)
         badRequest(QStringLiteral("Champ « capacite » : valeur positive attendue"));
     if (const auto resp = values.id("responsableId"))
         requireUserInCompany(db, *resp, societeId, QStringLiteral("Responsable inconnu dans cette société"));
+    return values;
 }
 
 Json listRooms(Database &db, Access &access, const QString &where, const QVariantList &binds)
@@ -54,72 +61,84 @@ Json listRooms(Database &db, Access &access, const QString &where, const QVarian
     return out;
 }
 
+// A room is seen by whoever may see its company's rooms, and changed by whoever may
+// manage them; to anyone else it does not exist.
+Row loadManagedRoom(Database &db, Access &access, qint64 id)
+{
+    return loadOwned(db, access, sallesTable(), id, kNotFound, Perm::ManageSalles, Perm::ViewSalles);
+}
+
+Response listSalles(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    QVariantList binds;
+    QString where = companyScope(req, access, binds);
+    return ok(listRooms(db, access, where, binds));
+}
+
+Response listCompanySalles(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    if (!access.memberOf(req.param(0))) forbidden();
+    requireCompanyExists(db, req.param(0));
+    return ok(listRooms(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
+}
+
+Response getSalle(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const Row row = requireRow(db, sallesTable(), req.param(0), kNotFound);
+    if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
+    return ok(rowToJson(sallesTable(), row));
+}
+
+Response createSalle(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const Values values = readRoom(db, access, req, BodyMode::Create);
+    const qint64 societeId = values.get("societeId").toLongLong();
+    // The quota is counted in the transaction that adds the room.
+    return createRecorded(req, db, sallesTable(), values, {}, [&db, societeId] {
+        const auto limit =
+            db.one(QStringLiteral("SELECT nbremaxsalle FROM societes WHERE id = ?"), {societeId});
+        if (limit && !limit->value(0).isNull() &&
+            db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM salles WHERE societe_id = ?"), {societeId}) >=
+                limit->value(0).toLongLong())
+            conflict(QStringLiteral("Nombre maximum de salles atteint pour cette société"));
+    });
+}
+
+Response updateSalle(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadManagedRoom(db, access, id);
+    const Values values = readRoom(db, access, req, BodyMode::Replace);
+    const Json before = rowToJson(sallesTable(), row);
+    return updateRecorded(req, db, sallesTable(), id, before, values);
+}
+
+Response deleteSalle(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadManagedRoom(db, access, id);
+    return deleteRecorded(req, db, sallesTable(), id);
+}
+
 } // namespace
 
 void registerSallesRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = sallesTable();
-
-    router.add("GET", QStringLiteral("/salles"), [&db](Request &req) {
-        Access access(db, req.user());
-        QVariantList binds;
-        QString where = companyScope(req, access, binds);
-        return ok(listRooms(db, access, where, binds));
-    });
-
-    router.add("GET", QStringLiteral("/salles/societe/{id}"), [&db](Request &req) {
-        Access access(db, req.user());
-        if (!access.memberOf(req.param(0))) forbidden();
-        requireCompanyExists(db, req.param(0));
-        return ok(listRooms(db, access, QStringLiteral("societe_id = ?"), {req.param(0)}));
-    });
-
-    router.add("GET", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const Row row = requireRow(db, T, req.param(0), kNotFound);
-        if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
-        return ok(rowToJson(T, row));
-    });
-
-    router.add("POST", QStringLiteral("/salles"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        const qint64 societeId = values.get("societeId").toLongLong();
-        access.require(societeId, Perm::ManageSalles);
-        checkValues(db, values);
-        // The quota is counted in the transaction that adds the room.
-        return createRecorded(req, db, T, values, {}, [&db, societeId] {
-            const auto limit =
-                db.one(QStringLiteral("SELECT nbremaxsalle FROM societes WHERE id = ?"), {societeId});
-            if (limit && !limit->value(0).isNull() &&
-                db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM salles WHERE societe_id = ?"),
-                             {societeId}) >= limit->value(0).toLongLong())
-                conflict(QStringLiteral("Nombre maximum de salles atteint pour cette société"));
-        });
-    });
-
-    router.add("PUT", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
-        access.require(intOf(row, "societe_id"), Perm::ManageSalles);
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        access.require(values.get("societeId").toLongLong(), Perm::ManageSalles);
-        checkValues(db, values);
-        const Json before = rowToJson(T, row);
-        return updateRecorded(req, db, T, id, before, values);
-    });
-
-    router.add("DELETE", QStringLiteral("/salles/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
-        access.require(intOf(row, "societe_id"), Perm::ManageSalles);
-        return deleteRecorded(req, db, T, id);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/salles", listSalles},
+                  {"GET", "/salles/societe/{id}", listCompanySalles},
+                  {"GET", "/salles/{id}", getSalle},
+                  {"POST", "/salles", createSalle},
+                  {"PUT", "/salles/{id}", updateSalle},
+                  {"DELETE", "/salles/{id}", deleteSalle},
+              });
 }
 
 } // namespace kelumo::server

@@ -1,7 +1,13 @@
+#include "routes/answers.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+#include "routes/shared_tables.h"
 
 #include "core/images.h"
+#include "core/json_body.h"
 
 #include <QRegularExpression>
 
@@ -83,134 +89,140 @@ void checkColour(const Values &values)
     }
 }
 
+// Another company is refused whether it exists or not.
+Row loadOwnCompany(Database &db, Access &access, qint64 id)
+{
+    if (!access.memberOf(id)) forbidden();
+    return requireRow(db, societesTable(), id, kNotFound);
+}
+
+Response listSocietes(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    QVariantList binds;
+    const QString where = access.companyFilter(QStringLiteral("id"), binds);
+    return ok(listJson(db,
+                       QStringLiteral("SELECT %1 FROM societes%2 ORDER BY id")
+                           .arg(societesTable().selectList(), whereClause(where)),
+                       binds));
+}
+
+Response getSociete(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    return ok(societeJson(db, loadOwnCompany(db, access, req.param(0))));
+}
+
+Response createSociete(Database &db, Request &req)
+{
+    const TableDef &T = societesTable();
+    if (!req.user().isSuper()) forbidden();
+    Values values = readValues(T, req.jsonObject(), BodyMode::Create);
+    checkColour(values);
+    Transaction tx(db);
+    values.set(T, "nom", values.get("nom").toString().trimmed());
+    const qint64 id =
+        db.insert(QStringLiteral("INSERT INTO societes (nom, created_at) VALUES (?, ?) RETURNING id"),
+                  {values.get("nom"), nowLocalIso()});
+    updateRow(db, T, id, values);
+    const Json out = societeJson(db, *findRow(db, T, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
+Response updateSociete(Database &db, Request &req)
+{
+    const TableDef &T = societesTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadOwnCompany(db, access, id);
+    access.require(id, Perm::ManageCompany);
+    Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+    checkColour(values);
+    if (!access.isSuper()) {
+        for (const char *key : kLimitKeys) {
+            const QVariant stored = row.value(QString::fromLatin1(T.field(key)->column));
+            const QVariant sent = values.get(key);
+            if (stored.isNull() != sent.isNull() ||
+                (!stored.isNull() && stored.toLongLong() != sent.toLongLong()))
+                forbidden(
+                    QStringLiteral("Seul le super-administrateur peut modifier les limites de l'abonnement"));
+        }
+    }
+    const Json before = societeJson(db, row);
+    return updateRecorded(req, db, T, id, before, values,
+                          [&db](const Row &row) { return societeJson(db, row); });
+}
+
+Response deleteSociete(Database &db, Request &req)
+{
+    const qint64 id = req.param(0);
+    Access access(db, req.user());
+    loadOwnCompany(db, access, id);
+    if (!access.isSuper()) forbidden();
+    if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE societe_id = ?"), {id}) > 0)
+        conflict(QStringLiteral("Suppression impossible : la société a des factures"));
+    return deleteRecorded(req, db, societesTable(), id);
+}
+
+Response getLogo(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    if (!access.memberOf(req.param(0))) notFound(kNotFound);
+    const auto row = db.one(
+        QStringLiteral("SELECT content_type, data FROM societe_logos WHERE societe_id = ?"), {req.param(0)});
+    if (!row) notFound(QStringLiteral("Logo non trouvé"));
+    return Response::bytes(row->value(QStringLiteral("data")).toByteArray(),
+                           textOf(*row, "content_type").toLatin1());
+}
+
+Response uploadLogo(Database &db, Request &req)
+{
+    const qint64 id = req.param(0);
+    Access access(db, req.user());
+    loadOwnCompany(db, access, id);
+    access.require(id, Perm::ManageCompany);
+    const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "logo"));
+    Transaction tx(db);
+    db.run(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id});
+    db.run(QStringLiteral("INSERT INTO societe_logos (societe_id, content_type, data) VALUES (?, ?, ?)"),
+           {id, QString::fromLatin1(image.contentType), image.data});
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), societesTable().entity, id,
+              Json{{"logo", Json{{"from", nullptr}, {"to", "image"}}}});
+    return Response::noContent();
+}
+
+Response deleteLogo(Database &db, Request &req)
+{
+    const qint64 id = req.param(0);
+    Access access(db, req.user());
+    loadOwnCompany(db, access, id);
+    access.require(id, Perm::ManageCompany);
+    if (db.change(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id}) == 0)
+        notFound(QStringLiteral("Logo non trouvé"));
+    noteAudit(req, QStringLiteral("UPDATE"), societesTable().entity, id,
+              Json{{"logo", Json{{"from", "image"}, {"to", nullptr}}}});
+    return Response::noContent();
+}
+
 } // namespace
 
 void registerSocietesRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = societesTable();
-
-    router.add("GET", QStringLiteral("/societes"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        QVariantList binds;
-        const QString where = access.companyFilter(QStringLiteral("id"), binds);
-        return ok(listJson(
-            db,
-            QStringLiteral("SELECT %1 FROM societes%2 ORDER BY id").arg(T.selectList(), whereClause(where)),
-            binds));
-    });
-
-    router.add("GET", QStringLiteral("/societes/mine"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        QVariantList binds;
-        const QString where = access.companyFilter(QStringLiteral("id"), binds);
-        return ok(listJson(
-            db,
-            QStringLiteral("SELECT %1 FROM societes%2 ORDER BY id").arg(T.selectList(), whereClause(where)),
-            binds));
-    });
-
-    router.add("GET", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        // Another company is refused whether it exists or not.
-        if (!access.memberOf(req.param(0))) forbidden();
-        const Row row = requireRow(db, T, req.param(0), kNotFound);
-        return ok(societeJson(db, row));
-    });
-
-    router.add("POST", QStringLiteral("/societes"), [&db, &T](Request &req) {
-        if (!req.user().isSuper()) forbidden();
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkColour(values);
-        Transaction tx(db);
-        values.set(T, "nom", values.get("nom").toString().trimmed());
-        const qint64 id =
-            db.insert(QStringLiteral("INSERT INTO societes (nom, created_at) VALUES (?, ?) RETURNING id"),
-                      {values.get("nom"), nowLocalIso()});
-        updateRow(db, T, id, values);
-        const Json out = societeJson(db, *findRow(db, T, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
-    });
-
-    router.add("PUT", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        if (!access.memberOf(id)) forbidden();
-        const Row row = requireRow(db, T, id, kNotFound);
-        access.require(id, Perm::ManageCompany);
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        checkColour(values);
-        if (!access.isSuper()) {
-            for (const char *key : kLimitKeys) {
-                const QVariant stored = row.value(QString::fromLatin1(T.field(key)->column));
-                const QVariant sent = values.get(key);
-                if (stored.isNull() != sent.isNull() ||
-                    (!stored.isNull() && stored.toLongLong() != sent.toLongLong()))
-                    forbidden(QStringLiteral(
-                        "Seul le super-administrateur peut modifier les limites de l'abonnement"));
-            }
-        }
-        const Json before = societeJson(db, row);
-        return updateRecorded(req, db, T, id, before, values,
-                              [&db](const Row &row) { return societeJson(db, row); });
-    });
-
-    router.add("DELETE", QStringLiteral("/societes/{id}"), [&db, &T](Request &req) {
-        const qint64 id = req.param(0);
-        Access access(db, req.user());
-        if (!access.memberOf(id)) forbidden();
-        requireRow(db, T, id, kNotFound);
-        if (!access.isSuper()) forbidden();
-        if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE societe_id = ?"), {id}) > 0)
-            conflict(QStringLiteral("Suppression impossible : la société a des factures"));
-        return deleteRecorded(req, db, T, id);
-    });
-
-    router.add("GET", QStringLiteral("/societes/{id}/logo"), [&db](Request &req) {
-        Access access(db, req.user());
-        if (!access.memberOf(req.param(0))) notFound(kNotFound);
-        const auto row =
-            db.one(QStringLiteral("SELECT content_type, data FROM societe_logos WHERE societe_id = ?"),
-                   {req.param(0)});
-        if (!row) notFound(QStringLiteral("Logo non trouvé"));
-        return Response::bytes(row->value(QStringLiteral("data")).toByteArray(),
-                               textOf(*row, "content_type").toLatin1());
-    });
-
-    router.add("POST", QStringLiteral("/societes/{id}/logo"),
-               [&db, &T](Request &req) {
-                   const qint64 id = req.param(0);
-                   Access access(db, req.user());
-                   if (!access.memberOf(id)) forbidden();
-                   requireRow(db, T, id, kNotFound);
-                   access.require(id, Perm::ManageCompany);
-                   const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "logo"));
-                   Transaction tx(db);
-                   db.run(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id});
-                   db.run(QStringLiteral(
-                              "INSERT INTO societe_logos (societe_id, content_type, data) VALUES (?, ?, ?)"),
-                          {id, QString::fromLatin1(image.contentType), image.data});
-                   tx.commit();
-                   noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
-                             Json{{"logo", Json{{"from", nullptr}, {"to", "image"}}}});
-                   return Response::noContent();
-               },
-               {.maxBody = kMaxImageBytes + 64 * 1024});
-
-    router.add("DELETE", QStringLiteral("/societes/{id}/logo"), [&db, &T](Request &req) {
-        const qint64 id = req.param(0);
-        Access access(db, req.user());
-        if (!access.memberOf(id)) forbidden();
-        requireRow(db, T, id, kNotFound);
-        access.require(id, Perm::ManageCompany);
-        if (db.change(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id}) == 0)
-            notFound(QStringLiteral("Logo non trouvé"));
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
-                  Json{{"logo", Json{{"from", "image"}, {"to", nullptr}}}});
-        return Response::noContent();
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/societes", listSocietes},
+                  {"GET", "/societes/mine", listSocietes},
+                  {"GET", "/societes/{id}", getSociete},
+                  {"POST", "/societes", createSociete},
+                  {"PUT", "/societes/{id}", updateSociete},
+                  {"DELETE", "/societes/{id}", deleteSociete},
+                  {"GET", "/societes/{id}/logo", getLogo},
+                  {"POST", "/societes/{id}/logo", uploadLogo, {.maxBody = kMaxImageBytes + 64 * 1024}},
+                  {"DELETE", "/societes/{id}/logo", deleteLogo},
+              });
 }
 
 } // namespace kelumo::server

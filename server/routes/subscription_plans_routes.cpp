@@ -1,5 +1,9 @@
+#include "core/json_body.h"
+#include "routes/answers.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
 
 namespace kelumo::server {
 
@@ -33,46 +37,57 @@ void checkValues(const Values &values)
         badRequest(QStringLiteral("Champ « prixMensuel » : prix positif attendu"));
 }
 
+Response listOffers(Database &db, Request &req)
+{
+    if (req.user().role != Role::SuperAdmin && req.user().role != Role::Admin) forbidden();
+    const TableDef &T = subscriptionPlansTable();
+    Json out = Json::array();
+    for (const Row &row :
+         db.all(QStringLiteral("SELECT %1 FROM subscription_plans ORDER BY id").arg(T.selectList())))
+        out.push_back(rowToJson(T, row));
+    return ok(out);
+}
+
+Response createOffer(Database &db, Request &req)
+{
+    if (!req.user().isSuper()) forbidden();
+    Values values = readValues(subscriptionPlansTable(), req.jsonObject(), BodyMode::Create);
+    checkValues(values);
+    return createRecorded(req, db, subscriptionPlansTable(), values);
+}
+
+Response updateOffer(Database &db, Request &req)
+{
+    const TableDef &T = subscriptionPlansTable();
+    if (!req.user().isSuper()) forbidden();
+    const qint64 id = req.param(0);
+    const Row row = requireRow(db, T, id, kNotFound);
+    Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
+    checkValues(values);
+    const Json before = rowToJson(T, row);
+    return updateRecorded(req, db, T, id, before, values);
+}
+
+Response deleteOffer(Database &db, Request &req)
+{
+    if (!req.user().isSuper()) forbidden();
+    const qint64 id = req.param(0);
+    requireRow(db, subscriptionPlansTable(), id, kNotFound);
+    return deleteRecorded(req, db, subscriptionPlansTable(), id);
+}
+
 } // namespace
 
 // The platform's offers: read by administrators, changed by the super-administrator only.
 void registerSubscriptionPlansRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = subscriptionPlansTable();
-
-    router.add("GET", QStringLiteral("/subscription-plans"), [&db, &T](Request &req) {
-        if (req.user().role != Role::SuperAdmin && req.user().role != Role::Admin) forbidden();
-        Json out = Json::array();
-        for (const Row &row :
-             db.all(QStringLiteral("SELECT %1 FROM subscription_plans ORDER BY id").arg(T.selectList())))
-            out.push_back(rowToJson(T, row));
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/subscription-plans"), [&db, &T](Request &req) {
-        if (!req.user().isSuper()) forbidden();
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        checkValues(values);
-        return createRecorded(req, db, T, values);
-    });
-
-    router.add("PUT", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
-        if (!req.user().isSuper()) forbidden();
-        const qint64 id = req.param(0);
-        const Row row = requireRow(db, T, id, kNotFound);
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        checkValues(values);
-        const Json before = rowToJson(T, row);
-        return updateRecorded(req, db, T, id, before, values);
-    });
-
-    router.add("DELETE", QStringLiteral("/subscription-plans/{id}"), [&db, &T](Request &req) {
-        if (!req.user().isSuper()) forbidden();
-        const qint64 id = req.param(0);
-        requireRow(db, T, id, kNotFound);
-        return deleteRecorded(req, db, T, id);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/subscription-plans", listOffers},
+                  {"POST", "/subscription-plans", createOffer},
+                  {"PUT", "/subscription-plans/{id}", updateOffer},
+                  {"DELETE", "/subscription-plans/{id}", deleteOffer},
+              });
 }
 
 } // namespace kelumo::server

@@ -1,5 +1,11 @@
+#include "routes/answers.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+
+#include "core/json_body.h"
 
 namespace kelumo::server {
 
@@ -30,65 +36,75 @@ Json tarifJson(Database &db, const Row &row)
     return out;
 }
 
-void checkValues(Database &db, const Values &values)
+// The body of a new or changed price, for a company where the caller manages settings.
+Values readTarif(Database &db, Access &access, Request &req, BodyMode mode)
 {
+    Values values =
+        readCompanyValues(db, access, tarifsTable(), req.jsonObject(), mode, Perm::ManageSettings);
     const qint64 societeId = values.get("societeId").toLongLong();
-    requireCompanyExists(db, societeId);
     requireSameCompany(db, "typecours", values.get("typeCoursId").toLongLong(), societeId,
                        QStringLiteral("Type de cours inconnu dans cette société"));
     if (values.get("prix").toDouble() < 0)
         badRequest(QStringLiteral("Champ « prix » : le prix doit être positif ou nul"));
     if (values.has("nombreCours") && values.get("nombreCours").toLongLong() < 1)
         badRequest(QStringLiteral("Champ « nombreCours » : au moins 1"));
+    return values;
+}
+
+RowJson shownWithType(Database &db)
+{
+    return [&db](const Row &row) { return tarifJson(db, row); };
+}
+
+Response listTarifs(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    QVariantList binds;
+    QString where = companyScope(req, access, binds);
+    Json out = Json::array();
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
+                                     .arg(tarifsTable().selectList(), whereClause(where)),
+                                 binds))
+        out.push_back(tarifJson(db, row));
+    return ok(out);
+}
+
+Response createTarif(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const Values values = readTarif(db, access, req, BodyMode::Create);
+    return createRecorded(req, db, tarifsTable(), values, shownWithType(db));
+}
+
+Response updateTarif(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    const Row row = loadOwned(db, access, tarifsTable(), id, kNotFound, Perm::ManageSettings);
+    const Values values = readTarif(db, access, req, BodyMode::Replace);
+    const Json before = tarifJson(db, row);
+    return updateRecorded(req, db, tarifsTable(), id, before, values, shownWithType(db));
+}
+
+Response deleteTarif(Database &db, Request &req)
+{
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    loadOwned(db, access, tarifsTable(), id, kNotFound, Perm::ManageSettings);
+    return deleteRecorded(req, db, tarifsTable(), id);
 }
 
 } // namespace
 
 void registerTarifsRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = tarifsTable();
-
-    router.add("GET", QStringLiteral("/tarifs"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        QVariantList binds;
-        QString where = companyScope(req, access, binds);
-        Json out = Json::array();
-        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
-                                         .arg(T.selectList(), whereClause(where)),
-                                     binds))
-            out.push_back(tarifJson(db, row));
-        return ok(out);
-    });
-
-    router.add("POST", QStringLiteral("/tarifs"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        Values values = readValues(T, req.jsonObject(), BodyMode::Create);
-        access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
-        checkValues(db, values);
-        return createRecorded(req, db, T, values, [&db](const Row &row) { return tarifJson(db, row); });
-    });
-
-    router.add("PUT", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
-        access.require(intOf(row, "societe_id"), Perm::ManageSettings);
-        Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-        access.require(values.get("societeId").toLongLong(), Perm::ManageSettings);
-        checkValues(db, values);
-        const Json before = tarifJson(db, row);
-        return updateRecorded(req, db, T, id, before, values,
-                              [&db](const Row &row) { return tarifJson(db, row); });
-    });
-
-    router.add("DELETE", QStringLiteral("/tarifs/{id}"), [&db, &T](Request &req) {
-        Access access(db, req.user());
-        const qint64 id = req.param(0);
-        const Row row = requireCompanyRow(db, access, T, id, kNotFound);
-        access.require(intOf(row, "societe_id"), Perm::ManageSettings);
-        return deleteRecorded(req, db, T, id);
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/tarifs", listTarifs},
+                  {"POST", "/tarifs", createTarif},
+                  {"PUT", "/tarifs/{id}", updateTarif},
+                  {"DELETE", "/tarifs/{id}", deleteTarif},
+              });
 }
 
 } // namespace kelumo::server

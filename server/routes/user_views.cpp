@@ -1,7 +1,7 @@
 #include "routes/user_views.h"
 
 #include "core/json_writer.h"
-#include "routes/routes.h"
+#include "routes/shared_tables.h"
 
 namespace kelumo::server {
 

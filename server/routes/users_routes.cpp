@@ -1,8 +1,14 @@
+#include "routes/answers.h"
+#include "routes/query_filters.h"
 #include "routes/recorded_writes.h"
+#include "routes/route_table.h"
 #include "routes/routes.h"
+#include "routes/row_checks.h"
+#include "routes/shared_tables.h"
 #include "routes/user_views.h"
 
 #include "core/images.h"
+#include "core/json_body.h"
 #include "core/json_writer.h"
 #include "core/passwords.h"
 
@@ -81,6 +87,14 @@ bool visible(Database &db, const Actor &actor, const Row &target)
     if (actor.isSuper() || actor.id == id) return true;
     if (sharesCompany(db, actor.id, id)) return true;
     return actor.isStaff() && orphanCreatedBy(db, target, actor.id);
+}
+
+// A user the caller may see; anyone else reads as absent (404 with the given text).
+Row loadVisibleUser(Database &db, const Actor &actor, qint64 id, const QString &text = kNotFound)
+{
+    Row row = loadUser(db, id, text);
+    if (!visible(db, actor, row)) notFound(text);
+    return row;
 }
 
 // How far the actor's right over a user must reach. What belongs to the user's own
@@ -243,368 +257,436 @@ Json planObject(Database &db, const Row &row)
     return plan;
 }
 
+// ---- accounts ----
+
+Response listUsers(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    if (societeId && !access.memberOf(*societeId)) forbidden();
+    std::optional<QString> role = req.queryText(QStringLiteral("typeuser"));
+    if (role && role->isEmpty()) role.reset();
+    if (role && !roleFromText(*role))
+        badRequest(QStringLiteral("Paramètre « typeuser » : SuperAdmin, Admin, Coach ou Client attendu"));
+
+    if (const auto email = req.queryText(QStringLiteral("email"))) return ok(findByEmail(db, access, *email));
+
+    QString where;
+    QVariantList binds;
+    if (societeId) {
+        where = QStringLiteral("id IN (SELECT user_id FROM user_societes WHERE societe_id = ?)");
+        binds << *societeId;
+    }
+    if (!actor.isSuper()) {
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        if (actor.isStaff()) {
+            where += QStringLiteral(
+                "(id = ? OR id IN (SELECT b.user_id FROM user_societes a JOIN user_societes b "
+                "ON a.societe_id = b.societe_id WHERE a.user_id = ?) OR (created_by = ? AND id NOT "
+                "IN (SELECT user_id FROM user_societes)))");
+            binds << actor.id << actor.id << actor.id;
+        } else {
+            // Members see themselves and the coaches of their companies.
+            where += QStringLiteral(
+                "(id = ? OR (typeuser = 'Coach' AND id IN (SELECT b.user_id FROM user_societes a "
+                "JOIN user_societes b ON a.societe_id = b.societe_id WHERE a.user_id = ?)))");
+            binds << actor.id << actor.id;
+        }
+    }
+    addFilter(where, binds, QStringLiteral("typeuser"), role ? QVariant(*role) : QVariant());
+    UserView view(db, access);
+    JsonWriter out;
+    out.beginArray();
+    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
+                                     .arg(usersTable().selectList(), whereClause(where)),
+                                 binds))
+        view.write(out, row);
+    out.endArray();
+    return okJson(out);
+}
+
+Response getUser(Database &db, Request &req)
+{
+    const Row row = loadVisibleUser(db, req.user(), req.param(0));
+    Access access(db, req.user());
+    return ok(UserView(db, access)(row));
+}
+
+// Where a new account may go: the company named, where the caller adds people, or
+// without one, at least one company where he does.
+void requireAddsPeople(Database &db, Access &access, std::optional<qint64> societeId)
+{
+    if (societeId) {
+        access.require(*societeId, Perm::ManageUsers);
+        requireCompanyExists(db, *societeId);
+    } else if (!access.isSuper()) {
+        bool any = false;
+        for (const qint64 s : access.companies())
+            any = any || access.can(s, Perm::ManageUsers);
+        if (!any) forbidden();
+    }
+}
+
+Response createUser(Database &db, Request &req)
+{
+    const TableDef &T = usersTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const Json body = req.jsonObject();
+    Values values = readValues(T, body, BodyMode::Create);
+    const Role role = readRole(values);
+    checkRoleAssignable(actor, role);
+    // The right to add people to the company is settled before anything in the body is
+    // checked against the data.
+    const auto societeId = optIntField(body, "societeId");
+    requireAddsPeople(db, access, societeId);
+    const QString email = normaliseEmail(values);
+    // A coach may be created before he chose a password: his account cannot sign in
+    // until one is set.
+    const auto given = optTextField(body, "motDePasse", 1024);
+    const bool withoutPassword = role == Role::Coach && (!given || given->isEmpty());
+    const QString password = withoutPassword ? QString() : textField(body, "motDePasse", 1024);
+    if (!withoutPassword) checkPassword(password);
+    const QString hash = withoutPassword ? kNoPassword : hashPassword(password);
+    Transaction tx(db);
+    if (const auto existing = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})) {
+        const qint64 id = intOf(*existing, "id");
+        const Row user = loadUser(db, id);
+        const qint64 company = linkExistingMember(db, access, user, role, societeId);
+        tx.commit();
+        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
+                  Json{{"societes", Json{{"from", nullptr}, {"to", company}}}});
+        // The caller learns the name of the person he typed the e-mail of, nothing more.
+        Json out = userNameJson(user);
+        out["email"] = utf8(email);
+        return created(out);
+    }
+    const qint64 id =
+        db.insert(QStringLiteral("INSERT INTO users (nom, email, typeuser, password_hash, created_by, "
+                                 "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                  {values.get("nom"), email, roleText(role), hash, actor.id, nowLocalIso()});
+    updateRow(db, T, id, values);
+    if (societeId) link(db, id, *societeId, role);
+    const Json out = rowToJson(T, loadUser(db, id));
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
+    return created(out);
+}
+
+// What a full update changes of the account beyond its company life.
+struct AccountChange
+{
+    std::optional<QString> password; // a new password, when one is given
+    bool role = false;
+    bool email = false;
+    bool sleep = false;
+    bool any() const { return password || role || email || sleep; }
+};
+
+AccountChange accountChange(const Json &body, const Values &values, const Row &row)
+{
+    AccountChange change;
+    if (auto password = optTextField(body, "motDePasse", 1024); password && !password->isEmpty())
+        change.password = std::move(password);
+    change.role = values.get("typeuser").toString() != textOf(row, "typeuser");
+    change.email = values.get("email").toString().trimmed().toLower() != textOf(row, "email").toLower();
+    change.sleep = values.get("insleep").toBool() != boolOf(row, "insleep");
+    return change;
+}
+
+// Who may change what, decided before the values are checked so that a refused caller
+// learns nothing from the answers about the data of other companies.
+void checkAccountRights(Database &db, Access &access, const Row &row, const Json &body,
+                        const AccountChange &change)
+{
+    const Actor &actor = access.actor();
+    const qint64 id = intOf(row, "id");
+    const bool self = id == actor.id;
+    if (!self && change.any() && !canManage(db, access, row, Reach::EveryCompany)) forbidden();
+    if (!self && !actor.isSuper() && (change.password || change.email) &&
+        roleFromText(textOf(row, "typeuser")) == Role::Admin)
+        forbidden(QStringLiteral(
+            "Seul le super-administrateur peut changer le mot de passe ou l'e-mail d'un administrateur"));
+    if (change.role && self && !actor.isSuper())
+        forbidden(QStringLiteral("Vous ne pouvez pas changer votre propre rôle"));
+    if (self && (change.password || change.email)) {
+        // The current password proves the person at the keyboard owns the session.
+        // Clients that do not ask for it yet leave the key out (see the README).
+        if (const auto current = optTextField(body, "motDePasseActuel", 1024)) {
+            const auto stored = db.one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {id});
+            if (!stored || !verifyPassword(*current, textOf(*stored, "password_hash")))
+                forbidden(QStringLiteral("Mot de passe actuel incorrect"));
+        }
+    }
+}
+
+Response updateUser(Database &db, Request &req)
+{
+    const TableDef &T = usersTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const qint64 id = req.param(0);
+    const Row row = loadVisibleUser(db, actor, id);
+    const bool self = id == actor.id;
+    if (!self && !canManage(db, access, row, Reach::AnyCompany)) forbidden();
+    const Json body = req.jsonObject();
+    Values values = readValues(T, body, BodyMode::Replace);
+    UserView view(db, access);
+    // Bank details the caller does not read stay as they are.
+    if (!view.showsBank(row))
+        for (const char *key : UserView::bankKeys())
+            values.remove(key);
+    const AccountChange change = accountChange(body, values, row);
+    checkAccountRights(db, access, row, body, change);
+    const Role role = readRole(values);
+    if (change.role) checkRoleAssignable(actor, role);
+
+    const QString email = normaliseEmail(values);
+    if (change.password) checkPassword(*change.password);
+    const Json before = rowToJson(T, row);
+    const QString hash = change.password ? hashPassword(*change.password) : QString();
+    Transaction tx(db);
+    if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ? AND id <> ?"), {email, id}))
+        conflict(kEmailTaken);
+    // A new role takes a place under each company's limit, as a new link does.
+    if (change.role)
+        for (const Row &r :
+             db.all(QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {id}))
+            checkCompanyLimit(db, intOf(r, "societe_id"), role);
+    updateRow(db, T, id, values);
+    if (change.password)
+        db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, id});
+    // Sessions opened before a new password or a new role end at once.
+    if (change.password || change.role)
+        db.run(QStringLiteral("UPDATE users SET token_version = token_version + 1 WHERE id = ?"), {id});
+    const Row updated = loadUser(db, id);
+    const Json after = rowToJson(T, updated);
+    tx.commit();
+    Json changes = diffJson(before, after);
+    if (change.password) changes["motDePasse"] = Json{{"from", "***"}, {"to", "***"}};
+    noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, changes);
+    return ok(view(updated));
+}
+
+Response deleteUser(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const qint64 id = req.param(0);
+    const Row row = loadVisibleUser(db, actor, id);
+    if (id == actor.id) forbidden(QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
+    if (!canManage(db, access, row, Reach::EveryCompany)) forbidden();
+    // What the user bought or was charged is never deleted along with him. On PostgreSQL
+    // the row lock keeps a movement from being added between the check and the delete;
+    // SQLite's transaction already holds the write lock.
+    Transaction tx(db);
+    if (db.isPostgres()) db.one(QStringLiteral("SELECT id FROM users WHERE id = ? FOR UPDATE"), {id});
+    if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE client_id = ?"), {id}) > 0)
+        conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
+    if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM decomptes WHERE client_id = ?"), {id}) > 0)
+        conflict(QStringLiteral("Suppression impossible : cet utilisateur a des mouvements de crédits"));
+    Response answer = deleteRecorded(req, db, usersTable(), id);
+    tx.commit();
+    return answer;
+}
+
+// ---- companies of a user ----
+
+Response listUserSocietes(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    loadVisibleUser(db, actor, req.param(0));
+    Access access(db, actor);
+    QVariantList binds{req.param(0)};
+    QString sql = QStringLiteral("SELECT %1 FROM societes WHERE id IN (SELECT societe_id FROM "
+                                 "user_societes WHERE user_id = ?)")
+                      .arg(societesTable().selectList());
+    if (!actor.isSuper() && actor.id != req.param(0))
+        sql += QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("id"), binds);
+    Json out = Json::array();
+    for (const Row &s : db.all(sql + QStringLiteral(" ORDER BY id"), binds))
+        out.push_back(rowToJson(societesTable(), s));
+    return ok(out);
+}
+
+// Adds the user to the company, or takes him out of it.
+Response changeLink(Database &db, Request &req, bool add)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const qint64 userId = req.param(0);
+    const qint64 societeId = req.param(1);
+    const Row user = loadUser(db, userId, kLinkNotFound);
+    if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}) ||
+        !access.memberOf(societeId))
+        notFound(kLinkNotFound);
+    if (!visible(db, actor, user)) notFound(kLinkNotFound);
+    access.require(societeId, Perm::ManageUsers);
+    const auto role = roleFromText(textOf(user, "typeuser"));
+    if (!actor.isSuper() && (!role || *role == Role::SuperAdmin)) forbidden();
+    if (actor.role == Role::Coach && role != Role::Client) forbidden();
+    Transaction tx(db);
+    if (add)
+        link(db, userId, societeId, role.value_or(Role::Client));
+    else
+        db.run(QStringLiteral("DELETE FROM user_societes WHERE user_id = ? AND societe_id = ?"),
+               {userId, societeId});
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), "user", userId,
+              Json{{"societes", add ? Json{{"from", nullptr}, {"to", societeId}}
+                                    : Json{{"from", societeId}, {"to", nullptr}}}});
+    return Response::noContent();
+}
+
+Response linkToSociete(Database &db, Request &req)
+{
+    return changeLink(db, req, true);
+}
+
+Response unlinkFromSociete(Database &db, Request &req)
+{
+    return changeLink(db, req, false);
+}
+
+// ---- plans of a user ----
+
+Json assignmentJson(const Row &r)
+{
+    Json a = Json::object();
+    a["id"] = intOf(r, "id");
+    a["planId"] = intOf(r, "plan_id");
+    a["userId"] = intOf(r, "user_id");
+    if (const auto by = optInt(r, "assigned_by")) a["assignedBy"] = *by;
+    for (const auto &[key, col] :
+         {std::pair{"datePlanUser", "date_plan_user"}, std::pair{"heureDebut", "heure_debut"},
+          std::pair{"heureFin", "heure_fin"}, std::pair{"notes", "notes"}})
+        if (!r.value(QString::fromLatin1(col)).isNull()) a[key] = utf8(textOf(r, col));
+    return a;
+}
+
+Response userPlans(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    const qint64 id = req.param(0);
+    const Row user = loadVisibleUser(db, actor, id);
+    if (id != actor.id && !actor.isStaff()) notFound(kNotFound);
+    // Someone else's plans are read only within the companies the reader shares with him.
+    Access access(db, actor);
+    const bool whole = actor.isSuper() || id == actor.id;
+    const auto shared = [&](QString condition, QVariantList &binds) {
+        if (!whole)
+            condition +=
+                QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("p.societe_id"), binds);
+        return condition;
+    };
+    const auto plans = [&](const QString &condition, QVariantList binds) {
+        const QString where = shared(condition, binds);
+        Json list = Json::array();
+        for (const Row &r : db.all(QStringLiteral("SELECT %1 FROM plans p WHERE %2 ORDER BY p.id")
+                                       .arg(plansTable().selectList(QStringLiteral("p")), where),
+                                   binds))
+            list.push_back(planObject(db, r));
+        return list;
+    };
+    const Json created = plans(QStringLiteral("p.created_by = ? AND p.coach_id IS NULL"), {id});
+    const Json assigned =
+        plans(QStringLiteral("p.id IN (SELECT plan_id FROM plan_assignments WHERE user_id = ?)"), {id});
+    const Json company = plans(
+        QStringLiteral("p.societe_id IN (SELECT societe_id FROM user_societes WHERE user_id = ?) AND "
+                       "(p.prive IS NULL OR p.prive = 0) AND (p.created_by IS NULL OR p.created_by <> ? OR "
+                       "p.coach_id IS NOT NULL)"),
+        {id, id});
+    QVariantList binds{id};
+    const QString visiblePlans = shared(QStringLiteral("1 = 1"), binds);
+    Json assignments = Json::array();
+    for (const Row &r :
+         db.all(QStringLiteral("SELECT id, plan_id, user_id, assigned_by, date_plan_user, heure_debut, "
+                               "heure_fin, notes FROM plan_assignments WHERE user_id = ? AND plan_id IN "
+                               "(SELECT p.id FROM plans p WHERE %1) ORDER BY id")
+                    .arg(visiblePlans),
+                binds))
+        assignments.push_back(assignmentJson(r));
+    Json out = Json::object();
+    out["createdPlans"] = created;
+    out["assigned"] = assigned;
+    out["companyPlans"] = company;
+    out["assignments"] = assignments;
+    out["createdAllowed"] = intOf(user, "nombre_plan_achete");
+    return ok(out);
+}
+
+// ---- avatar ----
+
+const QString kAvatarNotFound = QStringLiteral("Utilisateur ou avatar non trouvé");
+
+Response getAvatar(Database &db, Request &req)
+{
+    loadVisibleUser(db, req.user(), req.param(0));
+    const auto row = db.one(QStringLiteral("SELECT content_type, data FROM user_avatars WHERE user_id = ?"),
+                            {req.param(0)});
+    if (!row) notFound(QStringLiteral("Avatar non trouvé"));
+    return Response::bytes(row->value(QStringLiteral("data")).toByteArray(),
+                           textOf(*row, "content_type").toLatin1());
+}
+
+// The user whose picture the caller changes: himself, or someone he manages in one
+// shared company.
+void requireAvatarRight(Database &db, Access &access, const Row &user)
+{
+    if (intOf(user, "id") != access.actor().id && !canManage(db, access, user, Reach::AnyCompany))
+        forbidden();
+}
+
+Response uploadAvatar(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const qint64 id = req.param(0);
+    requireAvatarRight(db, access, loadVisibleUser(db, actor, id));
+    const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "avatar"));
+    Transaction tx(db);
+    db.run(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id});
+    db.run(QStringLiteral("INSERT INTO user_avatars (user_id, content_type, data) VALUES (?, ?, ?)"),
+           {id, QString::fromLatin1(image.contentType), image.data});
+    tx.commit();
+    noteAudit(req, QStringLiteral("UPDATE"), "user", id,
+              Json{{"avatar", Json{{"from", nullptr}, {"to", "image"}}}});
+    return Response::noContent();
+}
+
+Response deleteAvatar(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const qint64 id = req.param(0);
+    requireAvatarRight(db, access, loadVisibleUser(db, actor, id, kAvatarNotFound));
+    if (db.change(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id}) == 0)
+        notFound(kAvatarNotFound);
+    noteAudit(req, QStringLiteral("UPDATE"), "user", id,
+              Json{{"avatar", Json{{"from", "image"}, {"to", nullptr}}}});
+    return Response::noContent();
+}
+
 } // namespace
 
 void registerUsersRoutes(Router &router, App &app)
 {
-    Database &db = app.db;
-    const TableDef &T = usersTable();
-
-    router.add("GET", QStringLiteral("/users"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const auto societeId = req.queryId(QStringLiteral("societeId"));
-        if (societeId && !access.memberOf(*societeId)) forbidden();
-        std::optional<QString> role = req.queryText(QStringLiteral("typeuser"));
-        if (role && role->isEmpty()) role.reset();
-        if (role && !roleFromText(*role))
-            badRequest(QStringLiteral("Paramètre « typeuser » : SuperAdmin, Admin, Coach ou Client attendu"));
-
-        if (const auto email = req.queryText(QStringLiteral("email")))
-            return ok(findByEmail(db, access, *email));
-
-        QString where;
-        QVariantList binds;
-        if (societeId) {
-            where = QStringLiteral("id IN (SELECT user_id FROM user_societes WHERE societe_id = ?)");
-            binds << *societeId;
-        }
-        if (!actor.isSuper()) {
-            if (!where.isEmpty()) where += QStringLiteral(" AND ");
-            if (actor.isStaff()) {
-                where += QStringLiteral(
-                    "(id = ? OR id IN (SELECT b.user_id FROM user_societes a JOIN user_societes b "
-                    "ON a.societe_id = b.societe_id WHERE a.user_id = ?) OR (created_by = ? AND id NOT "
-                    "IN (SELECT user_id FROM user_societes)))");
-                binds << actor.id << actor.id << actor.id;
-            } else {
-                // Members see themselves and the coaches of their companies.
-                where += QStringLiteral(
-                    "(id = ? OR (typeuser = 'Coach' AND id IN (SELECT b.user_id FROM user_societes a "
-                    "JOIN user_societes b ON a.societe_id = b.societe_id WHERE a.user_id = ?)))");
-                binds << actor.id << actor.id;
-            }
-        }
-        addFilter(where, binds, QStringLiteral("typeuser"), role ? QVariant(*role) : QVariant());
-        UserView view(db, access);
-        JsonWriter out;
-        out.beginArray();
-        for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM users%2 ORDER BY nom, prenom, id")
-                                         .arg(T.selectList(), whereClause(where)),
-                                     binds))
-            view.write(out, row);
-        out.endArray();
-        return okJson(out);
-    });
-
-    router.add("GET", QStringLiteral("/users/{id}"), [&db](Request &req) {
-        const Row row = loadUser(db, req.param(0));
-        if (!visible(db, req.user(), row)) notFound(kNotFound);
-        Access access(db, req.user());
-        return ok(UserView(db, access)(row));
-    });
-
-    router.add("POST", QStringLiteral("/users"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const Json body = req.jsonObject();
-        Values values = readValues(T, body, BodyMode::Create);
-        const Role role = readRole(values);
-        checkRoleAssignable(actor, role);
-        // The right to add people to the company is settled before anything in the body is
-        // checked against the data.
-        const auto societeId = optIntField(body, "societeId");
-        if (societeId) {
-            access.require(*societeId, Perm::ManageUsers);
-            requireCompanyExists(db, *societeId);
-        } else if (!actor.isSuper()) {
-            bool any = false;
-            for (const qint64 s : access.companies())
-                any = any || access.can(s, Perm::ManageUsers);
-            if (!any) forbidden();
-        }
-        const QString email = normaliseEmail(values);
-        // A coach may be created before he chose a password: his account cannot sign in
-        // until one is set.
-        const auto given = optTextField(body, "motDePasse", 1024);
-        const bool withoutPassword = role == Role::Coach && (!given || given->isEmpty());
-        const QString password = withoutPassword ? QString() : textField(body, "motDePasse", 1024);
-        if (!withoutPassword) checkPassword(password);
-        const QString hash = withoutPassword ? kNoPassword : hashPassword(password);
-        Transaction tx(db);
-        if (const auto existing = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})) {
-            const qint64 id = intOf(*existing, "id");
-            const Row user = loadUser(db, id);
-            const qint64 company = linkExistingMember(db, access, user, role, societeId);
-            tx.commit();
-            noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
-                      Json{{"societes", Json{{"from", nullptr}, {"to", company}}}});
-            // The caller learns the name of the person he typed the e-mail of, nothing more.
-            Json out = userNameJson(user);
-            out["email"] = utf8(email);
-            return created(out);
-        }
-        const qint64 id =
-            db.insert(QStringLiteral("INSERT INTO users (nom, email, typeuser, password_hash, created_by, "
-                                     "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-                      {values.get("nom"), email, roleText(role), hash, actor.id, nowLocalIso()});
-        updateRow(db, T, id, values);
-        if (societeId) link(db, id, *societeId, role);
-        const Json out = rowToJson(T, loadUser(db, id));
-        tx.commit();
-        noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
-        return created(out);
-    });
-
-    router.add("PUT", QStringLiteral("/users/{id}"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row row = loadUser(db, id);
-        if (!visible(db, actor, row)) notFound(kNotFound);
-        const bool self = id == actor.id;
-        if (!self && !canManage(db, access, row, Reach::AnyCompany)) forbidden();
-        const Json body = req.jsonObject();
-        Values values = readValues(T, body, BodyMode::Replace);
-        UserView view(db, access);
-        // Bank details the caller does not read stay as they are.
-        if (!view.showsBank(row))
-            for (const char *key : UserView::bankKeys())
-                values.remove(key);
-        const auto password = optTextField(body, "motDePasse", 1024);
-        const bool passwordChange = password && !password->isEmpty();
-        const bool roleChange = values.get("typeuser").toString() != textOf(row, "typeuser");
-        const bool emailChange =
-            values.get("email").toString().trimmed().toLower() != textOf(row, "email").toLower();
-        const bool sleepChange = values.get("insleep").toBool() != boolOf(row, "insleep");
-
-        // Who may change what, decided before the values are checked so that a refused
-        // caller learns nothing from the answers about the data of other companies.
-        if (!self && (passwordChange || roleChange || emailChange || sleepChange) &&
-            !canManage(db, access, row, Reach::EveryCompany))
-            forbidden();
-        if (!self && !actor.isSuper() && (passwordChange || emailChange) &&
-            roleFromText(textOf(row, "typeuser")) == Role::Admin)
-            forbidden(QStringLiteral(
-                "Seul le super-administrateur peut changer le mot de passe ou l'e-mail d'un administrateur"));
-        if (roleChange && self && !actor.isSuper())
-            forbidden(QStringLiteral("Vous ne pouvez pas changer votre propre rôle"));
-        const Role role = readRole(values);
-        if (roleChange) checkRoleAssignable(actor, role);
-        if (self && (passwordChange || emailChange)) {
-            // The current password proves the person at the keyboard owns the session.
-            // Clients that do not ask for it yet leave the key out (see the README).
-            if (const auto current = optTextField(body, "motDePasseActuel", 1024)) {
-                const auto stored =
-                    db.one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), {id});
-                if (!stored || !verifyPassword(*current, textOf(*stored, "password_hash")))
-                    forbidden(QStringLiteral("Mot de passe actuel incorrect"));
-            }
-        }
-
-        const QString email = normaliseEmail(values);
-        if (passwordChange) checkPassword(*password);
-        const Json before = rowToJson(T, row);
-        const QString hash = passwordChange ? hashPassword(*password) : QString();
-        Transaction tx(db);
-        if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ? AND id <> ?"), {email, id}))
-            conflict(kEmailTaken);
-        // A new role takes a place under each company's limit, as a new link does.
-        if (roleChange)
-            for (const Row &r :
-                 db.all(QStringLiteral("SELECT societe_id FROM user_societes WHERE user_id = ?"), {id}))
-                checkCompanyLimit(db, intOf(r, "societe_id"), role);
-        updateRow(db, T, id, values);
-        if (passwordChange)
-            db.run(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, id});
-        // Sessions opened before a new password or a new role end at once.
-        if (passwordChange || roleChange)
-            db.run(QStringLiteral("UPDATE users SET token_version = token_version + 1 WHERE id = ?"), {id});
-        const Row updated = loadUser(db, id);
-        const Json after = rowToJson(T, updated);
-        tx.commit();
-        Json changes = diffJson(before, after);
-        if (passwordChange) changes["motDePasse"] = Json{{"from", "***"}, {"to", "***"}};
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id, changes);
-        return ok(view(updated));
-    });
-
-    router.add("DELETE", QStringLiteral("/users/{id}"), [&db, &T](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row row = loadUser(db, id);
-        if (!visible(db, actor, row)) notFound(kNotFound);
-        if (id == actor.id) forbidden(QStringLiteral("Vous ne pouvez pas supprimer votre propre compte"));
-        if (!canManage(db, access, row, Reach::EveryCompany)) forbidden();
-        // What the user bought or was charged is never deleted along with him. On PostgreSQL
-        // the row lock keeps a movement from being added between the check and the delete;
-        // SQLite's transaction already holds the write lock.
-        Transaction tx(db);
-        if (db.isPostgres()) db.one(QStringLiteral("SELECT id FROM users WHERE id = ? FOR UPDATE"), {id});
-        if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM doc_heads WHERE client_id = ?"), {id}) > 0)
-            conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
-        if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM decomptes WHERE client_id = ?"), {id}) > 0)
-            conflict(QStringLiteral("Suppression impossible : cet utilisateur a des mouvements de crédits"));
-        Response answer = deleteRecorded(req, db, T, id);
-        tx.commit();
-        return answer;
-    });
-
-    router.add("GET", QStringLiteral("/users/{id}/societes"), [&db](Request &req) {
-        const Actor &actor = req.user();
-        const Row row = loadUser(db, req.param(0));
-        if (!visible(db, actor, row)) notFound(kNotFound);
-        Access access(db, actor);
-        QVariantList binds{req.param(0)};
-        QString sql = QStringLiteral("SELECT %1 FROM societes WHERE id IN (SELECT societe_id FROM "
-                                     "user_societes WHERE user_id = ?)")
-                          .arg(societesTable().selectList());
-        if (!actor.isSuper() && actor.id != req.param(0)) {
-            sql += QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("id"), binds);
-        }
-        Json out = Json::array();
-        for (const Row &s : db.all(sql + QStringLiteral(" ORDER BY id"), binds))
-            out.push_back(rowToJson(societesTable(), s));
-        return ok(out);
-    });
-
-    const auto linkHandler = [&db](bool add) {
-        return [&db, add](Request &req) {
-            const Actor &actor = req.user();
-            Access access(db, actor);
-            const qint64 userId = req.param(0);
-            const qint64 societeId = req.param(1);
-            const Row user = loadUser(db, userId, kLinkNotFound);
-            if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}) ||
-                !access.memberOf(societeId))
-                notFound(kLinkNotFound);
-            if (!visible(db, actor, user)) notFound(kLinkNotFound);
-            access.require(societeId, Perm::ManageUsers);
-            const auto role = roleFromText(textOf(user, "typeuser"));
-            if (!actor.isSuper() && (!role || *role == Role::SuperAdmin)) forbidden();
-            if (actor.role == Role::Coach && role != Role::Client) forbidden();
-            Transaction tx(db);
-            if (add)
-                link(db, userId, societeId, role.value_or(Role::Client));
-            else
-                db.run(QStringLiteral("DELETE FROM user_societes WHERE user_id = ? AND societe_id = ?"),
-                       {userId, societeId});
-            tx.commit();
-            noteAudit(req, QStringLiteral("UPDATE"), "user", userId,
-                      Json{{"societes", add ? Json{{"from", nullptr}, {"to", societeId}}
-                                            : Json{{"from", societeId}, {"to", nullptr}}}});
-            return Response::noContent();
-        };
-    };
-    router.add("POST", QStringLiteral("/users/{id}/societes/{societeId}"), linkHandler(true));
-    router.add("DELETE", QStringLiteral("/users/{id}/societes/{societeId}"), linkHandler(false));
-
-    router.add("GET", QStringLiteral("/users/{id}/plans"), [&db](Request &req) {
-        const Actor &actor = req.user();
-        const qint64 id = req.param(0);
-        const Row user = loadUser(db, id);
-        if (!visible(db, actor, user) || (id != actor.id && !actor.isStaff())) notFound(kNotFound);
-        // Someone else's plans are read only within the companies the reader shares with him.
-        Access access(db, actor);
-        const bool whole = actor.isSuper() || id == actor.id;
-        const auto shared = [&](QString condition, QVariantList &binds) {
-            if (!whole)
-                condition +=
-                    QStringLiteral(" AND ") + access.companyFilter(QStringLiteral("p.societe_id"), binds);
-            return condition;
-        };
-        const auto plans = [&](const QString &condition, QVariantList binds) {
-            const QString where = shared(condition, binds);
-            Json list = Json::array();
-            for (const Row &r : db.all(QStringLiteral("SELECT %1 FROM plans p WHERE %2 ORDER BY p.id")
-                                           .arg(plansTable().selectList(QStringLiteral("p")), where),
-                                       binds))
-                list.push_back(planObject(db, r));
-            return list;
-        };
-        const Json created = plans(QStringLiteral("p.created_by = ? AND p.coach_id IS NULL"), {id});
-        const Json assigned =
-            plans(QStringLiteral("p.id IN (SELECT plan_id FROM plan_assignments WHERE user_id = ?)"), {id});
-        const Json company =
-            plans(QStringLiteral(
-                      "p.societe_id IN (SELECT societe_id FROM user_societes WHERE user_id = ?) AND "
-                      "(p.prive IS NULL OR p.prive = 0) AND (p.created_by IS NULL OR p.created_by <> ? OR "
-                      "p.coach_id IS NOT NULL)"),
-                  {id, id});
-        QVariantList binds{id};
-        const QString visiblePlans = shared(QStringLiteral("1 = 1"), binds);
-        Json assignments = Json::array();
-        for (const Row &r :
-             db.all(QStringLiteral("SELECT id, plan_id, user_id, assigned_by, date_plan_user, heure_debut, "
-                                   "heure_fin, notes FROM plan_assignments WHERE user_id = ? AND plan_id IN "
-                                   "(SELECT p.id FROM plans p WHERE %1) ORDER BY id")
-                        .arg(visiblePlans),
-                    binds)) {
-            Json a = Json::object();
-            a["id"] = intOf(r, "id");
-            a["planId"] = intOf(r, "plan_id");
-            a["userId"] = intOf(r, "user_id");
-            if (const auto by = optInt(r, "assigned_by")) a["assignedBy"] = *by;
-            for (const auto &[key, col] :
-                 {std::pair{"datePlanUser", "date_plan_user"}, std::pair{"heureDebut", "heure_debut"},
-                  std::pair{"heureFin", "heure_fin"}, std::pair{"notes", "notes"}})
-                if (!r.value(QString::fromLatin1(col)).isNull()) a[key] = utf8(textOf(r, col));
-            assignments.push_back(a);
-        }
-        Json out = Json::object();
-        out["createdPlans"] = created;
-        out["assigned"] = assigned;
-        out["companyPlans"] = company;
-        out["assignments"] = assignments;
-        out["createdAllowed"] = intOf(user, "nombre_plan_achete");
-        return ok(out);
-    });
-
-    router.add("GET", QStringLiteral("/users/{id}/avatar"), [&db](Request &req) {
-        const Row user = loadUser(db, req.param(0));
-        if (!visible(db, req.user(), user)) notFound(kNotFound);
-        const auto row = db.one(
-            QStringLiteral("SELECT content_type, data FROM user_avatars WHERE user_id = ?"), {req.param(0)});
-        if (!row) notFound(QStringLiteral("Avatar non trouvé"));
-        return Response::bytes(row->value(QStringLiteral("data")).toByteArray(),
-                               textOf(*row, "content_type").toLatin1());
-    });
-
-    router.add(
-        "POST", QStringLiteral("/users/{id}/avatar"),
-        [&db](Request &req) {
-            const Actor &actor = req.user();
-            Access access(db, actor);
-            const qint64 id = req.param(0);
-            const Row user = loadUser(db, id);
-            if (!visible(db, actor, user)) notFound(kNotFound);
-            if (id != actor.id && !canManage(db, access, user, Reach::AnyCompany)) forbidden();
-            const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "avatar"));
-            Transaction tx(db);
-            db.run(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id});
-            db.run(QStringLiteral("INSERT INTO user_avatars (user_id, content_type, data) VALUES (?, ?, ?)"),
-                   {id, QString::fromLatin1(image.contentType), image.data});
-            tx.commit();
-            noteAudit(req, QStringLiteral("UPDATE"), "user", id,
-                      Json{{"avatar", Json{{"from", nullptr}, {"to", "image"}}}});
-            return Response::noContent();
-        },
-        {.maxBody = kMaxImageBytes + 64 * 1024});
-
-    router.add("DELETE", QStringLiteral("/users/{id}/avatar"), [&db](Request &req) {
-        const Actor &actor = req.user();
-        Access access(db, actor);
-        const qint64 id = req.param(0);
-        const Row user = loadUser(db, id, QStringLiteral("Utilisateur ou avatar non trouvé"));
-        if (!visible(db, actor, user)) notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
-        if (id != actor.id && !canManage(db, access, user, Reach::AnyCompany)) forbidden();
-        if (db.change(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id}) == 0)
-            notFound(QStringLiteral("Utilisateur ou avatar non trouvé"));
-        noteAudit(req, QStringLiteral("UPDATE"), "user", id,
-                  Json{{"avatar", Json{{"from", "image"}, {"to", nullptr}}}});
-        return Response::noContent();
-    });
+    addRoutes(router, app.db,
+              {
+                  {"GET", "/users", listUsers},
+                  {"GET", "/users/{id}", getUser},
+                  {"POST", "/users", createUser},
+                  {"PUT", "/users/{id}", updateUser},
+                  {"DELETE", "/users/{id}", deleteUser},
+                  {"GET", "/users/{id}/societes", listUserSocietes},
+                  {"POST", "/users/{id}/societes/{societeId}", linkToSociete},
+                  {"DELETE", "/users/{id}/societes/{societeId}", unlinkFromSociete},
+                  {"GET", "/users/{id}/plans", userPlans},
+                  {"GET", "/users/{id}/avatar", getAvatar},
+                  {"POST", "/users/{id}/avatar", uploadAvatar, {.maxBody = kMaxImageBytes + 64 * 1024}},
+                  {"DELETE", "/users/{id}/avatar", deleteAvatar},
+              });
 }
 
 } // namespace kelumo::server

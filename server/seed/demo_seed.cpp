@@ -1,5 +1,7 @@
 #include "seed/demo_seed.h"
 
+#include "billing/invoice_pricing.h"
+
 #include "core/json_body.h"
 #include "core/passwords.h"
 #include "core/secrets.h"
@@ -9,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace kelumo::server {
@@ -326,8 +327,10 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
             *db.one(QStringLiteral(
                         "SELECT nom, prenom, adresse, code_postal, localite, pays FROM users WHERE id = ?"),
                     {d.value(QStringLiteral("client_id"))});
-        const qint64 incCents = qint64(std::llround(d.value(QStringLiteral("montant")).toDouble() * 100));
-        const qint64 baseCents = qint64(std::llround(double(incCents) / 1.21));
+        // Priced by the rules of the invoices the server makes: the amount paid includes 21 % VAT.
+        const billing::InvoicePricing pricing = *billing::priceInvoice(
+            {{1, billing::toCents(d.value(QStringLiteral("montant")).toDouble()), 21}});
+        const billing::PricedLine &line = pricing.lines.front();
         const qint64 head = insert(
             db,
             QStringLiteral(
@@ -342,14 +345,16 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
               client.value(QStringLiteral("nom")).toString()),
              client.value(QStringLiteral("adresse")), client.value(QStringLiteral("code_postal")),
              client.value(QStringLiteral("localite")), client.value(QStringLiteral("pays")), now,
-             baseCents / 100.0, (incCents - baseCents) / 100.0, incCents / 100.0});
+             billing::toEuros(line.baseCents), billing::toEuros(line.vatCents()),
+             billing::toEuros(pricing.totalCents)});
         insert(db,
                QStringLiteral("INSERT INTO doc_dets (doc_head_id, artid, artname, qty, unitprice, vatpc, "
                               "amount, amtvatinc, "
                               "decompte_id) VALUES (?, ?, 'Carte 10 cours Yoga (10 crédits)', 1, ?, 21, ?, "
                               "?, ?) RETURNING id"),
                {head, QStringLiteral("TARIF-%1").arg(d.value(QStringLiteral("tarif_id")).toLongLong()),
-                baseCents / 100.0, baseCents / 100.0, incCents / 100.0, decompteId});
+                billing::toEuros(line.unitPriceCents), billing::toEuros(line.baseCents),
+                billing::toEuros(line.paidCents), decompteId});
         db.run(QStringLiteral("UPDATE decomptes SET invoiced = 1 WHERE id = ?"), {decompteId});
         db.run(QStringLiteral(
                    "INSERT INTO invoice_counters (societe_id, jnl, last_number) VALUES (?, 'VEN', 1)"),

@@ -2,6 +2,7 @@
 
 #include "core/json_body.h"
 #include "core/passwords.h"
+#include "routes/routes.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -49,7 +50,7 @@ QString TestServer::start(bool withFixture)
         config.database = dir_.filePath(QStringLiteral("test.sqlite"));
     }
     if (adjustConfig) adjustConfig(config);
-    server_ = std::make_unique<Server>(config);
+    server_ = std::make_unique<Server>(config, registerAllRoutes);
     server_->start();
     port_ = server_->listen();
     if (port_ == 0) throw std::runtime_error("no port");

@@ -1,8 +1,10 @@
 // Writes that decide on what they read: a second server on the same database commits
 // its own request between this server's checks and its transaction, and the outcome
 // must follow what was committed. Deletions and moves that would lose paid credits are
-// refused.
+// refused, and the keys a row is made with stay as they are.
 #include "server_test_support.h"
+
+#include "routes/routes.h"
 
 #include <QDate>
 #include <QTest>
@@ -22,7 +24,7 @@ private:
     struct Peer
     {
         Server server;
-        explicit Peer(const ServerConfig &config) : server(config) { server.start(); }
+        explicit Peer(const ServerConfig &config) : server(config, registerAllRoutes) { server.start(); }
         Reply call(const QByteArray &method, const QString &path, const QString &token,
                    const Json &body = nullptr)
         {
@@ -408,6 +410,60 @@ private Q_SLOTS:
             QCOMPARE(r.status, 201);
             QCOMPARE(r.json.at("number").get<qint64>(), other.json.at("number").get<qint64>() + 1);
         }
+    }
+
+    // Keys a row keeps for life: another value is refused with the key named, the
+    // stored value may be sent again.
+    void fixedKeysKeepTheirValue_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("registration's company") << "courssparticipants"
+                                                << "societeId";
+        QTest::newRow("registration's course") << "courssparticipants"
+                                               << "coursId";
+        QTest::newRow("registration's member") << "courssparticipants"
+                                               << "clientId";
+        QTest::newRow("category's company") << "exercice-categories"
+                                            << "societeId";
+        QTest::newRow("assignment's member") << "plan-assignments"
+                                             << "userId";
+    }
+
+    void fixedKeysKeepTheirValue()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, key);
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const qint64 societe = srv.fx().societeA;
+        Json body;
+        if (resource == u"courssparticipants") {
+            const qint64 cours =
+                srv.addCours(societe, QDate::currentDate().addDays(7).toString(Qt::ISODate), 10);
+            body = obj({{"societeId", societe}, {"coursId", cours}, {"clientId", srv.fx().clientA2}});
+        } else if (resource == u"exercice-categories") {
+            body = obj({{"societeId", societe}, {"nom", "Souplesse"}});
+        } else {
+            const Reply plan =
+                srv.post(QStringLiteral("/plans"), admin, obj({{"nom", "Gainage"}, {"societeId", societe}}));
+            QCOMPARE(plan.status, 201);
+            body = obj({{"planId", plan.json.at("id")}, {"userId", srv.fx().clientA2}});
+        }
+        const Reply made = srv.post(u'/' + resource, admin, body);
+        QCOMPARE(made.status, 201);
+        const QString path = QStringLiteral("/%1/%2").arg(resource).arg(made.json.at("id").get<qint64>());
+        const Json stored = made.json.at(key.toStdString());
+
+        Json change = Json::object();
+        change[key.toStdString()] = stored.get<qint64>() + 1000;
+        Reply r = srv.put(path, admin, change);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.message(), QStringLiteral("Champ « %1 » : non modifiable").arg(key));
+
+        change[key.toStdString()] = stored;
+        r = srv.put(path, admin, change);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.at(key.toStdString()), stored);
     }
 };
 

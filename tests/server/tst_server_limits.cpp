@@ -5,6 +5,8 @@
 #include "raw_http_client.h"
 #include "server_test_support.h"
 
+#include "routes/routes.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -120,7 +122,7 @@ private Q_SLOTS:
     // the attempts over the processes gains nothing.
     void everyProcessCountsTheSameFailures()
     {
-        Server peer(srv.server().config());
+        Server peer(srv.server().config(), registerAllRoutes);
         peer.start();
         peer.setClock([this] { return now; });
         const auto peerLogin = [&peer](const QString &email, const QString &password) {
@@ -280,17 +282,17 @@ private Q_SLOTS:
         ServerConfig config = srv.server().config();
         config.reusePort = true;
         config.port = 0;
-        Server first(config);
+        Server first(config, registerAllRoutes);
         first.start();
         const quint16 port = first.listen();
         QVERIFY(port != 0);
         config.port = port;
-        Server second(config);
+        Server second(config, registerAllRoutes);
         second.start();
         QCOMPARE(second.listen(), port);
         // Without the option the address is taken.
         config.reusePort = false;
-        Server third(config);
+        Server third(config, registerAllRoutes);
         third.start();
         QCOMPARE(third.listen(), quint16(0));
         // Both answer on it.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/access.h"
+
+#include <QVariantList>
+
+namespace kelumo::server {
+
+// The reader's companies as a condition on "societe_id", narrowed to the request's
+// ?societeId= when given (403 for a company that is not his).
+QString companyScope(Request &req, Access &access, QVariantList &binds);
+
+// Appends " AND column = ?" with its value when the filter is given.
+void addFilter(QString &where, QVariantList &binds, const QString &column, const QVariant &value);
+QString whereClause(const QString &conditions); // "" or " WHERE ..."
+
+} // namespace kelumo::server
