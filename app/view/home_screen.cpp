@@ -102,7 +102,8 @@ HomeScreen::HomeScreen(QWidget *parent) : Screen(QStringLiteral("Accueil"), pare
         dashboard_->setTitleCompanyName(nameOf(ThemeController::instance().current()));
         refreshTitle();
     });
-    showBody();
+    // The body waits for the session (opened()): a dashboard or menu built
+    // before it would be the wrong one for a moment.
 }
 
 void HomeScreen::showBody()

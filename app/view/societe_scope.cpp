@@ -25,7 +25,10 @@ bool SocieteScope::scoped() const
 QCoro::Task<> SocieteScope::ready()
 {
     if (loaded_) co_return;
-    if (!options_.onlyFor.empty() && !session_) session_ = co_await Session::readOrNone();
+    if (!options_.onlyFor.empty() && !session_) {
+        Session session = co_await Session::readOrNone();
+        session_ = std::move(session);
+    }
     if (!scoped()) {
         loaded_ = true;
         co_return;

@@ -113,18 +113,12 @@ protected:
     // functions (and what they capture) live until the save has ended.
     QCoro::Task<> saveRecord(Save create, Save update, SavedTexts texts, AfterSave then = {})
     {
-        const Record sent = record();
-        // Two statements: GCC 12 mishandles a task made in either branch of a
-        // conditional expression that is awaited.
-        Record saved;
-        if (sent.id) saved = co_await update(sent);
-        else saved = co_await create(sent);
-        if (!saved.id) saved.id = sent.id;
-        base_.id = saved.id;
-        if (then) co_await then(saved);
-        const QString &notice = sent.id ? texts.updated : texts.created;
-        if (!notice.isEmpty()) notify(notice);
-        finish(QVariant::fromValue(saved));
+        // Not a coroutine itself: GCC 12 destroys a by-value argument of a
+        // coroutine twice when it is a temporary converted in the call (a
+        // lambda made a std::function), which frees what the lambda captured
+        // while others still share it. The functions wait on the form instead.
+        pendingSave_ = {std::move(create), std::move(update), std::move(texts), std::move(then)};
+        return savePending();
     }
 
     // Text fields: QString or std::optional<QString>, int or std::optional<int>
@@ -312,6 +306,32 @@ protected:
     }
 
 private:
+    struct PendingSave
+    {
+        Save create;
+        Save update;
+        SavedTexts texts;
+        AfterSave then;
+    };
+    QCoro::Task<> savePending()
+    {
+        // Kept in the frame: a second save may replace the form's copy.
+        const PendingSave save = pendingSave_;
+        const Record sent = record();
+        // Two statements: GCC 12 mishandles a task made in either branch of a
+        // conditional expression that is awaited.
+        Record saved;
+        if (sent.id) saved = co_await save.update(sent);
+        else saved = co_await save.create(sent);
+        if (!saved.id) saved.id = sent.id;
+        base_.id = saved.id;
+        if (save.then) co_await save.then(saved);
+        const QString &notice = sent.id ? save.texts.updated : save.texts.created;
+        if (!notice.isEmpty()) notify(notice);
+        finish(QVariant::fromValue(saved));
+    }
+    PendingSave pendingSave_;
+
     struct Binding
     {
         std::function<void(const Record &)> show;

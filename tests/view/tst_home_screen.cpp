@@ -188,12 +188,13 @@ private slots:
     void cardsShowDotsWhileLoading()
     {
         // The members' count takes its time, long enough for a loaded machine
-        // to see the dots.
+        // to see the dots (and within the request bound).
         HomeFixture f("Admin", [](const RecordedRequest &r) {
             FakeResponse answer = studioServer(r);
             if (r.target.startsWith("/users")) answer.delayMs = 2500;
             return answer;
         });
+        buildconfig::overrideRequestTimeout(std::chrono::seconds(10));
         f.open();
         QTRY_VERIFY(f.stats().busy);
         for (const QString &c : f.cardValues())
@@ -408,8 +409,12 @@ private slots:
         QWidget *content = nullptr;
         QTRY_VERIFY((content = f.stack.findChild<QWidget *>("dashboard.content")));
         auto *scroll = f.stack.findChild<RoleDashboard *>()->findChild<QScrollArea *>();
-        const int available = scroll->viewport()->width();
-        QTRY_COMPARE(content->width(), share ? int(available * 0.86) : available);
+        // Once the new body is laid out.
+        const auto expected = [&] {
+            const int available = scroll->viewport()->width();
+            return share ? int(available * 0.86) : available;
+        };
+        QTRY_COMPARE(content->width(), expected());
         // Tiles ask 560 px on wide windows, the window width minus 56 otherwise,
         // and never exceed the content.
         const int wanted = windowWidth >= 900 ? 560 : windowWidth - 56;

@@ -415,7 +415,8 @@ private slots:
         // The user is taken back to the field at fault; nothing reaches the server.
         QCOMPARE(f.form->fieldError(key), message);
         QCOMPARE(tabs->currentIndex(), 0);
-        QTRY_VERIFY(edit->hasFocus());
+        // The field the window gives its focus to (the test window need not be active).
+        QTRY_COMPARE(edit->window()->focusWidget(), edit);
         QVERIFY(!f.env.server->targets().contains("PUT /users/11"));
         QCOMPARE(f.stack.top(), f.form);
     }

@@ -41,7 +41,8 @@ TypeCoursListScreen::TypeCoursListScreen(QWidget *parent)
 
 QCoro::Task<> TypeCoursListScreen::opened()
 {
-    session_ = co_await Session::readOrNone();
+    Session session = co_await Session::readOrNone();
+    session_ = std::move(session);
     scope_.setSession(session_);
     add_->setVisible(session_.isManager());
     co_await reload();

@@ -176,7 +176,8 @@ void MemberFormScreen::applyPermissions()
 
 QCoro::Task<> MemberFormScreen::opened()
 {
-    session_ = co_await Session::readOrNone();
+    Session session = co_await Session::readOrNone();
+    session_ = std::move(session);
     applyPermissions();
     if (const std::optional<int> id = memberId()) {
         // Side by side; each leaves its part as it is when it fails.
@@ -252,8 +253,10 @@ QCoro::Task<bool> MemberFormScreen::removeAvatar(int id)
 
 QCoro::Task<> MemberFormScreen::store()
 {
+    // Not a coroutine: GCC 12 destroys a capturing lambda twice when it is a
+    // temporary of an awaited call.
     const std::optional<int> societeId = societeId_;
-    co_await saveRecord(
+    return saveRecord(
         // The company is named in the creation itself: no link can fail apart from it.
         [societeId](UserDto u) -> QCoro::Task<UserDto> {
             co_return co_await UsersService().create(u, societeId);

@@ -204,9 +204,11 @@ QCoro::Task<> UserFormScreen::toggleLink(int societeId, bool link)
 
 QCoro::Task<> UserFormScreen::store()
 {
+    // Not a coroutine: GCC 12 destroys a capturing lambda twice when it is a
+    // temporary of an awaited call.
     // Linking goes on for the ticks as they were when saving.
     const std::vector<int> societes = selected_;
-    co_await saveRecord(
+    return saveRecord(
         [societes](UserDto u) -> QCoro::Task<UserDto> {
             UsersService users;
             const UserDto created = co_await users.create(u);

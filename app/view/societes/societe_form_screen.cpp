@@ -150,7 +150,8 @@ void SocieteFormScreen::applyPlan(const QVariant &choice)
 
 QCoro::Task<> SocieteFormScreen::opened()
 {
-    session_ = co_await Session::readOrNone();
+    Session session = co_await Session::readOrNone();
+    session_ = std::move(session);
     members_->setSession(session_);
     setLimitsVisible(session_.is(Role::SuperAdmin));
     // Side by side; each leaves its part empty when it fails.
@@ -164,7 +165,8 @@ QCoro::Task<> SocieteFormScreen::loadPlans()
     // Only the super-administrator sees the plans.
     if (!session_.is(Role::SuperAdmin)) co_return;
     try {
-        plans_ = co_await SubscriptionPlansService().list();
+        auto plans = co_await SubscriptionPlansService().list();
+        plans_ = std::move(plans);
     } catch (const std::exception &) {
         // The choice stays empty; the limits can still be typed.
         plans_.clear();
@@ -192,10 +194,13 @@ QCoro::Task<bool> SocieteFormScreen::removeLogo(int id)
 
 QCoro::Task<> SocieteFormScreen::store()
 {
-    const Session session = session_;
-    co_await saveRecord(
-        [session](SocieteDto s) -> QCoro::Task<SocieteDto> {
+    // No capture that owns memory: GCC 12 destroys such a lambda twice when
+    // it is a temporary of an awaited call, so this function awaits nothing.
+    return saveRecord(
+        [](SocieteDto s) -> QCoro::Task<SocieteDto> {
             const SocieteDto created = co_await SocietesService().create(s);
+            // Read now: the user may save before the screen's own reading is in.
+            const Session session = co_await Session::readOrNone();
             // An administrator creating a company runs it: he is linked to it.
             if (session.is(Role::Admin) && created.id) {
                 try {

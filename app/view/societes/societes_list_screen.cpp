@@ -90,7 +90,8 @@ void SocietesListScreen::showDenied(bool denied)
 
 QCoro::Task<> SocietesListScreen::opened()
 {
-    session_ = co_await Session::readOrNone();
+    Session session = co_await Session::readOrNone();
+    session_ = std::move(session);
     if (!session_.is(Role::SuperAdmin)) {
         showDenied(true);
         co_return;
