@@ -111,14 +111,19 @@ protected:
     // again after `then` failed updates the record instead of creating it
     // twice. A failure goes on to the caller, with the form as typed. The
     // functions (and what they capture) live until the save has ended.
+    // Make the call outside a co_await expression (return its task, or keep
+    // it in a variable, then await that): GCC 12 destroys the temporaries of
+    // a co_await operand twice, here the lambdas and what they capture.
     QCoro::Task<> saveRecord(Save create, Save update, SavedTexts texts, AfterSave then = {})
     {
         const Record sent = record();
         // Two statements: GCC 12 mishandles a task made in either branch of a
         // conditional expression that is awaited.
         Record saved;
-        if (sent.id) saved = co_await update(sent);
-        else saved = co_await create(sent);
+        if (sent.id)
+            saved = co_await update(sent);
+        else
+            saved = co_await create(sent);
         if (!saved.id) saved.id = sent.id;
         base_.id = saved.id;
         if (then) co_await then(saved);

@@ -253,7 +253,7 @@ QCoro::Task<bool> MemberFormScreen::removeAvatar(int id)
 QCoro::Task<> MemberFormScreen::store()
 {
     const std::optional<int> societeId = societeId_;
-    co_await saveRecord(
+    return saveRecord(
         // The company is named in the creation itself: no link can fail apart from it.
         [societeId](UserDto u) -> QCoro::Task<UserDto> {
             co_return co_await UsersService().create(u, societeId);

@@ -206,7 +206,7 @@ QCoro::Task<> UserFormScreen::store()
 {
     // Linking goes on for the ticks as they were when saving.
     const std::vector<int> societes = selected_;
-    co_await saveRecord(
+    return saveRecord(
         [societes](UserDto u) -> QCoro::Task<UserDto> {
             UsersService users;
             const UserDto created = co_await users.create(u);

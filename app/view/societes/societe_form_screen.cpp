@@ -193,7 +193,7 @@ QCoro::Task<bool> SocieteFormScreen::removeLogo(int id)
 QCoro::Task<> SocieteFormScreen::store()
 {
     const Session session = session_;
-    co_await saveRecord(
+    return saveRecord(
         [session](SocieteDto s) -> QCoro::Task<SocieteDto> {
             const SocieteDto created = co_await SocietesService().create(s);
             // An administrator creating a company runs it: he is linked to it.
