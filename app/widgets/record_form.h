@@ -111,6 +111,9 @@ protected:
     // again after `then` failed updates the record instead of creating it
     // twice. A failure goes on to the caller, with the form as typed. The
     // functions (and what they capture) live until the save has ended.
+    // Make the call outside a co_await expression (return its task, or keep
+    // it in a variable, then await that): GCC 12 destroys the temporaries of
+    // a co_await operand twice, here the lambdas and what they capture.
     QCoro::Task<> saveRecord(Save create, Save update, SavedTexts texts, AfterSave then = {})
     {
         // Not a coroutine itself: GCC 12 destroys a by-value argument of a

@@ -114,7 +114,7 @@ private:
     QCoro::Task<> store()
     {
         Backend *backend = backend_;
-        co_await saveRecord(
+        return saveRecord(
             [backend](Sample s) -> QCoro::Task<Sample> {
                 backend->created << s;
                 s.id = 30;

@@ -50,10 +50,11 @@ QCoro::Task<> TypeCoursFormScreen::store()
         notify(QStringLiteral("Veuillez sélectionner une société"));
         co_return;
     }
-    co_await saveRecord(
+    QCoro::Task<> saving = saveRecord(
         [](TypeCoursDto t) -> QCoro::Task<TypeCoursDto> { co_return co_await TypeCoursService().create(t); },
         [](TypeCoursDto t) -> QCoro::Task<TypeCoursDto> {
             co_return co_await TypeCoursService().update(*t.id, t);
         },
         {QStringLiteral("Type de cours créé"), QStringLiteral("Type de cours mis à jour")});
+    co_await std::move(saving);
 }

@@ -212,11 +212,12 @@ QCoro::Task<bool> CoachFormScreen::removeAvatar(int coachId)
 
 QCoro::Task<> CoachFormScreen::store()
 {
+    QCoro::Task<> saving = saveRecord(
+        [](UserDto u) -> QCoro::Task<UserDto> { co_return co_await UsersService().create(u); },
+        [](UserDto u) -> QCoro::Task<UserDto> { co_return co_await UsersService().update(*u.id, u); }, {},
+        [this](UserDto saved) { return linkAndSendPicture(saved); });
     try {
-        co_await saveRecord(
-            [](UserDto u) -> QCoro::Task<UserDto> { co_return co_await UsersService().create(u); },
-            [](UserDto u) -> QCoro::Task<UserDto> { co_return co_await UsersService().update(*u.id, u); }, {},
-            [this](UserDto saved) { return linkAndSendPicture(saved); });
+        co_await std::move(saving);
     } catch (const std::exception &e) {
         notify(failureNotice(e));
     }

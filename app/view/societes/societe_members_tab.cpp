@@ -394,8 +394,9 @@ QCoro::Task<> SocieteMembersTab::link(Role role, UserDto user)
     // Linked as administrator or coach by staff: the user takes that role too.
     // A member stays what he was.
     if ((role == Role::Admin || role == Role::Coach) && session_.isManager()) {
+        UserDto promoted = withRole(user, roleText(role));
         try {
-            co_await service.update(userId, withRole(user, roleText(role)));
+            co_await service.update(userId, std::move(promoted));
         } catch (const std::exception &) {
             // The link is made; the role can still be given from the user's form.
         }
