@@ -146,6 +146,8 @@ QCoro::Task<> HomeScreen::opened()
     showBody();
 
     co_await ThemeController::instance().load();
+    // Left meanwhile (signed out): no figures for a screen nobody sees.
+    if (isClosed()) co_return;
     dashboard_->startStats(session_.role(), session_.userId());
     run(loadSocieteMeta());
     checkUpdateOnceFiguresLoaded();

@@ -250,8 +250,8 @@ private slots:
         QVERIFY(f.notice().isEmpty());
         // Nor did it send anything: the first request is the next sign-in.
         f.signInAfterwards();
-        QTRY_VERIFY(!f.env.server->requests().isEmpty());
-        QCOMPARE(f.env.server->requests().first().body, ValidSignIn);
+        QTRY_VERIFY(!f.logins().isEmpty());
+        QCOMPARE(f.logins().first().body, ValidSignIn);
     }
 };
 
