@@ -7,6 +7,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELUMO_BUILD_DIR:-$root/build}
 type=${KELUMO_BUILD_TYPE:-RelWithDebInfo}
 sanitize=${KELUMO_SANITIZE:-OFF}
+# A tree configured under another path (before the test tree was built through
+# its stable link) is configured anew; its objects come back from ccache.
+if [ -f "$build/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_CACHEFILE_DIR:INTERNAL=$build" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELUMO_SANITIZE="$sanitize" \
   -DKELUMO_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"

@@ -8,7 +8,21 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-export KELUMO_BUILD_DIR=${KELUMO_BUILD_DIR:-$root/build-tests}
+if [ -z "${KELUMO_BUILD_DIR:-}" ]; then
+  # ccache's keys hold the absolute paths of the sources and of the build
+  # folder, and a precompiled header made under one path cannot serve another.
+  # The test tree is therefore built through one stable path, a link to this
+  # checkout, so that a clone in another folder reuses what an earlier one
+  # compiled. The lock keeps two checkouts from swapping the link under each
+  # other's build or tests.
+  stable=${KELUMO_STABLE_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/kelumo/checkout}
+  mkdir -p "$(dirname "$stable")"
+  exec 9>"$stable.lock"
+  flock 9
+  ln -sfn "$root" "$stable"
+  root=$stable
+  export KELUMO_BUILD_DIR=$stable/build-tests
+fi
 KELUMO_BUILD_TYPE=${KELUMO_BUILD_TYPE:-Debug} KELUMO_SANITIZE=${KELUMO_SANITIZE:-ON} "$root/scripts/build.sh"
 # Leaks in Qt's and the system's own libraries are not ours to chase; every
 # other finding fails the test that made it.

@@ -8,9 +8,9 @@
 #include <limits>
 
 namespace {
-const QString NotFound = QStringLiteral("Cours non trouvé");
+const QString CoursNotFound = QStringLiteral("Cours non trouvé");
 
-QString path(int id)
+QString coursPath(int id)
 {
     return QStringLiteral("/cours/%1").arg(id);
 }
@@ -183,8 +183,8 @@ QCoro::Task<std::vector<CoursDto>> CoursService::list(CoursFilter filter)
 
 QCoro::Task<CoursDto> CoursService::getById(int id)
 {
-    const ApiResponse r = co_await api().get(path(id));
-    expectOk(r, {200}, Refusal::read(NotFound));
+    const ApiResponse r = co_await api().get(coursPath(id));
+    expectOk(r, {200}, Refusal::read(CoursNotFound));
     // This answer alone wraps the course: {"cours": {...}}.
     const Json body = json::parse(r.body);
     co_return CoursDto::fromJson(json::requireMember(json::requireObject(body), "cours"));
@@ -197,18 +197,18 @@ QCoro::Task<CoursDto> CoursService::create(CoursDto dto)
 
 QCoro::Task<CoursDto> CoursService::update(int id, CoursDto dto)
 {
-    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
+    return putRecord(coursPath(id), std::move(dto), Refusal::update(CoursNotFound));
 }
 
 QCoro::Task<> CoursService::cancel(int id)
 {
-    const ApiResponse r = co_await api().post(path(id) + QStringLiteral("/cancel"));
-    expectOk(r, {200}, Refusal::saying(QStringLiteral("Annulation échouée (%1)")).with(404, NotFound));
+    const ApiResponse r = co_await api().post(coursPath(id) + QStringLiteral("/cancel"));
+    expectOk(r, {200}, Refusal::saying(QStringLiteral("Annulation échouée (%1)")).with(404, CoursNotFound));
 }
 
 QCoro::Task<> CoursService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(coursPath(id), Refusal::remove(CoursNotFound));
 }
 
 QCoro::Task<std::vector<AvailableCoursDto>> CoursService::available()
@@ -238,8 +238,8 @@ QCoro::Task<std::map<int, int>> CoursService::countParticipants(std::vector<int>
 
 QCoro::Task<int> CoursService::validateAttendance(int id)
 {
-    const ApiResponse r = co_await api().post(path(id) + QStringLiteral("/validate-attendance"));
-    expectOk(r, {200}, Refusal::saying(QStringLiteral("Validation échouée (%1)")).with(404, NotFound));
+    const ApiResponse r = co_await api().post(coursPath(id) + QStringLiteral("/validate-attendance"));
+    expectOk(r, {200}, Refusal::saying(QStringLiteral("Validation échouée (%1)")).with(404, CoursNotFound));
     const Json body = json::parse(r.body);
     const Json &result = json::requireObject(body, "la validation");
     const auto it = result.find("createdCount");

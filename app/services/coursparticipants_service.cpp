@@ -6,9 +6,9 @@
 #include <QStringList>
 
 namespace {
-const QString NotFound = QStringLiteral("Inscription non trouvée");
+const QString InscriptionNotFound = QStringLiteral("Inscription non trouvée");
 
-QString path(int id)
+QString inscriptionPath(int id)
 {
     return QStringLiteral("/courssparticipants/%1").arg(id);
 }
@@ -139,12 +139,12 @@ QCoro::Task<CoursParticipantDto> CoursParticipantsService::create(CoursParticipa
 
 QCoro::Task<CoursParticipantDto> CoursParticipantsService::update(int id, CoursParticipantChange fields)
 {
-    const ApiResponse r = co_await api().put(path(id), bodyOf(fields));
-    expectOk(r, {200}, Refusal::update(NotFound));
+    const ApiResponse r = co_await api().put(inscriptionPath(id), bodyOf(fields));
+    expectOk(r, {200}, Refusal::update(InscriptionNotFound));
     co_return readOne<CoursParticipantDto>(r);
 }
 
 QCoro::Task<> CoursParticipantsService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(inscriptionPath(id), Refusal::remove(InscriptionNotFound));
 }

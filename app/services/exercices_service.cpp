@@ -1,9 +1,9 @@
 #include "services/exercices_service.h"
 
 namespace {
-const QString NotFound = QStringLiteral("Exercice non trouvé");
+const QString ExerciceNotFound = QStringLiteral("Exercice non trouvé");
 
-QString path(int id)
+QString exercicePath(int id)
 {
     return QStringLiteral("/exercices/%1").arg(id);
 }
@@ -110,10 +110,10 @@ QCoro::Task<ExerciceDto> ExercicesService::create(ExerciceDto dto)
 
 QCoro::Task<ExerciceDto> ExercicesService::update(int id, ExerciceDto dto)
 {
-    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
+    return putRecord(exercicePath(id), std::move(dto), Refusal::update(ExerciceNotFound));
 }
 
 QCoro::Task<> ExercicesService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(exercicePath(id), Refusal::remove(ExerciceNotFound));
 }

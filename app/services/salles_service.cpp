@@ -3,9 +3,9 @@
 #include "services/errors.h"
 
 namespace {
-const QString NotFound = QStringLiteral("Salle non trouvée");
+const QString SalleNotFound = QStringLiteral("Salle non trouvée");
 
-QString path(int id)
+QString sallePath(int id)
 {
     return QStringLiteral("/salles/%1").arg(id);
 }
@@ -75,7 +75,7 @@ QCoro::Task<std::vector<SalleDto>> SallesService::listBySociete(int societeId)
 
 QCoro::Task<SalleDto> SallesService::getById(int id)
 {
-    return getRecord<SalleDto>(path(id), Refusal::read(NotFound));
+    return getRecord<SalleDto>(sallePath(id), Refusal::read(SalleNotFound));
 }
 
 QCoro::Task<SalleDto> SallesService::create(SalleDto dto)
@@ -85,10 +85,10 @@ QCoro::Task<SalleDto> SallesService::create(SalleDto dto)
 
 QCoro::Task<SalleDto> SallesService::update(int id, SalleDto dto)
 {
-    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
+    return putRecord(sallePath(id), std::move(dto), Refusal::update(SalleNotFound));
 }
 
 QCoro::Task<> SallesService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(sallePath(id), Refusal::remove(SalleNotFound));
 }

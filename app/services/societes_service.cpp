@@ -10,16 +10,16 @@ Q_LOGGING_CATEGORY(lcSocietes, "kelumo.societes")
 using namespace std::chrono_literals;
 
 namespace {
-const QString NotFound = QStringLiteral("Société non trouvée");
+const QString SocieteNotFound = QStringLiteral("Société non trouvée");
 const QString Forbidden = QStringLiteral("Accès refusé");
 constexpr auto LogoDownloadTimeout = 12s;
 constexpr auto LogoUploadTimeout = 20s;
 constexpr auto LogoRemovalTimeout = 10s;
 
-QString path(int id) { return QStringLiteral("/societes/%1").arg(id); }
+QString societePath(int id) { return QStringLiteral("/societes/%1").arg(id); }
 QString logoPath(int id)
 {
-    return path(id) + QStringLiteral("/logo");
+    return societePath(id) + QStringLiteral("/logo");
 }
 } // namespace
 
@@ -133,7 +133,7 @@ QCoro::Task<std::vector<SocieteDto>> SocietesService::mineList()
 
 QCoro::Task<SocieteDto> SocietesService::getById(int id)
 {
-    return getRecord<SocieteDto>(path(id), Refusal::read(NotFound).with(403, Forbidden));
+    return getRecord<SocieteDto>(societePath(id), Refusal::read(SocieteNotFound).with(403, Forbidden));
 }
 
 QCoro::Task<SocieteDto> SocietesService::create(SocieteDto dto)
@@ -143,12 +143,12 @@ QCoro::Task<SocieteDto> SocietesService::create(SocieteDto dto)
 
 QCoro::Task<SocieteDto> SocietesService::update(int id, SocieteDto dto)
 {
-    return putRecord(path(id), std::move(dto), Refusal::update(NotFound).with(403, Forbidden));
+    return putRecord(societePath(id), std::move(dto), Refusal::update(SocieteNotFound).with(403, Forbidden));
 }
 
 QCoro::Task<> SocietesService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound).with(403, Forbidden));
+    return deleteRecord(societePath(id), Refusal::remove(SocieteNotFound).with(403, Forbidden));
 }
 
 QCoro::Task<std::optional<QByteArray>> SocietesService::getLogo(int id)

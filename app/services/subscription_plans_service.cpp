@@ -1,7 +1,7 @@
 #include "services/subscription_plans_service.h"
 
 namespace {
-QString path(int id)
+QString subscriptionPlanPath(int id)
 {
     return QStringLiteral("/subscription-plans/%1").arg(id);
 }
@@ -54,11 +54,11 @@ QCoro::Task<SubscriptionPlanDto> SubscriptionPlansService::create(SubscriptionPl
 
 QCoro::Task<SubscriptionPlanDto> SubscriptionPlansService::update(int id, SubscriptionPlanDto plan)
 {
-    return putRecord(path(id), std::move(plan),
+    return putRecord(subscriptionPlanPath(id), std::move(plan),
                      Refusal::quotingBody(QStringLiteral("Mise à jour échouée (%1)")));
 }
 
 QCoro::Task<> SubscriptionPlansService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::quotingBody(QStringLiteral("Suppression échouée (%1)")));
+    return deleteRecord(subscriptionPlanPath(id), Refusal::quotingBody(QStringLiteral("Suppression échouée (%1)")));
 }

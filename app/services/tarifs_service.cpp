@@ -1,9 +1,9 @@
 #include "services/tarifs_service.h"
 
 namespace {
-const QString NotFound = QStringLiteral("Tarif non trouvé");
+const QString TarifNotFound = QStringLiteral("Tarif non trouvé");
 
-QString path(int id)
+QString tarifPath(int id)
 {
     return QStringLiteral("/tarifs/%1").arg(id);
 }
@@ -68,10 +68,10 @@ QCoro::Task<TarifDto> TarifsService::create(TarifDto tarif)
 
 QCoro::Task<TarifDto> TarifsService::update(int id, TarifDto tarif)
 {
-    return putRecord(path(id), std::move(tarif), Refusal::update(NotFound));
+    return putRecord(tarifPath(id), std::move(tarif), Refusal::update(TarifNotFound));
 }
 
 QCoro::Task<> TarifsService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(tarifPath(id), Refusal::remove(TarifNotFound));
 }

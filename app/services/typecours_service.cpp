@@ -3,9 +3,9 @@
 #include "services/errors.h"
 
 namespace {
-const QString NotFound = QStringLiteral("Type de cours non trouvé");
+const QString TypeCoursNotFound = QStringLiteral("Type de cours non trouvé");
 
-QString path(int id)
+QString typeCoursPath(int id)
 {
     return QStringLiteral("/typecours/%1").arg(id);
 }
@@ -58,10 +58,10 @@ QCoro::Task<TypeCoursDto> TypeCoursService::create(TypeCoursDto dto)
 
 QCoro::Task<TypeCoursDto> TypeCoursService::update(int id, TypeCoursDto dto)
 {
-    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
+    return putRecord(typeCoursPath(id), std::move(dto), Refusal::update(TypeCoursNotFound));
 }
 
 QCoro::Task<> TypeCoursService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(typeCoursPath(id), Refusal::remove(TypeCoursNotFound));
 }

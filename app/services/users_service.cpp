@@ -5,10 +5,10 @@
 #include <QUrl>
 
 namespace {
-const QString NotFound = QStringLiteral("Utilisateur non trouvé");
+const QString UserNotFound = QStringLiteral("Utilisateur non trouvé");
 const QString LinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
 
-QString path(int id)
+QString userPath(int id)
 {
     return QStringLiteral("/users/%1").arg(id);
 }
@@ -19,7 +19,7 @@ QString societeLink(int userId, int societeId)
 
 QString avatarPath(int userId)
 {
-    return path(userId) + QStringLiteral("/avatar");
+    return userPath(userId) + QStringLiteral("/avatar");
 }
 
 // The avatar transfers go to the main server only, with no bound of our own,
@@ -126,7 +126,7 @@ QCoro::Task<std::vector<UserDto>> UsersService::listCoachesBySociete(int societe
 
 QCoro::Task<UserDto> UsersService::getById(int id)
 {
-    return getRecord<UserDto>(path(id), Refusal::read(NotFound));
+    return getRecord<UserDto>(userPath(id), Refusal::read(UserNotFound));
 }
 
 QCoro::Task<UserDto> UsersService::create(UserDto user, std::optional<int> societeId)
@@ -141,20 +141,20 @@ QCoro::Task<UserDto> UsersService::create(UserDto user, std::optional<int> socie
 QCoro::Task<UserDto> UsersService::update(int id, UserDto user)
 {
     // The record's plain writer leaves the password out: an update never resends it.
-    return putRecord(path(id), std::move(user), Refusal::update(NotFound));
+    return putRecord(userPath(id), std::move(user), Refusal::update(UserNotFound));
 }
 
 QCoro::Task<UserDto> UsersService::updateWithPassword(int id, UserDto user)
 {
     const ApiResponse r =
-        co_await api().put(path(id), json::dump(user.toJson(/*includePassword=*/true)));
-    expectOk(r, {200}, Refusal::update(NotFound));
+        co_await api().put(userPath(id), json::dump(user.toJson(/*includePassword=*/true)));
+    expectOk(r, {200}, Refusal::update(UserNotFound));
     co_return readOne<UserDto>(r);
 }
 
 QCoro::Task<> UsersService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(userPath(id), Refusal::remove(UserNotFound));
 }
 
 QCoro::Task<> UsersService::linkSociete(int societeId, int userId)
@@ -185,12 +185,12 @@ QCoro::Task<> UsersService::removeSociete(int userId, int societeId)
 
 QCoro::Task<std::vector<SocieteDto>> UsersService::getSocietesForUser(int userId)
 {
-    return getList<SocieteDto>(path(userId) + QStringLiteral("/societes"));
+    return getList<SocieteDto>(userPath(userId) + QStringLiteral("/societes"));
 }
 
 QCoro::Task<Json> UsersService::getPlansForUser(int userId)
 {
-    const ApiResponse r = co_await api().get(path(userId) + QStringLiteral("/plans"));
+    const ApiResponse r = co_await api().get(userPath(userId) + QStringLiteral("/plans"));
     expectOk(r, {200}, Refusal::read());
     Json j = json::parse(r.body);
     json::requireObject(j, "la liste des parcours");

@@ -18,7 +18,7 @@ const TableDef &coursLinesTable()
     return table;
 }
 
-const QString kNotFound = QStringLiteral("Élément non trouvé");
+const QString kCoursExercicesNotFound = QStringLiteral("Élément non trouvé");
 
 Response listLines(Database &db, Request &req)
 {
@@ -61,7 +61,7 @@ Response updateLine(Database &db, Request &req)
     const TableDef &T = coursLinesTable();
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    const Row row = loadOwned(db, access, T, id, kNotFound, Perm::ManageCourses);
+    const Row row = loadOwned(db, access, T, id, kCoursExercicesNotFound, Perm::ManageCourses);
     const qint64 societeId = intOf(row, "societe_id");
     Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
     if (values.get("coursId").toLongLong() != intOf(row, "cours_id"))
@@ -76,7 +76,7 @@ Response deleteLine(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    loadOwned(db, access, coursLinesTable(), id, kNotFound, Perm::ManageCourses);
+    loadOwned(db, access, coursLinesTable(), id, kCoursExercicesNotFound, Perm::ManageCourses);
     return deleteRecorded(req, db, coursLinesTable(), id);
 }
 

@@ -39,7 +39,7 @@ const TableDef &coursTable()
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Cours non trouvé");
+const QString kCoursNotFound = QStringLiteral("Cours non trouvé");
 // What the offer of open courses shows of each course, besides its id.
 constexpr std::initializer_list<const char *> kOffered{"nom",      "typeCoursId", "coachId",
                                                        "salleId",  "dateCours",   "heureDebut",
@@ -72,7 +72,7 @@ Values readCours(Database &db, Access &access, Request &req, BodyMode mode)
 // A course of the caller's companies, which he may manage.
 Row loadManaged(Database &db, Access &access, qint64 id)
 {
-    return loadOwned(db, access, coursTable(), id, kNotFound, Perm::ManageCourses);
+    return loadOwned(db, access, coursTable(), id, kCoursNotFound, Perm::ManageCourses);
 }
 
 // The course row, locked until the end of the open transaction; 404 when it is gone.
@@ -81,7 +81,7 @@ Row lockCours(Database &db, qint64 id)
     const auto row = db.one(
         QStringLiteral("SELECT %1 FROM cours WHERE id = ?%2").arg(coursTable().selectList(), db.forUpdate()),
         {id});
-    if (!row) notFound(kNotFound);
+    if (!row) notFound(kCoursNotFound);
     return *row;
 }
 
@@ -232,7 +232,7 @@ Response getCours(Database &db, Request &req)
 {
     Access access(db, req.user());
     return ok(Json{{"cours", rowToJson(coursTable(), requireCompanyRow(db, access, coursTable(), req.param(0),
-                                                                       kNotFound))}});
+                                                                       kCoursNotFound))}});
 }
 
 Response createCours(Database &db, Request &req)

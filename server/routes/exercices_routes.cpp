@@ -45,7 +45,7 @@ const TableDef &categoriesTable()
     return table;
 }
 
-const QString kNotFound = QStringLiteral("Exercice non trouvé");
+const QString kExercicesNotFound = QStringLiteral("Exercice non trouvé");
 const QString kCategoryNotFound = QStringLiteral("Catégorie introuvable");
 
 Json exerciceJson(Database &db, const Row &row)
@@ -81,7 +81,7 @@ bool canRead(Access &access, const Row &row)
     return !societeId || access.memberOf(*societeId);
 }
 
-bool canWrite(Access &access, const Row &row)
+bool canWriteExercice(Access &access, const Row &row)
 {
     const auto societeId = optInt(row, "societe_id");
     if (!societeId) return access.isSuper();
@@ -178,11 +178,11 @@ Json exercicesPage(Database &db, const QString &where, const QVariantList &binds
 }
 
 // An exercise the caller reads (404 otherwise, as if absent) and may change (403).
-Row loadWritable(Database &db, Access &access, qint64 id)
+Row loadWritableExercice(Database &db, Access &access, qint64 id)
 {
-    const Row row = requireRow(db, exercicesTable(), id, kNotFound);
-    if (!canRead(access, row)) notFound(kNotFound);
-    if (!canWrite(access, row)) forbidden();
+    const Row row = requireRow(db, exercicesTable(), id, kExercicesNotFound);
+    if (!canRead(access, row)) notFound(kExercicesNotFound);
+    if (!canWriteExercice(access, row)) forbidden();
     return row;
 }
 
@@ -212,8 +212,8 @@ Response listCompanyExercices(Database &db, Request &req)
 Response getExercice(Database &db, Request &req)
 {
     Access access(db, req.user());
-    const Row row = requireRow(db, exercicesTable(), req.param(0), kNotFound);
-    if (!canRead(access, row)) notFound(kNotFound);
+    const Row row = requireRow(db, exercicesTable(), req.param(0), kExercicesNotFound);
+    if (!canRead(access, row)) notFound(kExercicesNotFound);
     return ok(exerciceJson(db, row));
 }
 
@@ -246,7 +246,7 @@ Response updateExercice(Database &db, Request &req)
     const TableDef &T = exercicesTable();
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    const Row row = loadWritable(db, access, id);
+    const Row row = loadWritableExercice(db, access, id);
     const Json body = req.jsonObject();
     Values values = readValues(T, body, BodyMode::Replace);
     if (!values.id("societeId") && optInt(row, "societe_id") && !access.isSuper())
@@ -268,7 +268,7 @@ Response deleteExercice(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    loadWritable(db, access, id);
+    loadWritableExercice(db, access, id);
     return deleteRecorded(req, db, exercicesTable(), id);
 }
 

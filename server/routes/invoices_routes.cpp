@@ -67,7 +67,7 @@ const TableDef &linesTable()
     return table;
 }
 
-const QString kNotFound = QStringLiteral("Facture non trouvée");
+const QString kInvoicesNotFound = QStringLiteral("Facture non trouvée");
 
 using billing::toCents;
 using billing::toEuros;
@@ -392,10 +392,10 @@ Response nextNumber(Database &db, Request &req)
 Response getInvoice(Database &db, Request &req)
 {
     Access access(db, req.user());
-    const Row head = requireRow(db, headsTable(), req.param(0), kNotFound);
+    const Row head = requireRow(db, headsTable(), req.param(0), kInvoicesNotFound);
     if (!access.memberOf(intOf(head, "societe_id")) && intOf(head, "client_id") != req.user().id)
-        notFound(kNotFound);
-    if (!canRead(access, head)) notFound(kNotFound);
+        notFound(kInvoicesNotFound);
+    if (!canRead(access, head)) notFound(kInvoicesNotFound);
     Json out = headJson(head);
     Json lines = Json::array();
     for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM doc_dets WHERE doc_head_id = ? ORDER BY id")

@@ -31,7 +31,7 @@ const TableDef &participantsTable()
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Inscription non trouvée");
+const QString kParticipantsNotFound = QStringLiteral("Inscription non trouvée");
 const QStringList kStatuses{QStringLiteral("pending"), QStringLiteral("approved"),
                             QStringLiteral("rejected")};
 
@@ -71,11 +71,11 @@ struct Registration
 
 Registration loadRegistration(Database &db, Access &access, qint64 id)
 {
-    Registration r{requireRow(db, participantsTable(), id, kNotFound), std::nullopt, false};
+    Registration r{requireRow(db, participantsTable(), id, kParticipantsNotFound), std::nullopt, false};
     const qint64 societeId = intOf(r.row, "societe_id");
     const bool own = intOf(r.row, "client_id") == access.actor().id;
     if (!access.memberOf(societeId) || (!access.can(societeId, Perm::ManageCourses) && !own))
-        notFound(kNotFound);
+        notFound(kParticipantsNotFound);
     r.staff = access.can(societeId, Perm::ManageCourses);
     return r;
 }

@@ -55,7 +55,7 @@ const TableDef &assignmentsTable()
     return table;
 }
 
-const QString kNotFound = QStringLiteral("Plan non trouvé");
+const QString kPlansNotFound = QStringLiteral("Plan non trouvé");
 const QString kLineNotFound = QStringLiteral("Élément non trouvé");
 const QString kAssignmentNotFound = QStringLiteral("Affectation non trouvée");
 
@@ -78,7 +78,7 @@ bool canRead(Database &db, Access &access, const Row &plan)
         .has_value();
 }
 
-bool canWrite(Access &access, const Row &plan)
+bool canWritePlan(Access &access, const Row &plan)
 {
     const qint64 societeId = intOf(plan, "societe_id");
     if (access.can(societeId, Perm::ManageCourses)) return true;
@@ -89,8 +89,8 @@ bool canWrite(Access &access, const Row &plan)
 
 Row loadReadable(Database &db, Access &access, qint64 id)
 {
-    const Row row = requireRow(db, plansTable(), id, kNotFound);
-    if (!canRead(db, access, row)) notFound(kNotFound);
+    const Row row = requireRow(db, plansTable(), id, kPlansNotFound);
+    if (!canRead(db, access, row)) notFound(kPlansNotFound);
     return row;
 }
 
@@ -146,10 +146,10 @@ void recountBoughtPlans(Database &db, const QString &users, const QVariantList &
 }
 
 // A plan the caller reads (404 otherwise) and may change (403).
-Row loadWritable(Database &db, Access &access, qint64 id)
+Row loadWritablePlan(Database &db, Access &access, qint64 id)
 {
     const Row row = loadReadable(db, access, id);
-    if (!canWrite(access, row)) forbidden();
+    if (!canWritePlan(access, row)) forbidden();
     return row;
 }
 
@@ -195,7 +195,7 @@ Response updatePlan(Database &db, Request &req)
     const TableDef &T = plansTable();
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    const Row row = loadWritable(db, access, id);
+    const Row row = loadWritablePlan(db, access, id);
     Values values = readPlan(db, access, req, BodyMode::Replace);
     const Json before = rowToJson(T, row);
     // The plan's lines follow it to its company.
@@ -209,7 +209,7 @@ Response deletePlan(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    loadWritable(db, access, id);
+    loadWritablePlan(db, access, id);
     return deleteRecorded(req, db, plansTable(), id, [&db, id] {
         recountBoughtPlans(db,
                            QStringLiteral("id IN (SELECT user_id FROM plan_assignments WHERE plan_id = ?)"),
@@ -261,7 +261,7 @@ std::pair<Row, Row> loadWritableLine(Database &db, Access &access, qint64 id)
     const Row row = requireRow(db, planLinesTable(), id, kLineNotFound);
     const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
     if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
-    if (!canWrite(access, *plan)) forbidden();
+    if (!canWritePlan(access, *plan)) forbidden();
     return {row, *plan};
 }
 
@@ -310,7 +310,7 @@ Response reorderPlanLines(Database &db, Request &req)
         if (!line) notFound(kLineNotFound);
         const auto plan = findRow(db, plansTable(), intOf(*line, "plan_id"));
         if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
-        if (!canWrite(access, *plan)) forbidden();
+        if (!canWritePlan(access, *plan)) forbidden();
         updated += db.change(QStringLiteral("UPDATE plan_exercices SET ordre = ? WHERE id = ?"), {ordre, id});
     }
     tx.commit();
@@ -329,7 +329,7 @@ Response createPlanLine(Database &db, Request &req)
     Values values = readValues(L, req.jsonObject(), BodyMode::Create);
     const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
     if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
-    if (!canWrite(access, *plan)) forbidden();
+    if (!canWritePlan(access, *plan)) forbidden();
     values.set(L, "societeId", intOf(*plan, "societe_id"));
     checkExerciseLine(db, values, intOf(*plan, "societe_id"));
     return createRecorded(req, db, L, values);

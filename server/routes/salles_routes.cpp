@@ -36,7 +36,7 @@ const TableDef &sallesTable()
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Salle non trouvée");
+const QString kSallesNotFound = QStringLiteral("Salle non trouvée");
 
 // The body of a new or changed room, for a company where the caller manages rooms.
 Values readRoom(Database &db, Access &access, Request &req, BodyMode mode)
@@ -65,7 +65,7 @@ Json listRooms(Database &db, Access &access, const QString &where, const QVarian
 // manage them; to anyone else it does not exist.
 Row loadManagedRoom(Database &db, Access &access, qint64 id)
 {
-    return loadOwned(db, access, sallesTable(), id, kNotFound, Perm::ManageSalles, Perm::ViewSalles);
+    return loadOwned(db, access, sallesTable(), id, kSallesNotFound, Perm::ManageSalles, Perm::ViewSalles);
 }
 
 Response listSalles(Database &db, Request &req)
@@ -87,8 +87,8 @@ Response listCompanySalles(Database &db, Request &req)
 Response getSalle(Database &db, Request &req)
 {
     Access access(db, req.user());
-    const Row row = requireRow(db, sallesTable(), req.param(0), kNotFound);
-    if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kNotFound);
+    const Row row = requireRow(db, sallesTable(), req.param(0), kSallesNotFound);
+    if (!access.can(intOf(row, "societe_id"), Perm::ViewSalles)) notFound(kSallesNotFound);
     return ok(rowToJson(sallesTable(), row));
 }
 

@@ -55,7 +55,7 @@ const TableDef &societesTable()
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Société non trouvée");
+const QString kSocietesNotFound = QStringLiteral("Société non trouvée");
 // Subscription limits: set by the platform, not by the company's own administrator.
 const char *const kLimitKeys[] = {"nombremaxclient", "nbremaxerciceutilisateur", "nbremaxcoach",
                                   "nbremaxsalle"};
@@ -93,7 +93,7 @@ void checkColour(const Values &values)
 Row loadOwnCompany(Database &db, Access &access, qint64 id)
 {
     if (!access.memberOf(id)) forbidden();
-    return requireRow(db, societesTable(), id, kNotFound);
+    return requireRow(db, societesTable(), id, kSocietesNotFound);
 }
 
 Response listSocietes(Database &db, Request &req)
@@ -169,7 +169,7 @@ Response deleteSociete(Database &db, Request &req)
 Response getLogo(Database &db, Request &req)
 {
     Access access(db, req.user());
-    if (!access.memberOf(req.param(0))) notFound(kNotFound);
+    if (!access.memberOf(req.param(0))) notFound(kSocietesNotFound);
     const auto row = db.one(
         QStringLiteral("SELECT content_type, data FROM societe_logos WHERE societe_id = ?"), {req.param(0)});
     if (!row) notFound(QStringLiteral("Logo non trouvé"));

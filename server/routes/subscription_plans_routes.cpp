@@ -26,7 +26,7 @@ const TableDef &subscriptionPlansTable()
     return table;
 }
 
-const QString kNotFound = QStringLiteral("Plan d'abonnement non trouvé");
+const QString kSubscriptionPlansNotFound = QStringLiteral("Plan d'abonnement non trouvé");
 
 void checkValues(const Values &values)
 {
@@ -61,7 +61,7 @@ Response updateOffer(Database &db, Request &req)
     const TableDef &T = subscriptionPlansTable();
     if (!req.user().isSuper()) forbidden();
     const qint64 id = req.param(0);
-    const Row row = requireRow(db, T, id, kNotFound);
+    const Row row = requireRow(db, T, id, kSubscriptionPlansNotFound);
     Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
     checkValues(values);
     const Json before = rowToJson(T, row);
@@ -72,7 +72,7 @@ Response deleteOffer(Database &db, Request &req)
 {
     if (!req.user().isSuper()) forbidden();
     const qint64 id = req.param(0);
-    requireRow(db, subscriptionPlansTable(), id, kNotFound);
+    requireRow(db, subscriptionPlansTable(), id, kSubscriptionPlansNotFound);
     return deleteRecorded(req, db, subscriptionPlansTable(), id);
 }
 

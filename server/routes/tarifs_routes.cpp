@@ -25,7 +25,7 @@ const TableDef &tarifsTable()
     return table;
 }
 
-const QString kNotFound = QStringLiteral("Tarif non trouvé");
+const QString kTarifsNotFound = QStringLiteral("Tarif non trouvé");
 
 Json tarifJson(Database &db, const Row &row)
 {
@@ -80,7 +80,7 @@ Response updateTarif(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    const Row row = loadOwned(db, access, tarifsTable(), id, kNotFound, Perm::ManageSettings);
+    const Row row = loadOwned(db, access, tarifsTable(), id, kTarifsNotFound, Perm::ManageSettings);
     const Values values = readTarif(db, access, req, BodyMode::Replace);
     const Json before = tarifJson(db, row);
     return updateRecorded(req, db, tarifsTable(), id, before, values, shownWithType(db));
@@ -90,7 +90,7 @@ Response deleteTarif(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    loadOwned(db, access, tarifsTable(), id, kNotFound, Perm::ManageSettings);
+    loadOwned(db, access, tarifsTable(), id, kTarifsNotFound, Perm::ManageSettings);
     return deleteRecorded(req, db, tarifsTable(), id);
 }
 

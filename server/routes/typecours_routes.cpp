@@ -23,7 +23,7 @@ const TableDef &typeCoursTable()
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Type de cours non trouvé");
+const QString kTypecoursNotFound = QStringLiteral("Type de cours non trouvé");
 
 Json typeJson(Database &db, const Row &row)
 {
@@ -71,7 +71,7 @@ Response listTypes(Database &db, Request &req)
 Response getType(Database &db, Request &req)
 {
     Access access(db, req.user());
-    return ok(typeJson(db, requireCompanyRow(db, access, typeCoursTable(), req.param(0), kNotFound)));
+    return ok(typeJson(db, requireCompanyRow(db, access, typeCoursTable(), req.param(0), kTypecoursNotFound)));
 }
 
 Response createType(Database &db, Request &req)
@@ -85,7 +85,7 @@ Response updateType(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    const Row row = loadOwned(db, access, typeCoursTable(), id, kNotFound, Perm::ManageSettings);
+    const Row row = loadOwned(db, access, typeCoursTable(), id, kTypecoursNotFound, Perm::ManageSettings);
     const Values values = readType(db, access, req, BodyMode::Replace);
     const Json before = typeJson(db, row);
     return updateRecorded(req, db, typeCoursTable(), id, before, values, shownWithCompany(db));
@@ -95,7 +95,7 @@ Response deleteType(Database &db, Request &req)
 {
     Access access(db, req.user());
     const qint64 id = req.param(0);
-    loadOwned(db, access, typeCoursTable(), id, kNotFound, Perm::ManageSettings);
+    loadOwned(db, access, typeCoursTable(), id, kTypecoursNotFound, Perm::ManageSettings);
     // The members' balances are counted per course type: removing a type that has
     // credit movements would make bought credits vanish from them. Locking the type
     // first means a purchase either lands before this check or fails after it.

@@ -48,7 +48,7 @@ const TableDef &usersTable()
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Utilisateur non trouvé");
+const QString kUsersNotFound = QStringLiteral("Utilisateur non trouvé");
 const QString kEmailTaken = QStringLiteral("Un utilisateur avec cet e-mail existe déjà");
 const QString kLinkNotFound = QStringLiteral("Utilisateur ou société non trouvée");
 // Stored in place of a password hash: no password opens the account.
@@ -73,7 +73,7 @@ bool orphanCreatedBy(Database &db, const Row &target, qint64 actorId)
                         {intOf(target, "id")}) == 0;
 }
 
-Row loadUser(Database &db, qint64 id, const QString &text = kNotFound)
+Row loadUser(Database &db, qint64 id, const QString &text = kUsersNotFound)
 {
     auto row = db.one(
         QStringLiteral("SELECT %1, created_by FROM users WHERE id = ?").arg(usersTable().selectList()), {id});
@@ -90,7 +90,7 @@ bool visible(Database &db, const Actor &actor, const Row &target)
 }
 
 // A user the caller may see; anyone else reads as absent (404 with the given text).
-Row loadVisibleUser(Database &db, const Actor &actor, qint64 id, const QString &text = kNotFound)
+Row loadVisibleUser(Database &db, const Actor &actor, qint64 id, const QString &text = kUsersNotFound)
 {
     Row row = loadUser(db, id, text);
     if (!visible(db, actor, row)) notFound(text);
@@ -570,7 +570,7 @@ Response userPlans(Database &db, Request &req)
     const Actor &actor = req.user();
     const qint64 id = req.param(0);
     const Row user = loadVisibleUser(db, actor, id);
-    if (id != actor.id && !actor.isStaff()) notFound(kNotFound);
+    if (id != actor.id && !actor.isStaff()) notFound(kUsersNotFound);
     // Someone else's plans are read only within the companies the reader shares with him.
     Access access(db, actor);
     const bool whole = actor.isSuper() || id == actor.id;
