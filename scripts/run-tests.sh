@@ -23,6 +23,9 @@ if [ -z "${KELUMO_BUILD_DIR:-}" ]; then
   root=$stable
   export KELUMO_BUILD_DIR=$stable/build-tests
 fi
+# One sanitized tree with its precompiled headers is several gigabytes in the
+# cache; ccache's default of 5 GB would evict it before a second clone reads it.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-15G}
 KELUMO_BUILD_TYPE=${KELUMO_BUILD_TYPE:-Debug} KELUMO_SANITIZE=${KELUMO_SANITIZE:-ON} "$root/scripts/build.sh"
 # Leaks in Qt's and the system's own libraries are not ours to chase; every
 # other finding fails the test that made it.
