@@ -3,8 +3,10 @@
 #include "services/errors.h"
 #include "services/session.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +62,7 @@ SubscriptionPlanFormScreen::SubscriptionPlanFormScreen(std::optional<Subscriptio
                  limitRule, limitRule);
     for (QLineEdit *limit : {clients, exerciseUsers, coachs, salles})
         limit->setInputMethodHints(Qt::ImhDigitsOnly);
+    pairedFields_ = {exerciseUsers, salles};
     bindSwitch(QStringLiteral("actif"), QStringLiteral("Actif"), &SubscriptionPlanDto::actif);
     // A new plan starts on offer (the record's default).
     fill(edited().value_or(SubscriptionPlanDto{}));
@@ -68,6 +71,17 @@ SubscriptionPlanFormScreen::SubscriptionPlanFormScreen(std::optional<Subscriptio
 
 QCoro::Task<> SubscriptionPlanFormScreen::opened()
 {
+    // Shown, so the captions have the font they are drawn with.
+    std::vector<QLabel *> captions;
+    int width = 0;
+    for (QLabel *label : findChildren<QLabel *>())
+        if (std::find(pairedFields_.begin(), pairedFields_.end(), label->buddy()) != pairedFields_.end()) {
+            captions.push_back(label);
+            width = std::max(width, label->sizeHint().width());
+        }
+    for (QLabel *label : captions)
+        label->setMinimumWidth(width);
+
     const Session session = co_await Session::readOrNone();
     if (session.role() != Role::SuperAdmin) {
         notify(QStringLiteral("Accès réservé au SuperAdmin"));

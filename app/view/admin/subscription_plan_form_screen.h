@@ -4,6 +4,7 @@
 #include "widgets/record_form.h"
 
 #include <optional>
+#include <vector>
 
 // Creates a subscription plan of the platform, or changes one: its name,
 // description, monthly price, limits and whether it is on offer. For the
@@ -20,4 +21,8 @@ protected:
 
 private:
     QCoro::Task<> store();
+
+    // The captions inside the two rows of limits, given one width so that the
+    // fields of both rows line up.
+    std::vector<QWidget *> pairedFields_;
 };

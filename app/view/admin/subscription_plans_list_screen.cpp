@@ -27,7 +27,8 @@ SubscriptionPlansListScreen::SubscriptionPlansListScreen(QWidget *parent)
                    [](const SubscriptionPlanDto &p) {
                        return icons::name(p.actif ? Icon::CheckCircle : Icon::Block);
                    }});
-    addColumn(QStringLiteral("Nom"), [](const SubscriptionPlanDto &p) { return p.nom; });
+    addColumn(QStringLiteral("Nom"), [](const SubscriptionPlanDto &p) { return p.nom; }, SortKey::None,
+              {.width = 320});
     addColumn(QStringLiteral("Description"),
               [](const SubscriptionPlanDto &p) { return p.description.value_or(QString()); });
     addRowAction(RowAction::edit([this](SubscriptionPlanDto p) { return openForm(std::move(p)); }));

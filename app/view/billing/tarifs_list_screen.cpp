@@ -35,11 +35,13 @@ struct TarifsDataTable
             {.title = QStringLiteral("Prix (€)"),
              .text = [](const TarifDto &t) { return QVariant(priceText(t.prix)); },
              .sortKey = [](const TarifDto &t) { return QVariant(t.prix); },
-             .alignment = Model::Numeric},
+             .alignment = Model::Numeric,
+             .width = 140},
             {.title = QStringLiteral("Nombre de cours"),
              .text = [](const TarifDto &t) { return QVariant(t.nombreCours); },
              .sortKey = [](const TarifDto &t) { return QVariant(t.nombreCours); },
-             .alignment = Model::Numeric},
+             .alignment = Model::Numeric,
+             .width = 180},
         };
     }
 
