@@ -335,6 +335,12 @@ QList<GalleryEntry> homeGalleryEntries()
             return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
         });
     }, ScreenSettleMs);
+    out << entry(QStringLiteral("menu-admin-finances"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            const ModuleMenu m = modulesForRole(Role::Admin).at(3);
+            return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
     out << entry(
         QStringLiteral("tarifs-admin"),
         [] { return overHome(QStringLiteral("Admin"), [] { return new TarifsListScreen(); }); },
