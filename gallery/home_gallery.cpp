@@ -6,6 +6,10 @@
 #include "services/theme_controller.h"
 #include "view/connection_info_screen.h"
 #include "view/home_menus.h"
+#include "view/admin/subscription_plan_form_screen.h"
+#include "view/admin/subscription_plans_list_screen.h"
+#include "view/billing/tarif_form_screen.h"
+#include "view/billing/tarifs_list_screen.h"
 #include "view/cours/typecours_form_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_screen.h"
@@ -75,8 +79,25 @@ FakeResponse studio(const RecordedRequest &r)
     if (path == "/societes/mine" || path == "/societes" || path == "/users/101/societes")
         return FakeResponse::json(200, companies());
     if (path == "/subscription-plans")
-        return FakeResponse::json(200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
-                                       R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8}])");
+        return FakeResponse::json(
+            200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
+                 R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8},)"
+                 R"({"id":3,"nom":"Découverte","description":"Un mois pour essayer",)"
+                 R"("prixMensuel":0,"maxClients":20,"actif":false},)"
+                 R"({"id":4,"nom":"Réseau","description":"Plusieurs studios, coachs illimités",)"
+                 R"("prixMensuel":"149,00","maxSalles":30}])");
+    if (path == "/tarifs")
+        return FakeResponse::json(
+            200,
+            R"([{"id":1,"nom":"Séance Yoga","societeId":1,"typeCoursId":1,"prix":12.5,"nombreCours":1,)"
+            R"("TypeCours":{"nom":"Yoga"}},)"
+            R"({"id":2,"nom":"Carte 10 Yoga","societeId":1,"typeCoursId":1,"prix":110,"nombreCours":10,)"
+            R"("TypeCours":{"nom":"Yoga"}},)"
+            R"({"id":3,"nom":"Carte 5 Pilates","societeId":1,"typeCoursId":2,"prix":62.9,"nombreCours":5,)"
+            R"("typeCours":{"nom":"Pilates"}},)"
+            R"({"id":4,"nom":"Abonnement trimestriel boxe anglaise","societeId":1,"typeCoursId":3,)"
+            R"("prix":"249.00","nombreCours":36,"TypeCour":{"nom":"Boxe anglaise"}},)"
+            R"({"id":5,"nom":"Essai","societeId":1,"typeCoursId":12,"prix":0}])");
     if (r.target.startsWith("/users?typeuser=Coach"))
         return FakeResponse::json(200, list(5, [](int i) { return person(i, "Coach"); }));
     if (path == "/users")
@@ -314,6 +335,54 @@ QList<GalleryEntry> homeGalleryEntries()
             return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
         });
     }, ScreenSettleMs);
+    out << entry(QStringLiteral("menu-admin-finances"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            const ModuleMenu m = modulesForRole(Role::Admin).at(3);
+            return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
+    out << entry(
+        QStringLiteral("tarifs-admin"),
+        [] { return overHome(QStringLiteral("Admin"), [] { return new TarifsListScreen(); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("tarif-form"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                TarifDto tarif;
+                tarif.id = 2;
+                tarif.nom = QStringLiteral("Carte 10 Yoga");
+                tarif.societeId = 1;
+                tarif.typeCoursId = 1;
+                tarif.prix = 110;
+                tarif.nombreCours = 10;
+                return new TarifFormScreen(tarif);
+            });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("subscription-plans"),
+        [] {
+            return overHome(QStringLiteral("SuperAdmin"), [] { return new SubscriptionPlansListScreen(); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("subscription-plan-form"),
+        [] {
+            return overHome(QStringLiteral("SuperAdmin"), [] {
+                SubscriptionPlanDto plan;
+                plan.id = 2;
+                plan.nom = QStringLiteral("Premium");
+                plan.description = QStringLiteral("Pour les studios qui grandissent");
+                plan.prixMensuel = 79.9;
+                plan.maxClients = 500;
+                plan.maxExerciseUsers = 200;
+                plan.maxCoachs = 20;
+                plan.maxSalles = 8;
+                return new SubscriptionPlanFormScreen(plan);
+            });
+        },
+        ScreenSettleMs);
     out << entry(QStringLiteral("settings"),
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),

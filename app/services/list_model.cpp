@@ -141,9 +141,16 @@ int ListModelBase::columnWidth(int column) const
 void ListModelBase::setSearchText(const QString &text)
 {
     search_ = text;
-    const QString needle = text.trimmed().toLower();
+    const QString needle = (searchTrimmed_ ? text.trimmed() : text).toLower();
     if (needle == needle_) return;
     needle_ = needle;
+    refilter();
+}
+
+void ListModelBase::setSearchTrimmed(bool trimmed)
+{
+    searchTrimmed_ = trimmed;
+    needle_ = (searchTrimmed_ ? search_.trimmed() : search_).toLower();
     refilter();
 }
 
@@ -314,6 +321,8 @@ QVariant ListModelBase::data(const QModelIndex &index, int role) const
         return column.kind == CellKind::Check ? cellValue(source, dc).toBool() : QVariant();
     case CellColorRole:
         return cellColor(source, dc);
+    case CellIconRole:
+        return column.kind == CellKind::Icon ? QVariant(cellIcon(source, dc)) : QVariant();
     case CellKindRole:
         return int(column.kind);
     case Qt::TextAlignmentRole:

@@ -29,6 +29,7 @@ enum class CellKind {
     Check,  // a check mark when the value is true, nothing otherwise
     Chip,   // the text in a small pill of the cell's colour
     Swatch, // a disc of the cell's colour before the text
+    Icon,   // the column's icon in the cell's colour; the text is its tooltip and export
 };
 
 // The part of a list model that does not know the record type: the states of
@@ -53,6 +54,7 @@ public:
         CellColorRole,                // QColor of a chip or swatch
         CellKindRole,                 // int(CellKind)
         RowTintRole,                  // QColor the row is tinted with, when the screen tints it
+        CellIconRole,                 // QString, the bundled icon's file name of an icon cell
     };
     struct ActionInfo
     {
@@ -104,6 +106,9 @@ public:
 
     // The search text as typed; the filter sees it trimmed and lower-cased.
     void setSearchText(const QString &text);
+    // Whether the filter sees the search text trimmed (the default) or with
+    // its spaces, for lists whose search looks for "12 " as typed.
+    void setSearchTrimmed(bool trimmed);
     QString searchText() const { return search_; }
     // Filters and sorts again (a screen's own filter changed).
     void refilter();
@@ -175,6 +180,7 @@ protected:
     virtual QVariant cellValue(int sourceRow, int dataColumn) const = 0;
     virtual QVariant sortKey(int sourceRow, int dataColumn) const = 0;
     virtual QColor cellColor(int sourceRow, int dataColumn) const = 0;
+    virtual QString cellIcon(int sourceRow, int dataColumn) const = 0;
     virtual std::optional<QColor> rowTint(int sourceRow) const = 0;
     virtual bool actionVisible(int sourceRow, int action) const = 0;
     virtual bool actionUsable(int sourceRow, int action) const = 0;
@@ -190,6 +196,7 @@ private:
     int sourceCount_ = 0;
     QString search_;
     QString needle_;
+    bool searchTrimmed_ = true;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     Descending descending_ = Descending::NegatedComparison;
@@ -221,8 +228,10 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         int width = 0;
         CellKind kind = CellKind::Text;
-        // The colour of a chip or swatch cell.
+        // The colour of a chip, swatch or icon cell.
         std::function<QColor(const Row &)> color;
+        // The bundled icon's file name ("check-circle") of an icon cell.
+        std::function<QString(const Row &)> icon;
     };
     struct Action
     {
@@ -255,8 +264,9 @@ public:
         setSpecs(std::move(specs), std::move(infos));
     }
     void setLoader(Loader loader) { loader_ = std::move(loader); }
-    // Which records the search keeps; `needle` is the search text trimmed and
-    // lower-cased, never empty (an empty search keeps every record).
+    // Which records the search keeps; `needle` is the search text trimmed
+    // (unless setSearchTrimmed(false)) and lower-cased, never empty (an empty
+    // search keeps every record).
     void setSearch(std::function<bool(const Row &, const QString &needle)> search)
     {
         search_ = std::move(search);
@@ -317,6 +327,10 @@ protected:
     QColor cellColor(int r, int c) const override
     {
         return cols_[c].color ? cols_[c].color(row(r)) : QColor();
+    }
+    QString cellIcon(int r, int c) const override
+    {
+        return cols_[c].icon ? cols_[c].icon(row(r)) : QString();
     }
     std::optional<QColor> rowTint(int r) const override { return tint_ ? tint_(row(r)) : std::nullopt; }
     bool actionVisible(int r, int a) const override { return !acts_[a].visible || acts_[a].visible(row(r)); }

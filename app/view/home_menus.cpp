@@ -1,5 +1,7 @@
 #include "view/home_menus.h"
 
+#include "view/admin/subscription_plans_list_screen.h"
+#include "view/billing/tarifs_list_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
 #include "view/people/coachs_list_screen.h"
@@ -76,11 +78,12 @@ ModuleMenu training()
 
 ModuleMenu finances()
 {
-    return {
-        QStringLiteral("Abonnements & finances"),
-        QStringLiteral("Abonnements, tarifs et factures"),
-        Icon::Euro,
-        {soon("Abonnements", Icon::Membership), soon("Tarifs", Icon::Euro), soon("Factures", Icon::Receipt)}};
+    return {QStringLiteral("Abonnements & finances"),
+            QStringLiteral("Abonnements, tarifs et factures"),
+            Icon::Euro,
+            {opens("Abonnements", Icon::Membership, [] { return new SubscriptionPlansListScreen(); }),
+             opens("Tarifs", Icon::Euro, [] { return new TarifsListScreen(); }),
+             soon("Factures", Icon::Receipt)}};
 }
 
 } // namespace

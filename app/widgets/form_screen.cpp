@@ -230,14 +230,18 @@ QLineEdit *FormScreen::newTextInput(const QString &label)
     return edit;
 }
 
-std::pair<QLineEdit *, QLineEdit *> FormScreen::addTextPair(const QString &firstKey,
-                                                            const QString &firstLabel,
-                                                            const QString &secondKey,
-                                                            const QString &secondLabel)
+std::pair<QLineEdit *, QLineEdit *>
+FormScreen::addTextPair(const QString &firstKey, const QString &firstLabel, const QString &secondKey,
+                        const QString &secondLabel, Rule firstRule, Rule secondRule)
 {
     QLineEdit *first = newTextInput(firstLabel);
     QLineEdit *second = newTextInput(secondLabel);
-    addPair(firstKey, firstLabel, first, secondKey, secondLabel, second);
+    const auto checkOf = [](QLineEdit *edit, Rule rule) -> std::function<QString()> {
+        if (!rule) return {};
+        return [edit, rule] { return rule(edit->text()); };
+    };
+    addPair(firstKey, firstLabel, first, secondKey, secondLabel, second, checkOf(first, std::move(firstRule)),
+            checkOf(second, std::move(secondRule)));
     nameFieldButtons(first);
     nameFieldButtons(second);
     return {first, second};

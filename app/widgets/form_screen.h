@@ -76,7 +76,8 @@ protected:
                       std::function<QString()> check = {});
     // Two text fields side by side in one row, made as addTextField makes them.
     std::pair<QLineEdit *, QLineEdit *> addTextPair(const QString &firstKey, const QString &firstLabel,
-                                                    const QString &secondKey, const QString &secondLabel);
+                                                    const QString &secondKey, const QString &secondLabel,
+                                                    Rule firstRule = {}, Rule secondRule = {});
     // Two fields side by side in one row (each with its label above); each
     // `check` gives its field's message.
     void addPair(const QString &firstKey, const QString &firstLabel, QWidget *first, const QString &secondKey,

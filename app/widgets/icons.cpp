@@ -22,6 +22,7 @@ constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
     {Icon::ArrowForward, "arrow-forward"},
     {Icon::ArrowUpward, "arrow-upward"},
     {Icon::Assignment, "assignment"},
+    {Icon::Block, "block"},
     {Icon::Bolt, "bolt"},
     {Icon::Business, "business"},
     {Icon::Calendar, "calendar"},

@@ -17,6 +17,7 @@ enum class Icon {
     ArrowForward,
     ArrowUpward,
     Assignment,
+    Block,
     Bolt,
     Business,
     Calendar,

@@ -152,11 +152,12 @@ protected:
     }
     // Two text fields side by side.
     template <recordform::LineValue A, recordform::LineValue B>
-    std::pair<QLineEdit *, QLineEdit *> bindPair(const QString &firstKey, const QString &firstLabel,
-                                                 A Record::*first, const QString &secondKey,
-                                                 const QString &secondLabel, B Record::*second)
+    std::pair<QLineEdit *, QLineEdit *>
+    bindPair(const QString &firstKey, const QString &firstLabel, A Record::*first, const QString &secondKey,
+             const QString &secondLabel, B Record::*second, Rule firstRule = {}, Rule secondRule = {})
     {
-        const auto pair = addTextPair(firstKey, firstLabel, secondKey, secondLabel);
+        const auto pair = addTextPair(firstKey, firstLabel, secondKey, secondLabel, std::move(firstRule),
+                                      std::move(secondRule));
         bind(pair.first, first);
         bind(pair.second, second);
         return pair;

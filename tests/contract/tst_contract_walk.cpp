@@ -913,6 +913,105 @@ private slots:
         AWAIT_OK(all, SocietesService().list());
         QVERIFY(!findFirst(all, [id](const SocieteDto &s) { return s.id == id; }));
     }
+
+    void priceScreenRoundTrip()
+    {
+        // What the price list and form send: a price of the administrator's
+        // company, changed, listed for the company and for the platform, then
+        // removed.
+        QVERIFY(signInAs(AdminEmail));
+        TarifDto draft;
+        draft.nom = QStringLiteral("Carte 5 « yoga »");
+        draft.societeId = lumiereId_;
+        draft.typeCoursId = yogaId_;
+        draft.prix = 12.5;
+        draft.nombreCours = 5;
+        AWAIT_OK(created, TarifsService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        QCOMPARE(created.nom, draft.nom);
+        QCOMPARE(created.prix, 12.5);
+        QCOMPARE(created.nombreCours, 5);
+        QCOMPARE(created.typeCoursLabel(), QStringLiteral("Yoga"));
+
+        TarifDto changed = created;
+        changed.nom = QStringLiteral("Carte 5");
+        changed.prix = 13.9;
+        AWAIT_OK(updated, TarifsService().update(id, changed));
+        QCOMPARE(updated.nom, QStringLiteral("Carte 5"));
+        QVERIFY(sameMoney(updated.prix, 13.9));
+        QCOMPARE(updated.nombreCours, 5);
+
+        AWAIT_OK(mine, TarifsService().list(lumiereId_));
+        const auto listed = findFirst(mine, [id](const TarifDto &t) { return t.id == id; });
+        QVERIFY(listed);
+        QVERIFY(sameMoney(listed->prix, 13.9));
+        QCOMPARE(listed->typeCoursLabel(), QStringLiteral("Yoga"));
+        for (const TarifDto &t : mine)
+            QCOMPARE(t.societeId, lumiereId_);
+
+        // The server's own words for a price the form would not send.
+        TarifDto negative = draft;
+        negative.prix = -1;
+        QCOMPARE(refusalOf(TarifsService().create(negative)),
+                 QStringLiteral("Exception: Champ « prix » : le prix doit être positif ou nul"));
+
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(all, TarifsService().list());
+        QVERIFY(findFirst(all, [id](const TarifDto &t) { return t.id == id; }));
+
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(removed, TarifsService().remove(id));
+        Q_UNUSED(removed);
+        QCOMPARE(refusalOf(TarifsService().remove(id)), QStringLiteral("Exception: Tarif non trouvé"));
+        AWAIT_OK(after, TarifsService().list(lumiereId_));
+        QVERIFY(!findFirst(after, [id](const TarifDto &t) { return t.id == id; }));
+    }
+
+    void subscriptionPlanScreensRoundTrip()
+    {
+        // What the plan list and form send, as the super-administrator: a plan
+        // with some limits left empty, changed and withdrawn, listed, removed.
+        QVERIFY(signInAs(SuperAdminEmail));
+        SubscriptionPlanDto draft;
+        draft.nom = QStringLiteral("Walk « Pro »");
+        draft.description = QStringLiteral("Pour le parcours");
+        draft.maxClients = 150;
+        draft.maxCoachs = 4;
+        draft.prixMensuel = 19.9;
+        AWAIT_OK(created, SubscriptionPlansService().create(draft));
+        QVERIFY(created.id > 0);
+        const int id = created.id;
+        QCOMPARE(created.nom, draft.nom);
+        QCOMPARE(shown(created.maxClients), QStringLiteral("150"));
+        QCOMPARE(shown(created.maxSalles), shown(std::optional<int>()));
+        QVERIFY(created.actif);
+        QVERIFY(created.prixMensuel && sameMoney(*created.prixMensuel, 19.9));
+
+        SubscriptionPlanDto changed = created;
+        changed.description.reset();
+        changed.maxSalles = 2;
+        changed.actif = false;
+        changed.prixMensuel = 30;
+        AWAIT_OK(updated, SubscriptionPlansService().update(id, changed));
+        QCOMPARE(shown(updated.description), shown(std::optional<QString>()));
+        QCOMPARE(shown(updated.maxSalles), QStringLiteral("2"));
+        QVERIFY(!updated.actif);
+        QVERIFY(updated.prixMensuel && sameMoney(*updated.prixMensuel, 30));
+
+        AWAIT_OK(plans, SubscriptionPlansService().list());
+        const auto listed = findFirst(plans, [id](const SubscriptionPlanDto &p) { return p.id == id; });
+        QVERIFY(listed);
+        QVERIFY(!listed->actif);
+        QCOMPARE(shown(listed->maxCoachs), QStringLiteral("4"));
+
+        AWAIT_OK(removed, SubscriptionPlansService().remove(id));
+        Q_UNUSED(removed);
+        QVERIFY(refusalOf(SubscriptionPlansService().remove(id))
+                    .startsWith(QStringLiteral("Exception: Suppression échouée (404): ")));
+        AWAIT_OK(after, SubscriptionPlansService().list());
+        QVERIFY(!findFirst(after, [id](const SubscriptionPlanDto &p) { return p.id == id; }));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestContractWalk)

@@ -189,6 +189,45 @@ private slots:
         QCOMPARE(m.names(), (QStringList{"banane", "cerise", "Datte"}));
     }
 
+    void aSearchMayKeepItsSpaces()
+    {
+        ItemModel m;
+        m.setRows({{"Datte sèche", 1, 1}, {"banane", 2, 2}});
+        m.setSearchText(QStringLiteral(" s"));
+        QCOMPARE(m.names(), (QStringList{"Datte sèche"}));
+        // Switched over with a text in place: the filter applies at once.
+        m.setSearchTrimmed(false);
+        QCOMPARE(m.names(), (QStringList{"Datte sèche"}));
+        m.setSearchText(QStringLiteral(" b"));
+        QCOMPARE(m.names(), QStringList{});
+        m.setSearchTrimmed(true);
+        QCOMPARE(m.names(), (QStringList{"banane"}));
+    }
+
+    void iconCellsGiveTheirIconAndColour()
+    {
+        ListModel<Item> m;
+        m.setColumns({{.title = QStringLiteral("État"),
+                       .text =
+                           [](const Item &i) {
+                               return i.id > 0 ? QStringLiteral("Actif") : QStringLiteral("Inactif");
+                           },
+                       .kind = CellKind::Icon,
+                       .color = [](const Item &i) { return i.id > 0 ? QColor(Qt::green) : QColor(Qt::red); },
+                       .icon =
+                           [](const Item &i) {
+                               return i.id > 0 ? QStringLiteral("check-circle") : QStringLiteral("block");
+                           }},
+                      {.title = QStringLiteral("Nom"), .text = [](const Item &i) { return i.name; }}});
+        m.setRows({{"a", 1, 1}, {"b", 1, -1}});
+        QCOMPARE(m.index(1, 0).data(ListModelBase::CellIconRole).toString(), QStringLiteral("block"));
+        QCOMPARE(m.index(1, 0).data(ListModelBase::CellColorRole).value<QColor>(), QColor(Qt::red));
+        // The text is what the cell says to a screen reader, a tooltip and an export.
+        QCOMPARE(m.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Actif"));
+        QCOMPARE(m.exportText(1, 0), QStringLiteral("Inactif"));
+        QVERIFY(!m.index(0, 1).data(ListModelBase::CellIconRole).isValid());
+    }
+
     void statesOfALoad()
     {
         TestEnv env;
