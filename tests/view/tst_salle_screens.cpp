@@ -371,6 +371,19 @@ private slots:
         QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Salle supprimée")});
         QCOMPARE(f.env.server->targets().first(), QByteArray("DELETE /salles/4"));
         QTRY_VERIFY(f.env.server->targets().contains("GET /salles?societeId=1"));
+        f.waitForRows();
+
+        // A refused removal says why and leaves the rows as they were.
+        f.studio.deleteStatus = 409;
+        f.env.server->clearRequests();
+        f.clickAction(0, "delete");
+        QTRY_VERIFY((ok = f.stack.findChild<QPushButton *>(QStringLiteral("confirmDialog.confirm"))));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_COMPARE(f.notices().size(), 2);
+        QCOMPARE(f.notices().last(), QStringLiteral("Suppression échouée (409)"));
+        QCOMPARE(f.env.server->targets(), QList<QByteArray>{"DELETE /salles/3"});
+        QCOMPARE(f.model()->state(), ListModelBase::State::Rows);
+        QCOMPARE(f.names().size(), 3);
     }
 
     void aRowOpensItsFormAndTheListReloadsWhenItCloses()

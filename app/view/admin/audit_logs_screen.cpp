@@ -225,7 +225,8 @@ void AuditLogsScreen::syncFilterBar()
 QCoro::Task<> AuditLogsScreen::openUserSearch()
 {
     if (usersLoading_) co_return;
-    const std::optional<std::optional<int>> chosen = co_await chooseAuditUser(this, users_, filter_);
+    QCoro::Task<std::optional<std::optional<int>>> choosing = chooseAuditUser(this, users_, filter_);
+    const std::optional<std::optional<int>> chosen = co_await std::move(choosing);
     if (chosen) setFilter(*chosen);
 }
 

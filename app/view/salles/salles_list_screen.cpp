@@ -112,7 +112,10 @@ QCoro::Task<> SallesListScreen::confirmRemove(SalleDto salle)
 {
     if (!salle.id) co_return;
     const int id = *salle.id;
-    co_await confirmRemoval(
+    // Started outside the co_await: GCC 12 destroys the temporaries of its
+    // operand twice, here the function made of the lambda.
+    QCoro::Task<> removal = confirmRemoval(
         QStringLiteral("Supprimer"), QStringLiteral("Supprimer la salle \"%1\" ?").arg(salle.nom),
         [id]() -> QCoro::Task<> { co_await SallesService().remove(id); }, QStringLiteral("Salle supprimée"));
+    co_await std::move(removal);
 }
