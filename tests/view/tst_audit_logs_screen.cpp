@@ -48,6 +48,7 @@ struct Log
     std::optional<int> limit = 50;
     int status = 200;
     int usersStatus = 200;
+    QByteArray users = Users;
     QByteArray items = Entries;
     int firstDelayMs = 0;
     int served = 0;
@@ -56,7 +57,7 @@ struct Log
     {
         const QByteArray path = r.target.split('?').first();
         if (path == "/users")
-            return usersStatus == 200 ? FakeResponse::json(200, Users)
+            return usersStatus == 200 ? FakeResponse::json(200, users)
                                       : FakeResponse::json(usersStatus, "{}");
         if (path == "/audit-logs") {
             if (status != 200) return FakeResponse::json(status, R"({"message":"non"})");
@@ -453,12 +454,23 @@ private slots:
 
     void theUserListIsHeldWhileItLoadsAndStaysShort()
     {
-        Fixture f;
+        Fixture f([](Log &log) {
+            QByteArrayList many;
+            for (int i = 1; i <= 60; ++i)
+                many << QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"nom":"N)" +
+                            QByteArray::number(i) + R"(","email":"u@x.be","typeuser":"Client"})";
+            log.users = '[' + many.join(',') + ']';
+        });
         QVERIFY(!f.userChoice()->isEnabled());
         QVERIFY(!f.button("searchUser")->isEnabled());
         f.waitForUsers();
-        QCOMPARE(f.userChoice()->popupMaxHeight(), 350);
+        QCOMPARE(f.userChoice()->count(), 61);
         QCOMPARE(f.userChoice()->accessibleName(), QStringLiteral("Filtrer par utilisateur"));
+        f.userChoice()->showPopup();
+        QWidget *popup = f.userChoice()->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(popup->height() <= 350, qPrintable(QString::number(popup->height())));
+        f.userChoice()->hidePopup();
     }
 };
 
