@@ -10,6 +10,8 @@
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarif_form_screen.h"
 #include "view/billing/tarifs_list_screen.h"
+#include "view/admin/audit_entry_row.h"
+#include "view/admin/audit_logs_screen.h"
 #include "view/cours/typecours_form_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_screen.h"
@@ -19,6 +21,8 @@
 #include "view/people/user_form_screen.h"
 #include "view/people/users_list_screen.h"
 #include "view/people/members_screen.h"
+#include "view/salles/salle_form_screen.h"
+#include "view/salles/salles_list_screen.h"
 #include "view/societes/societe_form_screen.h"
 #include "view/societes/societes_list_screen.h"
 #include "view/screens.h"
@@ -27,6 +31,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
@@ -64,6 +69,40 @@ QByteArray person(int i, const char *role)
         .arg(100 + i)
         .arg(QLatin1String(role))
         .toUtf8();
+}
+
+// The rooms of the first studio, one without capacity, one without colours.
+QByteArray rooms()
+{
+    return R"([{"id":1,"nom":"Salle Soleil","societeId":1,"capacite":20,"backcolor":"#FFE082",)"
+           R"("fontcolor":"#3E2723"},{"id":2,"nom":"Salle Lune","societeId":1,"capacite":12,)"
+           R"("backcolor":"#B3E5FC","fontcolor":"#01579B"},{"id":3,"nom":"Studio vélo","societeId":1,)"
+           R"("capacite":16},{"id":4,"nom":"Atelier mobilité","societeId":1},)"
+           R"({"id":5,"nom":"Grande salle","societeId":2,"capacite":40}])";
+}
+
+// A page of the activity log with one entry of each kind.
+QByteArray auditPage()
+{
+    return R"({"total":137,"page":1,"limit":50,"items":[)"
+           R"({"actorUserId":101,"action":"UPDATE","entity":"cours","entityId":42,)"
+           R"("createdAt":"2026-12-14T09:12:00Z","requestMethod":"PUT","requestPath":"/cours/42",)"
+           R"("statusCode":200,"ipAddress":"192.168.1.24","changes":{"nom":{"from":"Yoga","to":"Yoga doux"},)"
+           R"("nbrePlace":{"from":12,"to":14},"salleId":{"from":null,"to":{"id":2,"nom":"Salle Lune"}}}},)"
+           R"({"actorEmail":"camille.laurent@studio.fr","actorRole":"Admin",)"
+           R"("actor":{"nom":"Laurent","prenom":"Camille"},"action":"CREATE","entity":"salles","entityId":5,)"
+           R"("createdAt":"2026-12-14T08:47:00Z","requestMethod":"POST","requestPath":"/salles","statusCode":201},)"
+           R"({"actorEmail":"membre103@studio.fr","actorRole":"Client","action":"LOGIN","entity":"auth",)"
+           R"("createdAt":"2026-12-14T08:30:00Z","requestMethod":"POST","requestPath":"/auth/login",)"
+           R"("statusCode":200},{"actorUserId":104,"action":"DELETE","entity":"tarifs","entityId":"7",)"
+           R"("createdAt":"2026-12-13T18:02:00Z","requestMethod":"DELETE","requestPath":"/tarifs/7",)"
+           R"("statusCode":204},{"action":"LOGIN_FAILED","entity":"auth","actorEmail":"inconnu@example.com",)"
+           R"("createdAt":"2026-12-13T17:55:00Z","requestMethod":"POST","requestPath":"/auth/login",)"
+           R"("statusCode":401,"ipAddress":"203.0.113.9"},{"actorUserId":12,"action":"FAILED_REQUEST",)"
+           R"("entity":"cours","entityId":9,"createdAt":"2026-12-13T16:20:00Z","requestMethod":"POST",)"
+           R"("requestPath":"/cours/9/validate-attendance","statusCode":409},{"actorUserId":101,)"
+           R"("action":"READ","entity":"invoices","createdAt":"2026-12-13T15:00:00Z","requestMethod":"GET",)"
+           R"("requestPath":"/invoices","statusCode":200}]})";
 }
 
 // A studio of 48 members and 5 coaches, 7 courses today, 23 invoices, 11 credit
@@ -138,6 +177,8 @@ FakeResponse studio(const RecordedRequest &r)
                                       return QByteArray(
                                           R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
                                   }));
+    if (path == "/salles") return FakeResponse::json(200, rooms());
+    if (path == "/audit-logs") return FakeResponse::json(200, auditPage());
     return FakeResponse::json(404, R"({"message":"Introuvable"})");
 }
 
@@ -215,6 +256,27 @@ SocieteDto sampleSociete()
     s.buttoncolor = QStringLiteral("#E91E63");
     s.nombremaxclient = 200;
     s.nbremaxcoach = 10;
+    return s;
+}
+
+// A room with its hours, colours and manager.
+SalleDto sampleSalle()
+{
+    SalleDto s;
+    s.id = 1;
+    s.nom = QStringLiteral("Salle Soleil");
+    s.societeId = 1;
+    s.capacite = 20;
+    s.adresse = QStringLiteral("4 place Bellecour");
+    s.codePostal = QStringLiteral("69002");
+    s.localite = QStringLiteral("Lyon");
+    s.pays = QStringLiteral("France");
+    s.backcolor = QStringLiteral("#FFE082");
+    s.fontcolor = QStringLiteral("#3E2723");
+    s.ouvertureLundi = s.ouvertureMardi = s.ouvertureMercredi = s.ouvertureJeudi = QStringLiteral("07:00-21:00");
+    s.ouvertureVendredi = QStringLiteral("07:00-20:00");
+    s.ouvertureSamedi = QStringLiteral("09:00-13:00");
+    s.responsableId = 104;
     return s;
 }
 
@@ -383,6 +445,45 @@ QList<GalleryEntry> homeGalleryEntries()
             });
         },
         ScreenSettleMs);
+    out << entry(QStringLiteral("salles-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new SallesListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("salles-superadmin"),
+                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new SallesListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("salle-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new SalleFormScreen(sampleSalle()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("salle-form-new-superadmin"), [] {
+        return overHome(QStringLiteral("SuperAdmin"), [] { return new SalleFormScreen(); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("audit-logs"), [] {
+        auto *app = static_cast<MainApp *>(
+            overHome(QStringLiteral("SuperAdmin"), [] { return new AuditLogsScreen(); }));
+        // The first entries opened on what they changed.
+        if (auto *screen = qobject_cast<AuditLogsScreen *>(app->navigation()->top())) {
+            QElapsedTimer clock;
+            clock.start();
+            while (screen->rows().size() < 2 && clock.elapsed() < 3000)
+                QTest::qWait(10);
+            for (int i = 0; i < std::min<qsizetype>(2, screen->rows().size()); ++i)
+                screen->rows().at(i)->setExpanded(true);
+        }
+        return app;
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("audit-user-dialog"), [] {
+        auto *app = static_cast<MainApp *>(
+            overHome(QStringLiteral("SuperAdmin"), [] { return new AuditLogsScreen(); }));
+        if (auto *screen = qobject_cast<AuditLogsScreen *>(app->navigation()->top())) {
+            auto *search = screen->findChild<QPushButton *>(QStringLiteral("auditLogs.searchUser"));
+            QElapsedTimer clock;
+            clock.start();
+            while (search && !search->isEnabled() && clock.elapsed() < 3000)
+                QTest::qWait(10);
+            if (search) search->click();
+        }
+        return app;
+    }, ScreenSettleMs);
     out << entry(QStringLiteral("settings"),
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),

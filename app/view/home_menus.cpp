@@ -1,5 +1,6 @@
 #include "view/home_menus.h"
 
+#include "view/admin/audit_logs_screen.h"
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarifs_list_screen.h"
 #include "view/cours/typecours_list_screen.h"
@@ -7,6 +8,7 @@
 #include "view/people/coachs_list_screen.h"
 #include "view/people/members_screen.h"
 #include "view/people/users_list_screen.h"
+#include "view/salles/salles_list_screen.h"
 #include "view/screens.h"
 #include "view/societes/societe_form_screen.h"
 #include "view/societes/societes_list_screen.h"
@@ -49,7 +51,7 @@ ModuleMenu centre(bool withCoachs)
         QStringLiteral("Gestion du centre"), QStringLiteral("Membres, coachs et salles"), Icon::Groups, {}};
     m.entries.push_back(opens("Membres", Icon::Groups, [] { return new MembersScreen(); }));
     if (withCoachs) m.entries.push_back(opens("Coachs", Icon::Sports, [] { return new CoachsListScreen(); }));
-    m.entries.push_back(soon("Salles", Icon::Room));
+    m.entries.push_back(opens("Salles", Icon::Room, [] { return new SallesListScreen(); }));
     return m;
 }
 
@@ -100,7 +102,8 @@ std::vector<ModuleMenu> modulesForRole(Role role)
                  Icon::Business,
                  {opens("Sociétés", Icon::Business, [] { return new SocietesListScreen(); }),
                   opens("Utilisateurs", Icon::Groups, [] { return new UsersListScreen(); }),
-                  soon("Journal d’activité", Icon::History), settingsEntry()}}};
+                  opens("Journal d’activité", Icon::History, [] { return new AuditLogsScreen(); }),
+                  settingsEntry()}}};
     if (role == Role::Admin)
         return {centre(true),
                 planning(true),

@@ -19,6 +19,21 @@ ChoiceList::ChoiceList(const QString &objectName, QWidget *parent) : QComboBox(p
     connect(this, &QComboBox::activated, this, [this] { emit valueChosen(value()); });
 }
 
+void ChoiceList::showPopup()
+{
+    QComboBox::showPopup();
+    if (popupMaxHeight_ <= 0) return;
+    // The style sizes the popup to its rows (up to maxVisibleItems); a long
+    // list of users would still reach the bottom of the screen.
+    QWidget *popup = view()->window();
+    if (popup->height() <= popupMaxHeight_) return;
+    // A list opened upwards keeps its bottom edge against the field.
+    const bool above = popup->geometry().center().y() < mapToGlobal(rect().center()).y();
+    const QRect was = popup->geometry();
+    popup->resize(was.width(), popupMaxHeight_);
+    if (above) popup->move(was.left(), was.bottom() + 1 - popupMaxHeight_);
+}
+
 void ChoiceList::setChoices(const QList<Choice> &choices)
 {
     const QVariant keep = value();

@@ -31,6 +31,12 @@ public:
     bool hasValue() const { return value().isValid(); }
     // Selects the entry with this value; an unknown or invalid value selects none.
     void setValue(const QVariant &value);
+    // The open list is at most this many pixels tall (it scrolls beyond);
+    // 0 leaves the style's height.
+    void setPopupMaxHeight(int pixels) { popupMaxHeight_ = pixels; }
+    int popupMaxHeight() const { return popupMaxHeight_; }
+
+    void showPopup() override;
 
 signals:
     // Any change of the chosen value, by the user or by the program.
@@ -46,4 +52,5 @@ private:
     QString noneLabel_;
     QVariant last_;
     bool rebuilding_ = false;
+    int popupMaxHeight_ = 0;
 };

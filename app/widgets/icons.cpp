@@ -15,8 +15,9 @@ struct Named
 };
 
 // In the enum's order: name() indexes it.
-constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
+constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Add, "add"},
+    {Icon::AddCircle, "add-circle"},
     {Icon::ArrowBack, "arrow-back"},
     {Icon::ArrowDownward, "arrow-downward"},
     {Icon::ArrowForward, "arrow-forward"},
@@ -62,6 +63,7 @@ constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
     {Icon::Info, "info"},
     {Icon::LinkOff, "link-off"},
     {Icon::Lock, "lock"},
+    {Icon::Login, "login"},
     {Icon::Logout, "logout"},
     {Icon::Mail, "mail"},
     {Icon::Membership, "membership"},
@@ -85,6 +87,7 @@ constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
     {Icon::Swap, "swap"},
     {Icon::Ticket, "ticket"},
     {Icon::Update, "update"},
+    {Icon::Warning, "warning"},
 }};
 
 constexpr bool inEnumOrder()

@@ -12,6 +12,7 @@
 // icon does not compile, where a misspelt name used to draw nothing.
 enum class Icon {
     Add,
+    AddCircle,
     ArrowBack,
     ArrowDownward,
     ArrowForward,
@@ -57,6 +58,7 @@ enum class Icon {
     Info,
     LinkOff,
     Lock,
+    Login,
     Logout,
     Mail,
     Membership,
@@ -80,6 +82,7 @@ enum class Icon {
     Swap,
     Ticket,
     Update,
+    Warning,
 };
 
 namespace icons {

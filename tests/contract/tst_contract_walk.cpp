@@ -745,6 +745,7 @@ private slots:
         const QString path = QStringLiteral("/cours/%1/validate-attendance").arg(courseId_);
         for (int n = 1;; ++n) {
             AWAIT_OK(coachPage, AuditLogsService().page(n, coachId_));
+            QCOMPARE(coachPage.page, n);
             for (const AuditEntry &e : coachPage.entries) {
                 QCOMPARE(shown(e.actorUserId), shown(coachId_));
                 if (e.requestPath == path) validations.push_back(e);
@@ -869,6 +870,67 @@ private slots:
         QVERIFY(signInAs(SuperAdminEmail));
         AWAIT_OK(removed, UsersService().remove(id));
         Q_UNUSED(removed);
+    }
+
+    void roomScreensRoundTrip()
+    {
+        // What the room list and form send: a creation with opening hours,
+        // colours and a manager, an update, the list by company (with and
+        // without its filter), and the removal.
+        QVERIFY(signInAs(AdminEmail));
+        SalleDto draft;
+        draft.nom = QStringLiteral("Salle « Parcours »");
+        draft.societeId = lumiereId_;
+        draft.capacite = 14;
+        draft.ouvertureLundi = QStringLiteral("08:00-18:00");
+        draft.ouvertureSamedi = QStringLiteral("09:00-12:00");
+        draft.backcolor = QStringLiteral("#1E88F5");
+        draft.fontcolor = QStringLiteral("#FFFFFF");
+        draft.responsableId = coachId_;
+        draft.localite = QStringLiteral("Bruxelles");
+        AWAIT_OK(created, SallesService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        QCOMPARE(created.nom, draft.nom);
+        QCOMPARE(created.societeId, lumiereId_);
+        QCOMPARE(shown(created.capacite), shown(14));
+        QCOMPARE(shown(created.ouvertureLundi), shown(QStringLiteral("08:00-18:00")));
+        QCOMPARE(shown(created.ouvertureSamedi), shown(QStringLiteral("09:00-12:00")));
+        QVERIFY(!created.ouvertureMardi && !created.ouvertureDimanche);
+        QCOMPARE(shown(created.backcolor), shown(QStringLiteral("#1E88F5")));
+        QCOMPARE(shown(created.fontcolor), shown(QStringLiteral("#FFFFFF")));
+        QCOMPARE(shown(created.responsableId), shown(coachId_));
+
+        // As the form sends an edited room: every field, capacity 0 when none was known.
+        SalleDto changed = created;
+        changed.capacite = 0;
+        changed.ouvertureSamedi.reset();
+        changed.ouvertureDimanche = QStringLiteral("fermé");
+        changed.backcolor = QStringLiteral("#FFE082");
+        AWAIT_OK(updated, SallesService().update(id, changed));
+        QCOMPARE(shown(updated.capacite), shown(0));
+        QVERIFY(!updated.ouvertureSamedi);
+        QCOMPARE(shown(updated.ouvertureDimanche), shown(QStringLiteral("fermé")));
+        QCOMPARE(shown(updated.backcolor), shown(QStringLiteral("#FFE082")));
+        AWAIT_OK(again, SallesService().getById(id));
+        QCOMPARE(shown(again.ouvertureLundi), shown(QStringLiteral("08:00-18:00")));
+        QCOMPARE(shown(again.ouvertureDimanche), shown(QStringLiteral("fermé")));
+
+        AWAIT_OK(listed, SallesService().list(lumiereId_));
+        QVERIFY(findFirst(listed, [id](const SalleDto &s) { return s.id == id; }));
+        for (const SalleDto &s : listed)
+            QCOMPARE(s.societeId, lumiereId_);
+        AWAIT_OK(byCompany, SallesService().listBySociete(lumiereId_));
+        QCOMPARE(byCompany.size(), listed.size());
+        AWAIT_OK(everyRoom, SallesService().list());
+        QVERIFY(findFirst(everyRoom, [id](const SalleDto &s) { return s.id == id; }));
+
+        AWAIT_OK(removed, SallesService().remove(id));
+        Q_UNUSED(removed);
+        QCOMPARE(refusalOf(SallesService().getById(id)), QStringLiteral("Exception: Salle non trouvée"));
+        QCOMPARE(refusalOf(SallesService().remove(id)), QStringLiteral("Exception: Salle non trouvée"));
+        AWAIT_OK(after, SallesService().list(lumiereId_));
+        QVERIFY(!findFirst(after, [id](const SalleDto &s) { return s.id == id; }));
     }
 
     void companyScreensRoundTrip()
