@@ -344,6 +344,24 @@ private Q_SLOTS:
         QCOMPARE(srv.put(QStringLiteral("/users/%1").arg(elsewhere), admin, change).status, 403);
     }
 
+    // What finding an address opens lasts an hour.
+    void anOldLookupOpensNoLink()
+    {
+        const Fixture &f = srv.fx();
+        const QString email = freshEmail("trouve-jadis");
+        const qint64 member = srv.addUser(email, QStringLiteral("Client"), {f.societeB});
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const Reply found = srv.get(
+            QStringLiteral("/users?email=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(email))),
+            admin);
+        QCOMPARE(found.json.size(), size_t(1));
+        srv.db().run(QStringLiteral("UPDATE member_lookups SET found_at = found_at - 3601 WHERE user_id = ?"),
+                     {member});
+        QCOMPARE(srv.post(QStringLiteral("/users/%1/societes/%2").arg(member).arg(f.societeA), admin).status,
+                 404);
+        QVERIFY(!linked(member, f.societeA));
+    }
+
     // A staff account elsewhere is never found by its address, so never opened to a link.
     void staffElsewhereIsNotLinkedByAddress()
     {
