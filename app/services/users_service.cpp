@@ -114,6 +114,15 @@ QCoro::Task<std::vector<UserDto>> UsersService::findByEmail(const QString &email
                             QString::fromLatin1(QUrl::toPercentEncoding(email.trimmed().toLower())));
 }
 
+QCoro::Task<UserDto> UsersService::accountByEmail(const QString &email)
+{
+    const QString wanted = email.trimmed();
+    const std::vector<UserDto> found = co_await findByEmail(wanted);
+    for (const UserDto &u : found)
+        if (u.id && u.email.compare(wanted, Qt::CaseInsensitive) == 0) co_return u;
+    throw ServiceError(UserNotFound);
+}
+
 QCoro::Task<std::vector<UserDto>> UsersService::listCoaches()
 {
     return getList<UserDto>(QStringLiteral("/users?typeuser=Coach"));
@@ -129,13 +138,42 @@ QCoro::Task<UserDto> UsersService::getById(int id)
     return getRecord<UserDto>(userPath(id), Refusal::read(UserNotFound));
 }
 
-QCoro::Task<UserDto> UsersService::create(UserDto user, std::optional<int> societeId)
+QCoro::Task<UserDto> UsersService::create(UserDto user)
 {
-    Json body = user.toJson(/*includePassword=*/true);
-    if (societeId) body["societeId"] = *societeId;
-    const ApiResponse r = co_await api().post(QStringLiteral("/users"), json::dump(body));
+    const ApiResponse r =
+        co_await api().post(QStringLiteral("/users"), json::dump(user.toJson(/*includePassword=*/true)));
     expectOk(r, {201}, Refusal::create());
     co_return readOne<UserDto>(r);
+}
+
+QCoro::Task<NewMember> UsersService::createMember(UserDto user, std::optional<int> societeId)
+{
+    const ApiResponse r =
+        co_await api().post(QStringLiteral("/users"), json::dump(user.toJson(/*includePassword=*/true)));
+    NewMember out;
+    if (r.status == 409 && societeId) {
+        // The address is taken: by a member's account the caller may link, or by an
+        // account he does not get to see, which leaves the server's refusal.
+        std::optional<UserDto> account;
+        try {
+            account = co_await accountByEmail(user.email);
+        } catch (const std::exception &) {
+            // Nothing to offer: the server's refusal below says why.
+        }
+        if (account) {
+            out.existing = std::move(account);
+            co_return out;
+        }
+    }
+    expectOk(r, {201}, Refusal::create());
+    out.created = readOne<UserDto>(r);
+    if (!societeId || !out.created->id) co_return out;
+    try {
+        co_await linkSociete(*societeId, *out.created->id);
+    } catch (const std::exception &e) {
+        out.linkFailure = noticeText(e);
+    }
+    co_return out;
 }
 
 QCoro::Task<UserDto> UsersService::update(int id, UserDto user)

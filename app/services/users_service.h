@@ -31,6 +31,18 @@ struct UserDto
     Json toJson(bool includePassword = false) const;
 };
 
+// What adding a new member to a company gave.
+struct NewMember
+{
+    // The account made; none when the address already opens one.
+    std::optional<UserDto> created;
+    // Why the company refused the account made (its notice text); empty once linked.
+    QString linkFailure;
+    // The account the address already opens, as the caller may find it: nothing was
+    // created or changed, and it is not linked yet.
+    std::optional<UserDto> existing;
+};
+
 class UsersService : public RestResource
 {
 public:
@@ -41,12 +53,19 @@ public:
     // The account of one exact e-mail address (at most one; letter case does not matter).
     // Staff who add people also find a member's account of another company, by name only.
     QCoro::Task<std::vector<UserDto>> findByEmail(const QString &email);
+    // The account whose e-mail is `email` (trimmed, letter case aside), found as above:
+    // how every screen that adds someone by address finds him. Fails with
+    // "Utilisateur non trouvé" when there is none.
+    QCoro::Task<UserDto> accountByEmail(const QString &email);
     QCoro::Task<std::vector<UserDto>> listCoaches();
     QCoro::Task<std::vector<UserDto>> listCoachesBySociete(int societeId);
     QCoro::Task<UserDto> getById(int id);
-    // With a company, the new account joins it in the same write (and a member who already
-    // has an account elsewhere is linked to it), so that nothing is left half-made.
-    QCoro::Task<UserDto> create(UserDto user, std::optional<int> societeId = std::nullopt);
+    QCoro::Task<UserDto> create(UserDto user);
+    // A new member: `create`, then, with a company, `linkSociete` to it. When the address
+    // is refused because it opens an account already, that account is looked up instead
+    // and given back unchanged, for the caller to offer linking it. A failed creation
+    // fails; a failed link is told in the result (the account exists by then).
+    QCoro::Task<NewMember> createMember(UserDto user, std::optional<int> societeId);
     QCoro::Task<UserDto> update(int id, UserDto user);
     // An update that also sets the password the record carries (a form where
     // the user typed a new one); `update` itself never sends a password.

@@ -300,6 +300,16 @@ CREATE TABLE login_failures (
 CREATE INDEX login_failures_key ON login_failures (kind, login_key, failed_at);
 CREATE INDEX login_failures_time ON login_failures (failed_at)
 )SQL"},
+    // A member's account of another company that a staff member found by its exact
+    // address: what lets him link that account to his company, for a while.
+    {7, "comptes trouvés par adresse", R"SQL(
+CREATE TABLE member_lookups (
+  actor_id {REF} NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  user_id {REF} NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  found_at {REF} NOT NULL,
+  PRIMARY KEY (actor_id, user_id)
+)
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)

@@ -12,6 +12,8 @@
 #include "core/json_writer.h"
 #include "core/passwords.h"
 
+#include <QDateTime>
+
 namespace kelumo::server {
 
 const TableDef &usersTable()
@@ -187,31 +189,33 @@ void link(Database &db, qint64 userId, qint64 societeId, Role role)
            {userId, societeId});
 }
 
-// A member's account is one for the whole platform: staff adding to their company a
-// member who already has an account (another club's member, say) link that account,
-// and it stays as its owner keeps it. Any other account with the e-mail is a conflict
-// worded alike whatever company it belongs to. Returns the company linked.
-qint64 linkExistingMember(Database &db, Access &access, const Row &user, Role wanted,
-                          std::optional<qint64> societeId)
+// How long a member's account found by its address may be linked by the one who found it.
+constexpr qint64 kLookupSeconds = 60 * 60;
+
+qint64 nowSeconds()
 {
-    if (wanted != Role::Client || roleFromText(textOf(user, "typeuser")) != Role::Client)
-        conflict(kEmailTaken);
-    if (!societeId) {
-        // Without a company named, the only one where the caller manages people.
-        QList<qint64> managed;
-        if (!access.isSuper())
-            for (const qint64 s : access.companies())
-                if (access.can(s, Perm::ManageUsers)) managed << s;
-        if (managed.size() != 1)
-            conflict(QStringLiteral("Ce membre a déjà un compte : indiquez la société à laquelle le lier"));
-        societeId = managed.first();
-    }
-    const qint64 id = intOf(user, "id");
-    if (db.one(QStringLiteral("SELECT 1 AS x FROM user_societes WHERE user_id = ? AND societe_id = ?"),
-               {id, *societeId}))
-        conflict(kEmailTaken);
-    link(db, id, *societeId, Role::Client);
-    return *societeId;
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+// Staff who found a member's account of another company by its exact address may link it
+// to one of their companies: knowing the address is what opens that account to them, and
+// an id alone never does.
+void noteLookup(Database &db, qint64 actorId, qint64 userId)
+{
+    db.run(QStringLiteral("DELETE FROM member_lookups WHERE found_at < ?"), {nowSeconds() - kLookupSeconds});
+    db.run(QStringLiteral("INSERT INTO member_lookups (actor_id, user_id, found_at) VALUES (?, ?, ?) "
+                          "ON CONFLICT (actor_id, user_id) DO UPDATE SET found_at = excluded.found_at"),
+           {actorId, userId, nowSeconds()});
+}
+
+bool foundByAddress(Database &db, const Actor &actor, const Row &user)
+{
+    if (!actor.isStaff() || roleFromText(textOf(user, "typeuser")) != Role::Client) return false;
+    return db
+        .one(QStringLiteral("SELECT 1 AS x FROM member_lookups WHERE actor_id = ? AND user_id = ? AND "
+                            "found_at >= ?"),
+             {actor.id, intOf(user, "id"), nowSeconds() - kLookupSeconds})
+        .has_value();
 }
 
 // The account of one exact e-mail address. Whoever may reach it reads it as usual. Staff
@@ -235,6 +239,7 @@ Json findByEmail(Database &db, Access &access, const QString &typed)
     for (const qint64 societe : access.companies())
         addsPeople = addsPeople || access.can(societe, Perm::ManageUsers);
     if (!addsPeople) return out;
+    noteLookup(db, access.actor().id, intOf(user, "id"));
     Json named = userNameJson(user);
     named["email"] = utf8(email);
     out.push_back(named);
@@ -350,18 +355,10 @@ Response createUser(Database &db, Request &req)
     if (!withoutPassword) checkPassword(password);
     const QString hash = withoutPassword ? kNoPassword : hashPassword(password);
     Transaction tx(db);
-    if (const auto existing = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})) {
-        const qint64 id = intOf(*existing, "id");
-        const Row user = loadUser(db, id);
-        const qint64 company = linkExistingMember(db, access, user, role, societeId);
-        tx.commit();
-        noteAudit(req, QStringLiteral("UPDATE"), T.entity, id,
-                  Json{{"societes", Json{{"from", nullptr}, {"to", company}}}});
-        // The caller learns the name of the person he typed the e-mail of, nothing more.
-        Json out = userNameJson(user);
-        out["email"] = utf8(email);
-        return created(out);
-    }
+    // A creation creates: an address that opens an account already is refused, whatever
+    // the account and wherever it belongs, so that nothing typed for it is taken for saved.
+    // A member's account is linked to a company by its own request, once found by address.
+    if (db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})) conflict(kEmailTaken);
     const qint64 id =
         db.insert(QStringLiteral("INSERT INTO users (nom, email, typeuser, password_hash, created_by, "
                                  "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
@@ -521,7 +518,7 @@ Response changeLink(Database &db, Request &req, bool add)
     if (!db.one(QStringLiteral("SELECT id FROM societes WHERE id = ?"), {societeId}) ||
         !access.memberOf(societeId))
         notFound(kLinkNotFound);
-    if (!visible(db, actor, user)) notFound(kLinkNotFound);
+    if (!visible(db, actor, user) && !(add && foundByAddress(db, actor, user))) notFound(kLinkNotFound);
     access.require(societeId, Perm::ManageUsers);
     const auto role = roleFromText(textOf(user, "typeuser"));
     if (!actor.isSuper() && (!role || *role == Role::SuperAdmin)) forbidden();

@@ -31,10 +31,10 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
-#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #ifndef KELUMO_SERVER_BINARY
 #define KELUMO_SERVER_BINARY ""
@@ -259,7 +260,7 @@ class TestContractWalk : public QObject
     std::map<QString, JwtClaims> claims_;
 
     // What the walk makes and finds, step after step.
-    int lumiereId_ = 0;
+    int lumiereId_ = 0, horizonId_ = 0;
     int memberId_ = 0, otherMemberId_ = 0, coachId_ = 0;
     int salleId_ = 0, yogaId_ = 0;
     std::optional<TarifDto> cardOfTen_;
@@ -270,13 +271,14 @@ class TestContractWalk : public QObject
 
     // Signs in through the client's AuthService the first time, then puts the
     // token it got back in the store.
-    bool signInAs(const QString &email)
+    bool signInAs(const QString &email, const QString &password = {})
     {
         if (const auto it = tokens_.find(email); it != tokens_.end()) {
             fakes_.secure->values.insert(AuthService::TokenKey, it->second);
             return true;
         }
-        const QString failure = refusalOf(AuthService().login(email, server_.password));
+        const QString failure =
+            refusalOf(AuthService().login(email, password.isEmpty() ? server_.password : password));
         if (!failure.isEmpty()) {
             qWarning("connexion de %s refusée : %s", qPrintable(email), qPrintable(failure));
             return false;
@@ -364,6 +366,7 @@ private slots:
             findFirst(all, [](const SocieteDto &s) { return s.nom == QStringLiteral("Club Horizon"); });
         QVERIFY(lumiere && lumiere->id && horizon && horizon->id);
         lumiereId_ = *lumiere->id;
+        horizonId_ = *horizon->id;
         QCOMPARE(lumiere->codeJournal.value_or(QString()), QStringLiteral("VEN"));
         QCOMPARE(lumiere->tauxdetva.value_or(-1), 21.0);
         QCOMPARE(lumiere->buttoncolor.value_or(QString()), QStringLiteral("#3F51B5"));
@@ -807,14 +810,16 @@ private slots:
         QVERIFY(signInAs(AdminEmail));
         AWAIT_OK(removed, TypeCoursService().remove(*created.id));
         Q_UNUSED(removed);
-        QCOMPARE(refusalOf(TypeCoursService().remove(*created.id)), QStringLiteral("Exception: Type de cours non trouvé"));
+        QCOMPARE(refusalOf(TypeCoursService().remove(*created.id)),
+                 QStringLiteral("Exception: Type de cours non trouvé"));
     }
     void memberScreensRoundTrip()
     {
         // What the members list and the member form send: the administrator's
         // companies, every user, one found by its e-mail (to link it), a creation with a
-        // password, the link to the company, an update that sets a new
-        // password, the picture, the balances, and the unlink.
+        // password followed by the link to the company, an address that has an account
+        // already (found, not changed), an update that sets a new password, the
+        // picture, the balances, and the unlink.
         QVERIFY(signInAs(AdminEmail));
         AWAIT_OK(mine, SocietesService().mineList());
         QVERIFY(findFirst(mine, [this](const SocieteDto &s) { return s.id == lumiereId_; }));
@@ -830,13 +835,28 @@ private slots:
         draft.email = QStringLiteral("jeanne.walk@kelumo.demo");
         draft.typeuser = roles::Client;
         draft.motDePasse = QStringLiteral("premier-secret");
-        AWAIT_OK(created, UsersService().create(draft));
-        QVERIFY(created.id);
+        // As the form saves a new member: created, then linked to the company.
+        AWAIT_OK(made, UsersService().createMember(draft, lumiereId_));
+        QVERIFY(made.created && made.created->id && !made.existing);
+        QVERIFY2(made.linkFailure.isEmpty(), qPrintable(made.linkFailure));
+        UserDto created = *made.created;
         const int id = *created.id;
-        AWAIT_OK(linked, UsersService().linkSociete(lumiereId_, id));
-        Q_UNUSED(linked);
         AWAIT_OK(members, UsersService().listBySociete(lumiereId_));
         QVERIFY(findFirst(members, [id](const UserDto &u) { return u.id == id; }));
+
+        // The same address again: the account it opens is found, nothing is created or changed.
+        UserDto twice = draft;
+        twice.email = draft.email.toUpper();
+        twice.gsm = QStringLiteral("0400 00 00 00");
+        AWAIT_OK(again, UsersService().createMember(twice, lumiereId_));
+        QVERIFY(!again.created);
+        QVERIFY(again.existing && again.existing->id == id);
+        AWAIT_OK(unchanged, UsersService().getById(id));
+        QVERIFY(!unchanged.gsm);
+        AWAIT_OK(sameAddress, UsersService().listBySociete(lumiereId_));
+        QCOMPARE(std::count_if(sameAddress.begin(), sameAddress.end(),
+                               [&](const UserDto &u) { return u.email == draft.email; }),
+                 1);
 
         created.telephone = QStringLiteral("+32 2 123 45 67");
         created.motDePasse = QStringLiteral("second-secret");
@@ -931,6 +951,147 @@ private slots:
         QCOMPARE(refusalOf(SallesService().remove(id)), QStringLiteral("Exception: Salle non trouvée"));
         AWAIT_OK(after, SallesService().list(lumiereId_));
         QVERIFY(!findFirst(after, [id](const SalleDto &s) { return s.id == id; }));
+    }
+
+    void coachScreensRoundTrip()
+    {
+        // What the coaches list and the coach form send: a coach created without a
+        // password, his companies read and synchronised (two added, one removed), an
+        // update that names him "Coach" and no password, the list by company, the removal.
+        QVERIFY(signInAs(AdminEmail));
+        UserDto draft;
+        draft.nom = QStringLiteral("Walk");
+        draft.prenom = QStringLiteral("Coralie");
+        draft.email = QStringLiteral("coralie.walk@kelumo.demo");
+        draft.typeuser = roles::Coach;
+        draft.backcolor = QStringLiteral("#1E88E5");
+        AWAIT_OK(created, UsersService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        QCOMPARE(refusalOf(AuthService().login(draft.email, QStringLiteral("!"))),
+                 QStringLiteral("Exception: E-mail ou mot de passe incorrect"));
+        QVERIFY(signInAs(AdminEmail));
+
+        const auto companyIds = [id]() -> std::optional<std::set<int>> {
+            auto got = settle(UsersService().getSocietesForUser(id));
+            if (!got.value) return std::nullopt;
+            std::set<int> ids;
+            for (const SocieteDto &s : *got.value)
+                if (s.id) ids.insert(*s.id);
+            return ids;
+        };
+        QCOMPARE(companyIds(), std::optional<std::set<int>>(std::set<int>{}));
+        AWAIT_OK(addedLumiere, UsersService().addSociete(id, lumiereId_));
+        AWAIT_OK(addedHorizon, UsersService().addSociete(id, horizonId_));
+        Q_UNUSED(addedLumiere);
+        Q_UNUSED(addedHorizon);
+        QCOMPARE(companyIds(), std::optional<std::set<int>>(std::set<int>{lumiereId_, horizonId_}));
+        AWAIT_OK(coaches, UsersService().listCoachesBySociete(horizonId_));
+        QVERIFY(findFirst(coaches, [id](const UserDto &u) { return u.id == id; }));
+
+        created.telephone = QStringLiteral("+32 4 222 33 44");
+        AWAIT_OK(updated, UsersService().update(id, created));
+        QCOMPARE(updated.typeuser, roles::Coach);
+        QCOMPARE(updated.telephone.value_or(QString()), QStringLiteral("+32 4 222 33 44"));
+        QCOMPARE(updated.backcolor.value_or(QString()), QStringLiteral("#1E88E5"));
+        AWAIT_OK(removedHorizon, UsersService().removeSociete(id, horizonId_));
+        Q_UNUSED(removedHorizon);
+        QCOMPARE(companyIds(), std::optional<std::set<int>>(std::set<int>{lumiereId_}));
+        AWAIT_OK(allCoaches, UsersService().listCoaches());
+        QVERIFY(findFirst(allCoaches, [id](const UserDto &u) { return u.id == id; }));
+
+        AWAIT_OK(removed, UsersService().remove(id));
+        Q_UNUSED(removed);
+        AWAIT_OK(after, UsersService().listCoachesBySociete(lumiereId_));
+        QVERIFY(!findFirst(after, [id](const UserDto &u) { return u.id == id; }));
+    }
+
+    void userScreensRoundTrip()
+    {
+        // What the users list and the user form send, for the super-administrator: every
+        // user, a creation with a password then the links to the ticked companies, a new
+        // role, and a new role the server refuses (the company has no coach place left),
+        // which changes nothing. The administrator made here then adds a member of
+        // another club by address, as the member form offers it, and his try to make
+        // her a coach is refused as well.
+        QVERIFY(signInAs(SuperAdminEmail));
+        SocieteDto club;
+        club.nom = QStringLiteral("Club Passage");
+        club.nbremaxcoach = 0;
+        AWAIT_OK(clubMade, SocietesService().create(club));
+        QVERIFY(clubMade.id);
+        const int clubId = *clubMade.id;
+
+        UserDto draft;
+        draft.nom = QStringLiteral("Passage");
+        draft.prenom = QStringLiteral("Paul");
+        draft.email = QStringLiteral("paul.passage@kelumo.demo");
+        draft.typeuser = roles::Client;
+        draft.motDePasse = QStringLiteral("passage-secret");
+        AWAIT_OK(created, UsersService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        AWAIT_OK(linked, UsersService().linkSociete(clubId, id));
+        Q_UNUSED(linked);
+        AWAIT_OK(everyone, UsersService().list());
+        QVERIFY(findFirst(everyone, [id](const UserDto &u) { return u.id == id; }));
+
+        // Only the keys the form edits go with the update.
+        UserDto edit;
+        edit.id = id;
+        edit.nom = draft.nom;
+        edit.prenom = draft.prenom;
+        edit.email = draft.email;
+        edit.typeuser = roles::Admin;
+        AWAIT_OK(promoted, UsersService().update(id, edit));
+        QCOMPARE(promoted.typeuser, roles::Admin);
+        edit.typeuser = roles::Coach;
+        QCOMPARE(refusalOf(UsersService().update(id, edit)),
+                 QStringLiteral("Exception: Mise à jour échouée (409)"));
+        AWAIT_OK(kept, UsersService().getById(id));
+        QCOMPARE(kept.typeuser, roles::Admin);
+        AWAIT_OK(hisCompanies, UsersService().getSocietesForUser(id));
+        QCOMPARE(hisCompanies.size(), size_t(1));
+        QCOMPARE(shown(hisCompanies.front().id), shown(clubId));
+
+        // The new administrator adds a member of Studio Lumière by her address: the account
+        // is found by its names only, linked, and keeps its own data.
+        QVERIFY(signInAs(draft.email, *draft.motDePasse));
+        UserDto typed;
+        typed.nom = QStringLiteral("Autre nom");
+        typed.email = MemberEmail;
+        typed.typeuser = roles::Client;
+        typed.gsm = QStringLiteral("0499 99 99 99");
+        typed.motDePasse = QStringLiteral("pas-son-secret");
+        AWAIT_OK(made, UsersService().createMember(typed, clubId));
+        QVERIFY(!made.created);
+        QVERIFY(made.existing && made.existing->id == memberId_);
+        QVERIFY(!made.existing->gsm);
+        AWAIT_OK(memberLinked, UsersService().linkSociete(clubId, memberId_));
+        Q_UNUSED(memberLinked);
+        AWAIT_OK(clubPeople, UsersService().listBySociete(clubId));
+        QVERIFY(findFirst(clubPeople, [this](const UserDto &u) { return u.id == memberId_; }));
+        // Made a coach from the company's "Coachs" tab: refused, she stays a member.
+        AWAIT_OK(member, UsersService().getById(memberId_));
+        UserDto asCoach = member;
+        asCoach.typeuser = roles::Coach;
+        QVERIFY(!refusalOf(UsersService().update(memberId_, asCoach)).isEmpty());
+
+        QVERIFY(signInAs(SuperAdminEmail));
+        AWAIT_OK(memberAfter, UsersService().getById(memberId_));
+        QCOMPARE(memberAfter.typeuser, roles::Client);
+        QVERIFY(memberAfter.gsm && *memberAfter.gsm != QStringLiteral("0499 99 99 99"));
+        QCOMPARE(memberAfter.nom, member.nom);
+        QCOMPARE(refusalOf(AuthService().login(MemberEmail, QStringLiteral("pas-son-secret"))),
+                 QStringLiteral("Exception: E-mail ou mot de passe incorrect"));
+        QVERIFY(signInAs(SuperAdminEmail));
+
+        AWAIT_OK(memberUnlinked, UsersService().unlinkSociete(clubId, memberId_));
+        Q_UNUSED(memberUnlinked);
+        AWAIT_OK(removed, UsersService().remove(id));
+        Q_UNUSED(removed);
+        AWAIT_OK(clubRemoved, SocietesService().remove(clubId));
+        Q_UNUSED(clubRemoved);
     }
 
     void companyScreensRoundTrip()

@@ -287,8 +287,9 @@ private Q_SLOTS:
     }
 
     // An administrator adding a member whose e-mail already opens a member's account of
-    // another company links that account; nothing else of it moves or shows.
-    void existingMemberIsLinkedByEmail()
+    // another company: the creation is refused and changes nothing; once found by its
+    // address, the account is linked by the link request; nothing else of it moves or shows.
+    void existingMemberIsLinkedOnceFoundByAddress()
     {
         const Fixture &f = srv.fx();
         const qint64 elsewhere =
@@ -296,16 +297,30 @@ private Q_SLOTS:
         srv.db().run(QStringLiteral("UPDATE users SET iban = 'BE00 1111', gsm = '0499' WHERE id = ?"),
                      {elsewhere});
         const QString admin = srv.token(QStringLiteral("adminA"));
+        const QString link = QStringLiteral("/users/%1/societes/%2").arg(elsewhere).arg(f.societeA);
 
-        // The member form sends no company: the administrator's only company is meant.
-        const Reply r =
-            srv.post(QStringLiteral("/users"), admin, newMember(QStringLiteral("Deja.Membre@Test.Kelumo")));
-        QCOMPARE(r.status, 201);
-        QCOMPARE(r.json["id"].get<qint64>(), elsewhere);
-        QCOMPARE(JSTR(r.json["nom"]), QStringLiteral("deja.membre")); // his own name, not the typed one
-        QCOMPARE(JSTR(r.json["email"]), QStringLiteral("deja.membre@test.kelumo"));
-        for (const char *key : {"gsm", "iban", "adresse", "codeJournal", "nombrePlanAchete"})
-            QVERIFY2(!r.json.contains(key), key);
+        // The member form creates first: the address is taken, whatever company is named.
+        for (const bool namesCompany : {false, true}) {
+            Json body = newMember(QStringLiteral("Deja.Membre@Test.Kelumo"));
+            if (namesCompany) body["societeId"] = f.societeA;
+            const Reply r = srv.post(QStringLiteral("/users"), admin, body);
+            QCOMPARE(r.status, 409);
+            QCOMPARE(r.message(), QStringLiteral("Un utilisateur avec cet e-mail existe déjà"));
+            QVERIFY(!linked(elsewhere, f.societeA));
+        }
+        // An id alone does not open another company's member to a link.
+        QCOMPARE(srv.post(link, admin).status, 404);
+        QVERIFY(!linked(elsewhere, f.societeA));
+
+        const Reply found = srv.get(QStringLiteral("/users?email=DEJA.MEMBRE%40test.kelumo"), admin);
+        QCOMPARE(found.json.size(), size_t(1));
+        QCOMPARE(found.json[0]["id"].get<qint64>(), elsewhere);
+        // Found by someone else, the account stays closed to this administrator.
+        const QString adminB = srv.token(QStringLiteral("adminB"));
+        QCOMPARE(
+            srv.post(QStringLiteral("/users/%1/societes/%2").arg(f.clientA).arg(f.societeB), adminB).status,
+            404);
+        QCOMPARE(srv.post(link, admin).status, 204);
         QVERIFY(linked(elsewhere, f.societeA));
         QVERIFY(linked(elsewhere, f.societeB));
         const auto row =
@@ -316,10 +331,8 @@ private Q_SLOTS:
             !srv.login(QStringLiteral("deja.membre@test.kelumo")).isEmpty()); // his password still opens it
         QVERIFY(srv.login(QStringLiteral("deja.membre@test.kelumo"), QStringLiteral("secret-123")).isEmpty());
 
-        // The form's own link that follows is harmless, and the member is now in the list.
-        QCOMPARE(
-            srv.post(QStringLiteral("/users/%1/societes/%2").arg(elsewhere).arg(f.societeA), admin).status,
-            204);
+        // Linking again is harmless, and the member is now in the list.
+        QCOMPARE(srv.post(link, admin).status, 204);
         const Reply list = srv.get(QStringLiteral("/users?societeId=%1").arg(f.societeA), admin);
         QVERIFY(idsOf(list.json).contains(elsewhere));
         // His other companies stay his own business.
@@ -329,6 +342,41 @@ private Q_SLOTS:
         Json change = newMember(QStringLiteral("pirate@test.kelumo"));
         change["nom"] = "deja.membre";
         QCOMPARE(srv.put(QStringLiteral("/users/%1").arg(elsewhere), admin, change).status, 403);
+    }
+
+    // What finding an address opens lasts an hour.
+    void anOldLookupOpensNoLink()
+    {
+        const Fixture &f = srv.fx();
+        const QString email = freshEmail("trouve-jadis");
+        const qint64 member = srv.addUser(email, QStringLiteral("Client"), {f.societeB});
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const Reply found = srv.get(
+            QStringLiteral("/users?email=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(email))),
+            admin);
+        QCOMPARE(found.json.size(), size_t(1));
+        srv.db().run(QStringLiteral("UPDATE member_lookups SET found_at = found_at - 3601 WHERE user_id = ?"),
+                     {member});
+        QCOMPARE(srv.post(QStringLiteral("/users/%1/societes/%2").arg(member).arg(f.societeA), admin).status,
+                 404);
+        QVERIFY(!linked(member, f.societeA));
+    }
+
+    // A staff account elsewhere is never found by its address, so never opened to a link.
+    void staffElsewhereIsNotLinkedByAddress()
+    {
+        const Fixture &f = srv.fx();
+        const QString email = freshEmail("coach-ailleurs");
+        const qint64 coach = srv.addUser(email, QStringLiteral("Coach"), {f.societeB});
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const Reply found = srv.get(
+            QStringLiteral("/users?email=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(email))),
+            admin);
+        QVERIFY(found.json.empty());
+        const Reply r = srv.post(QStringLiteral("/users/%1/societes/%2").arg(coach).arg(f.societeA), admin);
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.message(), QStringLiteral("Utilisateur ou société non trouvée"));
+        QVERIFY(!linked(coach, f.societeA));
     }
 
     // The members list links a member by the exact address typed: staff who add people
@@ -384,19 +432,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QString taken = QStringLiteral("Un utilisateur avec cet e-mail existe déjà");
-        // Staff accounts are never linked, and the answer is the same wherever they work.
+        // A creation never links an account it did not create, and the answer is the same
+        // whatever the account and wherever it belongs.
         linkRow("other company's coach", "adminA", "Coach", "Client", false, true, 409, taken);
         linkRow("other company's admin", "adminA", "Admin", "Client", false, true, 409, taken);
         linkRow("own company's coach", "adminA", "Coach", "Client", true, true, 409, taken);
         linkRow("a member created as a coach", "adminA", "Client", "Coach", false, true, 409, taken);
         linkRow("already a member here", "adminA", "Client", "Client", true, true, 409, taken);
+        linkRow("member of another company", "adminA", "Client", "Client", false, true, 409, taken);
+        linkRow("member of another company, none named", "adminA", "Client", "Client", false, false, 409,
+                taken);
         // Who may not add people is refused before the e-mail is looked at.
         linkRow("coach without the right", "coachA", "Client", "Client", false, true, 403,
                 QStringLiteral("Accès refusé"));
         linkRow("other company's admin naming A", "adminB", "Client", "Client", false, true, 403,
                 QStringLiteral("Accès refusé"));
-        linkRow("two companies, none named", "twoCompanies", "Client", "Client", false, false, 409,
-                QStringLiteral("Ce membre a déjà un compte : indiquez la société à laquelle le lier"));
+        linkRow("two companies, none named", "twoCompanies", "Client", "Client", false, false, 409, taken);
     }
 
     void linkingByEmailRefusals()
@@ -436,9 +487,11 @@ private Q_SLOTS:
         const Fixture &f = srv.fx();
         const qint64 existing =
             srv.addUser(QStringLiteral("limite@test.kelumo"), QStringLiteral("Client"), {f.societeB});
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        QCOMPARE(srv.get(QStringLiteral("/users?email=limite%40test.kelumo"), admin).json.size(), size_t(1));
         srv.db().run(QStringLiteral("UPDATE societes SET nombremaxclient = 1 WHERE id = ?"), {f.societeA});
-        const Reply r = srv.post(QStringLiteral("/users"), srv.token(QStringLiteral("adminA")),
-                                 newMember(QStringLiteral("limite@test.kelumo")));
+        const Reply r =
+            srv.post(QStringLiteral("/users/%1/societes/%2").arg(existing).arg(f.societeA), admin);
         srv.db().run(QStringLiteral("UPDATE societes SET nombremaxclient = NULL WHERE id = ?"), {f.societeA});
         QCOMPARE(r.status, 409);
         QCOMPARE(r.message(), QStringLiteral("Nombre maximum de clients atteint pour cette société"));

@@ -36,6 +36,7 @@ struct Club
     QByteArray companies = OneCompany;
     int avatarStatus = 201;
     int linkStatus = 204;
+    int createStatus = 201;
     QByteArray movements =
         R"([{"id":1,"societeId":1,"clientId":11,"typeCoursId":3,"quantite":10},
             {"id":2,"societeId":1,"clientId":11,"typeCoursId":3,"quantite":-1},
@@ -57,7 +58,11 @@ struct Club
             return FakeResponse::json(avatarStatus,
                                       avatarStatus < 300 ? "{}" : R"({"message":"Fichier trop gros"})");
         if (t == "/users" && r.method == "POST")
-            return FakeResponse::json(201, R"({"id":30,"nom":"Neuf","email":"n@x.be","typeuser":"Client"})");
+            return createStatus == 201
+                       ? FakeResponse::json(201,
+                                            R"({"id":30,"nom":"Neuf","email":"n@x.be","typeuser":"Client"})")
+                       : FakeResponse::json(createStatus,
+                                            R"({"message":"Un utilisateur avec cet e-mail existe déjà"})");
         if (t.startsWith("/users/") && r.method == "PUT")
             return FakeResponse::json(
                 200, R"({"id":11,"nom":"Dupont","email":"marc@nord.be","typeuser":"Client"})");
@@ -218,6 +223,43 @@ private slots:
         QCOMPARE(f.names().first(), QStringLiteral("Lambert"));
     }
 
+    // An address taken by an account the user does not get to see: the server's refusal.
+    void anAddressTakenOutOfSightIsRefused()
+    {
+        FormFixture f(QStringLiteral("Admin"), std::nullopt, 1);
+        QTRY_VERIFY(f.form->isEditable());
+        f.club.createStatus = 409;
+        QTest::keyClicks(f.field<QLineEdit>("nom"), QStringLiteral("Coach"));
+        QTest::keyClicks(f.field<QLineEdit>("email"), QStringLiteral("coach@ailleurs.be"));
+        QTest::keyClicks(f.field<QLineEdit>("password"), QStringLiteral("secret-123"));
+        f.form->saveAction()->trigger();
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Un utilisateur avec cet e-mail existe déjà")});
+        QTRY_VERIFY(f.form->saveAction()->isEnabled());
+        QCOMPARE(f.stack.top(), f.form);
+        QVERIFY(!f.dialogButton("confirmDialog.confirm"));
+        for (const QByteArray &t : f.env.server->targets())
+            QVERIFY2(!t.contains("/societes/"), t.constData());
+    }
+
+    // Closing the list drops what it held: the next one starts with no search.
+    void aNewListStartsWithAnEmptySearch()
+    {
+        Fixture f(QStringLiteral("Admin"));
+        auto *first = new MembersScreen();
+        f.stack.push(first);
+        QTRY_COMPARE(first->model()->state(), ListModelBase::State::Rows);
+        QTest::keyClicks(first->searchCard()->field(), QStringLiteral("coach"));
+        QCOMPARE(first->model()->visibleCount(), 1);
+        first->finish();
+        QTRY_COMPARE(f.stack.top()->title(), QStringLiteral("Accueil"));
+
+        auto *second = new MembersScreen();
+        f.stack.push(second);
+        QTRY_COMPARE(second->model()->state(), ListModelBase::State::Rows);
+        QCOMPARE(second->searchCard()->field()->text(), QString());
+        QCOMPARE(second->model()->visibleCount(), 3);
+    }
+
     void unlinkAsksFirst()
     {
         ListFixture f(QStringLiteral("Admin"));
@@ -327,9 +369,80 @@ private slots:
         // The password goes as typed; blank optional texts are left out.
         QCOMPARE(body.value("motDePasse", ""), std::string("  "));
         QVERIFY(!body.contains("gsm"));
-        // The company is named in the creation itself: no second request can fail apart.
-        QCOMPARE(body.value("societeId", 0), 1);
-        QVERIFY(!f.env.server->targets().contains("POST /users/30/societes/1"));
+        // Created, then linked to the company: the creation itself names no company.
+        QVERIFY(!body.contains("societeId"));
+        const QList<QByteArray> targets = f.env.server->targets();
+        QVERIFY(targets.indexOf("POST /users/30/societes/1") > targets.indexOf("POST /users"));
+    }
+
+    // The account is made, but the company refuses it: that is said, not "Membre créé" alone.
+    void aRefusedLinkAfterTheCreationIsShown()
+    {
+        FormFixture f(QStringLiteral("Admin"), std::nullopt, 1);
+        QTRY_VERIFY(f.form->isEditable());
+        f.club.linkStatus = 409;
+        QTest::keyClicks(f.field<QLineEdit>("nom"), QStringLiteral("Neuf"));
+        QTest::keyClicks(f.field<QLineEdit>("email"), QStringLiteral("n@x.be"));
+        QTest::keyClicks(f.field<QLineEdit>("password"), QStringLiteral("secret-123"));
+        QVariant result;
+        QObject::connect(f.form, &Screen::finished, [&](const QVariant &v) { result = v; });
+        f.form->saveAction()->trigger();
+        QTRY_VERIFY(result.isValid());
+        QCOMPARE(f.notices(),
+                 QStringList{QStringLiteral(
+                     "Membre créé, mais pas lié à la société : Lien utilisateur-société échoué (409)")});
+        QCOMPARE(result.value<UserDto>().id, std::optional<int>(30));
+    }
+
+    // An address that already opens an account: nothing typed is sent to that account; the
+    // form offers to link it to the company, as "Lier" in the members list does.
+    void anAddressWithAnAccountIsOfferedForLinking_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("linked") << true;
+        QTest::newRow("left as it is") << false;
+    }
+    void anAddressWithAnAccountIsOfferedForLinking()
+    {
+        QFETCH(bool, accepted);
+        FormFixture f(QStringLiteral("Admin"), std::nullopt, 1);
+        QTRY_VERIFY(f.form->isEditable());
+        f.club.createStatus = 409;
+        QTest::keyClicks(f.field<QLineEdit>("nom"), QStringLiteral("Autre nom"));
+        QTest::keyClicks(f.field<QLineEdit>("email"), QStringLiteral("Paul.Neuf@mail.be"));
+        QTest::keyClicks(f.field<QLineEdit>("gsm"), QStringLiteral("0470 99 88 77"));
+        QTest::keyClicks(f.field<QLineEdit>("password"), QStringLiteral("secret-123"));
+        QVariant result;
+        QObject::connect(f.form, &Screen::finished, [&](const QVariant &v) { result = v; });
+        f.form->saveAction()->trigger();
+        QPushButton *ok = nullptr;
+        QTRY_VERIFY((ok = f.dialogButton("confirmDialog.confirm")));
+        QCOMPARE(ok->text(), QStringLiteral("Lier"));
+        QStringList texts;
+        for (QLabel *l : ok->window()->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY2(texts.join('|').contains(QStringLiteral("paul.neuf@mail.be a déjà un compte")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(f.env.server->targets().contains("GET /users?email=paul.neuf%40mail.be"));
+        QTest::mouseClick(accepted ? ok : f.dialogButton("confirmDialog.cancel"), Qt::LeftButton);
+        if (accepted) {
+            QTRY_VERIFY(result.isValid());
+            QCOMPARE(result.value<UserDto>().id, std::optional<int>(20));
+            QCOMPARE(f.notices(), QStringList{QStringLiteral("Membre ajouté")});
+            QVERIFY(f.env.server->targets().contains("POST /users/20/societes/1"));
+        } else {
+            QTRY_VERIFY(f.form->saveAction()->isEnabled());
+            QVERIFY(!result.isValid());
+            QCOMPARE(f.stack.top(), f.form);
+            QCOMPARE(f.notices(), QStringList{});
+        }
+        // The account keeps its own data: no update, no picture, and no second creation.
+        for (const QByteArray &t : f.env.server->targets()) {
+            QVERIFY2(!t.startsWith("PUT "), t.constData());
+            QVERIFY2(!t.endsWith("/avatar") || t.startsWith("GET "), t.constData());
+        }
+        QCOMPARE(f.env.server->targets().count("POST /users"), 1);
+        if (!accepted) QVERIFY(!f.env.server->targets().contains("POST /users/20/societes/1"));
     }
 
     void aPictureTooBigIsWarnedAboutAndItsRefusalShown()

@@ -52,6 +52,9 @@ struct Platform
     QByteArray plans = "[]";
     std::map<int, Json> users;
     std::set<int> linked;
+    // Members of another company: out of the list of users, found by their exact address only.
+    std::set<int> elsewhere;
+    int roleStatus = 200;
     QByteArray created = R"({"id":7,"nom":"Nouvelle"})";
 
     Platform()
@@ -67,6 +70,9 @@ struct Platform
                     "codeJournal":"VEN","nombrePlanAchete":2,"emailPromoOk":true,"typeuser":"Client"})",
                 false);
         addUser(R"({"id":15,"nom":"Zorro","email":"dlv@example.com","typeuser":"Client"})", false);
+        addUser(R"({"id":16,"nom":"Loin","prenom":"Léa","email":"lea@ailleurs.be","typeuser":"Client"})",
+                false);
+        elsewhere.insert(16);
     }
     void addUser(const char *json, bool isLinked)
     {
@@ -78,7 +84,15 @@ struct Platform
     {
         Json list = Json::array();
         for (const auto &[id, u] : users)
-            if (!onlyLinked || linked.count(id)) list.push_back(u);
+            if (onlyLinked ? linked.count(id) > 0 : !elsewhere.count(id)) list.push_back(u);
+        return QByteArray::fromStdString(list.dump());
+    }
+    QByteArray usersWithEmail(const QByteArray &encoded) const
+    {
+        const std::string wanted = QByteArray::fromPercentEncoding(encoded).toStdString();
+        Json list = Json::array();
+        for (const auto &[id, u] : users)
+            if (u["email"].get<std::string>() == wanted) list.push_back(u);
         return QByteArray::fromStdString(list.dump());
     }
 
@@ -98,10 +112,13 @@ struct Platform
             return FakeResponse::json(deleteStatus, deleteStatus == 204 ? "" : R"({"message":"non"})");
         if (r.method == "GET" && t == "/users") return FakeResponse::json(200, usersJson(false));
         if (r.method == "GET" && t == "/users?societeId=1") return FakeResponse::json(200, usersJson(true));
+        if (r.method == "GET" && t.startsWith("/users?email="))
+            return FakeResponse::json(200, usersWithEmail(t.mid(int(qstrlen("/users?email=")))));
         const QList<QByteArray> parts = t.split('/');
         if (t.startsWith("/users/") && parts.size() == 3 && r.method == "PUT") {
             const int id = parts[2].toInt();
             if (!users.count(id)) return FakeResponse::json(404);
+            if (roleStatus != 200) return FakeResponse::json(roleStatus, R"({"message":"Accès refusé"})");
             users[id]["typeuser"] = Json::parse(r.body.toStdString())["typeuser"];
             return FakeResponse::json(200, QByteArray::fromStdString(users[id].dump()));
         }
@@ -784,6 +801,49 @@ private slots:
             const int listed = roleSent == "Admin" ? 0 : roleSent == "Coach" ? 1 : 2;
             QTRY_VERIFY(f.rows(listed).contains(QStringLiteral("Zoé Martin <zoe@example.com>")));
         }
+    }
+
+    // "Ajouter" finds the address as the members list does: a member of another club too.
+    void addingFindsAMemberOfAnotherClubByAddress()
+    {
+        MembersFixture f(QStringLiteral("Admin"));
+        f.showPage(SocieteMembersTab::Membres);
+        QTest::keyClicks(f.part<QLineEdit>(SocieteMembersTab::Membres, "picker"),
+                         QStringLiteral(" LEA@Ailleurs.be"));
+        QTest::mouseClick(f.part<QPushButton>(SocieteMembersTab::Membres, "add"), Qt::LeftButton);
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Membre ajouté")});
+        QCOMPARE(f.count("GET /users?email=lea%40ailleurs.be"), 1);
+        QCOMPARE(f.sent("POST", "/users/16/societes/1").size(), 1);
+        QTRY_VERIFY(
+            f.rows(SocieteMembersTab::Membres).contains(QStringLiteral("Léa Loin <lea@ailleurs.be>")));
+    }
+
+    // A role the server refuses is said, and the person is listed with the role he kept.
+    void aRefusedRoleIsShown_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("coach") << int(SocieteMembersTab::Coachs)
+                               << "Utilisateur lié, mais rôle Coach refusé : Mise à jour échouée (403)";
+        QTest::newRow("admin") << int(SocieteMembersTab::Admins)
+                               << "Utilisateur lié, mais rôle Admin refusé : Mise à jour échouée (403)";
+    }
+    void aRefusedRoleIsShown()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, notice);
+        MembersFixture f(QStringLiteral("Admin"));
+        f.platform.roleStatus = 403;
+        f.showPage(page);
+        QTest::keyClicks(f.part<QLineEdit>(page, "picker"), QStringLiteral("zoe@example.com"));
+        QTest::mouseClick(f.part<QPushButton>(page, "add"), Qt::LeftButton);
+        QTRY_COMPARE(f.count("GET /users?societeId=1"), 2);
+        QTRY_VERIFY(!f.form->membersTab()->isBusy());
+        QCOMPARE(f.notices(), QStringList{notice});
+        QCOMPARE(f.sent("PUT", "/users/12").size(), 1);
+        const QString zoe = QStringLiteral("Zoé Martin <zoe@example.com>");
+        QVERIFY(f.rows(SocieteMembersTab::Membres).contains(zoe));
+        QVERIFY(!f.rows(page).contains(zoe));
     }
 
     void thePickerSuggestsUsersNotYetLinked()

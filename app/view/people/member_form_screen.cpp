@@ -7,6 +7,7 @@
 #include "widgets/app_style.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/chip.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/empty_state.h"
 #include "widgets/picture_field.h"
 
@@ -255,20 +256,54 @@ QCoro::Task<> MemberFormScreen::store()
 {
     // Not a coroutine: GCC 12 destroys a capturing lambda twice when it is a
     // temporary of an awaited call.
-    const std::optional<int> societeId = societeId_;
-    return saveRecord(
-        // The company is named in the creation itself: no link can fail apart from it.
-        [societeId](UserDto u) -> QCoro::Task<UserDto> {
-            co_return co_await UsersService().create(u, societeId);
-        },
-        [](UserDto u) -> QCoro::Task<UserDto> {
-            UsersService users;
-            // A new password typed for an existing user goes with the update.
-            if (u.motDePasse) co_return co_await users.updateWithPassword(*u.id, u);
-            co_return co_await users.update(*u.id, u);
-        },
-        {QStringLiteral("Membre créé"), QStringLiteral("Membre mis à jour")},
-        [this](UserDto saved) { return sendAvatar(saved); });
+    if (!memberId()) return storeNew();
+    return saveRecord([](UserDto u) -> QCoro::Task<UserDto> { co_return co_await UsersService().create(u); },
+                      [](UserDto u) -> QCoro::Task<UserDto> {
+                          UsersService users;
+                          // A new password typed for an existing user goes with the update.
+                          if (u.motDePasse) co_return co_await users.updateWithPassword(*u.id, u);
+                          co_return co_await users.update(*u.id, u);
+                      },
+                      {QStringLiteral("Membre créé"), QStringLiteral("Membre mis à jour")},
+                      [this](UserDto saved) { return sendAvatar(saved); });
+}
+
+QCoro::Task<> MemberFormScreen::storeNew()
+{
+    const UserDto typed = record();
+    UsersService users;
+    const NewMember made = co_await users.createMember(typed, societeId_);
+    if (made.existing) {
+        co_await offerLink(*made.existing);
+        co_return;
+    }
+    const UserDto saved = *made.created;
+    co_await sendAvatar(saved);
+    if (made.linkFailure.isEmpty())
+        notify(QStringLiteral("Membre créé"));
+    else
+        notify(QStringLiteral("Membre créé, mais pas lié à la société : ") + made.linkFailure);
+    // Closed either way: the account exists, and saving again would only be refused.
+    finish(QVariant::fromValue(saved));
+}
+
+QCoro::Task<> MemberFormScreen::offerLink(UserDto account)
+{
+    // What was typed here is not that account's data: none of it is sent, the account
+    // is only linked to the company, as "Lier" in the members list does.
+    const QString prenom = account.prenom.value_or(QString());
+    const QString name = prenom.isEmpty() ? account.nom : prenom + u' ' + account.nom;
+    const QString question =
+        QStringLiteral("L’adresse %1 a déjà un compte (%2). Lier ce compte à la société ? Ses données "
+                       "restent les siennes : ce qui est saisi ici ne sera pas enregistré.")
+            .arg(account.email, name);
+    const bool wanted =
+        co_await confirm(this, QStringLiteral("Compte existant"), question, QStringLiteral("Lier"));
+    if (!wanted || isClosed() || !societeId_ || !account.id) co_return;
+    UsersService users;
+    co_await users.linkSociete(*societeId_, *account.id);
+    notify(QStringLiteral("Membre ajouté"));
+    finish(QVariant::fromValue(account));
 }
 
 QCoro::Task<> MemberFormScreen::sendAvatar(UserDto saved)

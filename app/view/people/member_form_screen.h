@@ -39,6 +39,8 @@ private:
     QCoro::Task<> loadBalances(int id);
     QCoro::Task<bool> removeAvatar(int id);
     QCoro::Task<> store();
+    QCoro::Task<> storeNew();
+    QCoro::Task<> offerLink(UserDto account);
     QCoro::Task<> sendAvatar(UserDto saved);
     QWidget *buildBalancesPage();
     void applyPermissions();

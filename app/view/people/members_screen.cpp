@@ -9,10 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-QString searchText;
-} // namespace
-
 QString MembersScreen::displayName(const UserDto &user)
 {
     if (user.prenom && !user.prenom->isEmpty()) return user.nom + u' ' + *user.prenom;
@@ -42,7 +38,6 @@ MembersScreen::MembersScreen(QWidget *parent)
     });
     model()->setDescendingMode(ListModelBase::Descending::ReversedAscending);
     model()->setErrorShowsDisplayText(true);
-    keepSearchIn(searchText);
     setLoader([this] { return load(); });
 
     email_ = new QLineEdit();
@@ -94,17 +89,8 @@ QCoro::Task<> MembersScreen::linkByEmail()
     setAdding(true);
     try {
         UsersService users;
-        const std::vector<UserDto> all = co_await users.findByEmail(email);
-        std::optional<int> userId;
-        for (const UserDto &u : all) {
-            if (u.email.compare(email, Qt::CaseInsensitive) == 0) {
-                userId = u.id;
-                if (!userId) throw KelumoError(QStringLiteral("Utilisateur non trouvé"));
-                break;
-            }
-        }
-        if (!userId) throw KelumoError(QStringLiteral("Utilisateur non trouvé"));
-        co_await users.linkSociete(*societeId, *userId);
+        const UserDto account = co_await users.accountByEmail(email);
+        co_await users.linkSociete(*societeId, *account.id);
         notify(QStringLiteral("Membre ajouté"));
         email_->clear();
         setAdding(false);

@@ -359,13 +359,8 @@ QCoro::Task<> SocieteMembersTab::addTyped(RolePage &page)
     const Role role = page.role;
     beginBusy();
     try {
-        std::vector<UserDto> all = co_await UsersService().list();
-        const QString wanted = typed.toLower();
-        const auto it = std::find_if(all.begin(), all.end(),
-                                     [&](const UserDto &u) { return u.email.toLower() == wanted; });
-        if (it == all.end() || !it->id) throw ServiceError(QStringLiteral("Utilisateur non trouvé"));
-        const UserDto user = *it;
-        everyone_ = std::move(all);
+        // Found as the members list finds an address: a member of another club too.
+        const UserDto user = co_await UsersService().accountByEmail(typed);
         co_await link(role, user);
     } catch (const std::exception &e) {
         screen_->notify(noticeText(e));
@@ -393,15 +388,22 @@ QCoro::Task<> SocieteMembersTab::link(Role role, UserDto user)
     co_await service.linkSociete(societeId, userId);
     // Linked as administrator or coach by staff: the user takes that role too.
     // A member stays what he was.
+    QString refusal;
     if ((role == Role::Admin || role == Role::Coach) && session_.isManager()) {
         UserDto promoted = withRole(user, roleText(role));
         try {
             co_await service.update(userId, std::move(promoted));
-        } catch (const std::exception &) {
-            // The link is made; the role can still be given from the user's form.
+        } catch (const std::exception &e) {
+            // The link is made, the role is not: the user must not read "Membre ajouté"
+            // and then find him in another list.
+            refusal = noticeText(e);
         }
     }
-    screen_->notify(QStringLiteral("Membre ajouté"));
+    if (refusal.isEmpty())
+        screen_->notify(QStringLiteral("Membre ajouté"));
+    else
+        screen_->notify(
+            QStringLiteral("Utilisateur lié, mais rôle %1 refusé : %2").arg(roleText(role), refusal));
     co_await reloadLinked();
 }
 
