@@ -307,7 +307,11 @@ QVariant ListModelBase::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (column.kind == CellKind::Mark)
+            return role == Qt::ToolTipRole ? cellValue(source, dc) : QVariant();
         return column.kind == CellKind::Check ? QVariant() : cellValue(source, dc);
+    case CellIconRole:
+        return column.kind == CellKind::Mark ? QVariant(cellIcon(source, dc)) : QVariant();
     case Qt::AccessibleTextRole:
         return exportText(index.row(), index.column());
     case CheckRole:

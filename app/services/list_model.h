@@ -29,6 +29,7 @@ enum class CellKind {
     Check,  // a check mark when the value is true, nothing otherwise
     Chip,   // the text in a small pill of the cell's colour
     Swatch, // a disc of the cell's colour before the text
+    Mark,   // the column's icon in the cell's colour; the text is what it says (export, screen reader)
 };
 
 // The part of a list model that does not know the record type: the states of
@@ -53,6 +54,7 @@ public:
         CellColorRole,                // QColor of a chip or swatch
         CellKindRole,                 // int(CellKind)
         RowTintRole,                  // QColor the row is tinted with, when the screen tints it
+        CellIconRole,                 // QString: a bundled icon's file name, for mark columns
     };
     struct ActionInfo
     {
@@ -175,6 +177,7 @@ protected:
     virtual QVariant cellValue(int sourceRow, int dataColumn) const = 0;
     virtual QVariant sortKey(int sourceRow, int dataColumn) const = 0;
     virtual QColor cellColor(int sourceRow, int dataColumn) const = 0;
+    virtual QString cellIcon(int sourceRow, int dataColumn) const = 0;
     virtual std::optional<QColor> rowTint(int sourceRow) const = 0;
     virtual bool actionVisible(int sourceRow, int action) const = 0;
     virtual bool actionUsable(int sourceRow, int action) const = 0;
@@ -221,8 +224,10 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         int width = 0;
         CellKind kind = CellKind::Text;
-        // The colour of a chip or swatch cell.
+        // The colour of a chip, swatch or mark cell.
         std::function<QColor(const Row &)> color;
+        // The icon of a mark cell: a bundled icon's file name ("check").
+        std::function<QString(const Row &)> icon;
     };
     struct Action
     {
@@ -317,6 +322,10 @@ protected:
     QColor cellColor(int r, int c) const override
     {
         return cols_[c].color ? cols_[c].color(row(r)) : QColor();
+    }
+    QString cellIcon(int r, int c) const override
+    {
+        return cols_[c].icon ? cols_[c].icon(row(r)) : QString();
     }
     std::optional<QColor> rowTint(int r) const override { return tint_ ? tint_(row(r)) : std::nullopt; }
     bool actionVisible(int r, int a) const override { return !acts_[a].visible || acts_[a].visible(row(r)); }

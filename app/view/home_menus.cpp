@@ -1,5 +1,6 @@
 #include "view/home_menus.h"
 
+#include "view/cours/cours_list_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
 #include "view/people/coachs_list_screen.h"
@@ -57,7 +58,7 @@ ModuleMenu planning(bool withTypes)
                  QStringLiteral("Cours, calendrier et types de cours"),
                  Icon::Event,
                  {}};
-    m.entries.push_back(soon("Cours", Icon::Event));
+    m.entries.push_back(opens("Cours", Icon::Event, [] { return new CoursListScreen(); }));
     m.entries.push_back(soon("Calendrier", Icon::Calendar));
     if (withTypes)
         m.entries.push_back(

@@ -95,6 +95,9 @@ public:
         case CellKind::Swatch:
             paintSwatch(painter, option, index);
             return;
+        case CellKind::Mark:
+            paintMark(painter, option, index);
+            return;
         case CellKind::Text:
             break;
         }
@@ -163,6 +166,15 @@ private:
         if (!index.data(ListModelBase::CheckRole).toBool()) return;
         painter->drawPixmap(contentRect(option, index, {ActionIcon, ActionIcon}),
                             iconPixmap(icons::name(Icon::Check), accent));
+    }
+
+    void paintMark(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QString icon = index.data(ListModelBase::CellIconRole).toString();
+        if (icon.isEmpty()) return;
+        QColor color = index.data(ListModelBase::CellColorRole).value<QColor>();
+        if (!color.isValid()) color = accent;
+        painter->drawPixmap(contentRect(option, index, {ActionIcon, ActionIcon}), iconPixmap(icon, color));
     }
 
     void paintChip(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
