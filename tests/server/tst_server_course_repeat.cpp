@@ -191,7 +191,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         const qint64 id = makeCourse(QStringLiteral("Yoga"), srv.fx().salleA, iso(400));
         QVERIFY(id);
-        QString text = body.arg(iso(428));
+        QString text = body.contains(QStringLiteral("%1")) ? body.arg(iso(428)) : body;
         text.replace(QStringLiteral("far"), day.addDays(400 + 731).toString(Qt::ISODate));
         const qint64 before = coursCount();
         const Reply r = srv.raw("POST", QStringLiteral("/cours/%1/repeat").arg(id),
