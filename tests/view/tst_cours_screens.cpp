@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -589,11 +588,13 @@ private slots:
         QVERIFY(f.studio.writes.isEmpty());
 
         QTest::mouseClick(repeat, Qt::LeftButton);
-        QSpinBox *weeks = nullptr;
-        QTRY_VERIFY((weeks = f.stack.findChild<QSpinBox *>(QStringLiteral("coursRepeat.weeks"))));
+        ChoiceList *weeks = nullptr;
+        QTRY_VERIFY((weeks = f.stack.findChild<ChoiceList *>(QStringLiteral("coursRepeat.weeks"))));
+        QCOMPARE(weeks->currentText(), QStringLiteral("Chaque semaine"));
         auto *until = f.stack.findChild<DateField *>(QStringLiteral("coursRepeat.until"));
         QCOMPARE(until->date(), QDate(2025, 4, 2)); // four weeks after the course
-        weeks->setValue(2);
+        weeks->setCurrentIndex(1);
+        QCOMPARE(weeks->currentText(), QStringLiteral("Toutes les 2 semaines"));
         until->setDate(QDate(2025, 4, 30));
         QTest::mouseClick(f.dialogButton("coursRepeat.ok"), Qt::LeftButton);
         QTRY_COMPARE(f.notices(), QStringList{QStringLiteral(

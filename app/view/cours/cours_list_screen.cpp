@@ -50,9 +50,12 @@ CoursListScreen::CoursListScreen(QWidget *parent)
               [](const CoursDto &c) { return c.dateCours.value_or(QStringLiteral("-")); }, SortKey::None,
               {.sortKey = [](const CoursDto &c) { return QVariant(c.dateCours.value_or(QString())); }});
     addColumn(QStringLiteral("Heures"), [](const CoursDto &c) { return hours(c); }, SortKey::None,
-              {.sortKey = [](const CoursDto &c) {
-                  return QVariant(c.heureDebut.value_or(QString()) + u'-' + c.heureFin.value_or(QString()));
-              }});
+              {.sortKey =
+                   [](const CoursDto &c) {
+                       return QVariant(c.heureDebut.value_or(QString()) + u'-' +
+                                       c.heureFin.value_or(QString()));
+                   },
+               .width = 190});
     addColumn(QStringLiteral("Salle"), [this](const CoursDto &c) { return salleShown(c); }, SortKey::None,
               {.sortKey = [this](const CoursDto &c) { return QVariant(salleKey(c)); }});
     addColumn(QStringLiteral("Coach"), [this](const CoursDto &c) { return coachShown(c); }, SortKey::None,
@@ -62,13 +65,15 @@ CoursListScreen::CoursListScreen(QWidget *parent)
         [](const CoursDto &c) { return c.nbrePlace ? QString::number(*c.nbrePlace) : QStringLiteral("-"); },
         SortKey::None,
         {.sortKey = [](const CoursDto &c) { return QVariant(c.nbrePlace.value_or(0)); },
-         .alignment = Model::Numeric});
+         .alignment = Model::Numeric,
+         .width = 90});
     addColumn(QStringLiteral("Validé"),
               [](const CoursDto &c) {
                   return c.attendanceValidated ? QStringLiteral("Oui") : QStringLiteral("Non");
               },
               SortKey::None,
               {.sortKey = [](const CoursDto &c) { return QVariant(c.attendanceValidated); },
+               .width = 90,
                .kind = CellKind::Mark,
                .color =
                    [this](const CoursDto &c) {
@@ -83,6 +88,7 @@ CoursListScreen::CoursListScreen(QWidget *parent)
         [](const CoursDto &c) { return c.canceled ? QStringLiteral("Oui") : QStringLiteral("Non"); },
         SortKey::None,
         {.sortKey = [](const CoursDto &c) { return QVariant(c.canceled); },
+         .width = 90,
          .kind = CellKind::Mark,
          .color = [](const CoursDto &c) { return c.canceled ? dangerColor() : successColor(); },
          .icon = [](const CoursDto &c) { return icons::name(c.canceled ? Icon::Close : Icon::Check); }});

@@ -2,13 +2,13 @@
 
 #include "widgets/accessibility.h"
 #include "widgets/app_style.h"
+#include "widgets/choice_list.h"
 #include "widgets/date_picker.h"
 #include "widgets/kit_dialog.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStringList>
 
 namespace {
@@ -31,14 +31,14 @@ QCoro::Task<std::optional<CoursRepeatChoice>> askCoursRepeat(QWidget *parent, QD
     auto *form = new QFormLayout();
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setHorizontalSpacing(14);
-    auto *weeks = new QSpinBox();
-    weeks->setObjectName(QStringLiteral("coursRepeat.weeks"));
-    weeks->setRange(1, 12);
+    auto *weeks = new ChoiceList(QStringLiteral("coursRepeat.weeks"));
+    QList<Choice> intervals{{1, QStringLiteral("Chaque semaine")}};
+    for (int n = 2; n <= 12; ++n)
+        intervals.append({n, QStringLiteral("Toutes les %1 semaines").arg(n)});
+    weeks->setChoices(intervals);
     weeks->setValue(1);
-    weeks->setSuffix(QStringLiteral(" semaine(s)"));
-    weeks->setPrefix(QStringLiteral("toutes les "));
     auto *weeksLabel = new QLabel();
-    setLiteralText(weeksLabel, QStringLiteral("Intervalle"));
+    setLiteralText(weeksLabel, QStringLiteral("Fréquence"));
     labelInput(weeksLabel, weeks);
     form->addRow(weeksLabel, weeks);
 
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<CoursRepeatChoice>> askCoursRepeat(QWidget *parent, QD
     const int answer = co_await awaitAnswer(dialog);
     std::optional<CoursRepeatChoice> choice;
     if (answer == QDialog::Accepted && until->date().isValid())
-        choice = CoursRepeatChoice{weeks->value(), until->date()};
+        choice = CoursRepeatChoice{weeks->value().toInt(), until->date()};
     delete dialog;
     co_return choice;
 }
