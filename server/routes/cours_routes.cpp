@@ -397,6 +397,18 @@ Response repeatCours(Database &db, Request &req)
     if (until > first.addDays(kRepeatHorizonDays))
         badRequest(QStringLiteral("Répétition limitée à deux ans après le cours"));
     const QVariant salleId = row.value("salle_id");
+    // The copies are new writes: what the course names must still be its company's
+    // (a coach may have left it since the course was made).
+    const qint64 societeId = intOf(row, "societe_id");
+    if (!row.isNull("typecours_id"))
+        requireSameCompany(db, "typecours", intOf(row, "typecours_id"), societeId,
+                           QStringLiteral("Type de cours inconnu dans cette société"));
+    if (!salleId.isNull())
+        requireSameCompany(db, "salles", salleId.toLongLong(), societeId,
+                           QStringLiteral("Salle inconnue dans cette société"));
+    if (!row.isNull("coach_id"))
+        requireUserInCompany(db, intOf(row, "coach_id"), societeId,
+                             QStringLiteral("Coach inconnu dans cette société"));
     // Two repetitions into one room are decided one after the other.
     if (!salleId.isNull())
         db.one(QStringLiteral("SELECT id FROM salles WHERE id = ?%1").arg(db.forUpdate()), {salleId});

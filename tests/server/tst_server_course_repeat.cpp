@@ -201,6 +201,28 @@ private Q_SLOTS:
         QCOMPARE(coursCount(), before);
     }
 
+    // A coach who left the company since is not put on new courses of it.
+    void aCoachWhoLeftIsNotCopied()
+    {
+        const qint64 coach =
+            srv.addUser(QStringLiteral("parti@test.kelumo"), QStringLiteral("Coach"), {srv.fx().societeA});
+        Json body = obj({{"nom", "Cours du coach parti"},
+                         {"societeId", srv.fx().societeA},
+                         {"coachId", coach},
+                         {"dateCours", iso(600).toStdString()},
+                         {"heureDebut", "10:00:00"},
+                         {"heureFin", "11:00:00"}});
+        const Reply made = srv.post(QStringLiteral("/cours"), srv.token(QStringLiteral("adminA")), body);
+        QCOMPARE(made.status, 201);
+        srv.db().run(QStringLiteral("DELETE FROM user_societes WHERE user_id = ?"), {coach});
+        const qint64 before = coursCount();
+        const Reply r = repeat(made.json["id"].get<qint64>(), QStringLiteral("adminA"),
+                               obj({{"everyWeeks", 1}, {"until", iso(628).toStdString()}}));
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.message(), QStringLiteral("Coach inconnu dans cette société"));
+        QCOMPARE(coursCount(), before);
+    }
+
     void aValidatedCourseIsNotRepeated()
     {
         const qint64 id = makeCourse(QStringLiteral("Validé"), srv.fx().salleA, iso(500));
