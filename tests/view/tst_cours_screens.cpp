@@ -55,7 +55,7 @@ struct Studio
     int plansStatus = 200;
     QByteArray plans =
         R"([{"id":5,"nom":"Plan force","societeId":1,"typeCoursId":31,"salleId":12,"maxParticipants":6},
-                            {"id":6,"nom":"Plan vide","societeId":1}])";
+                            {"id":6,"nom":"Plan vide","societeId":1,"coachId":77}])";
     int approved = 2;
     QByteArray repeatAnswer =
         '{' + QByteArray(R"("created":[)") + coursJson(70, "Pilates", R"(,"dateCours":"2025-03-12")") + ',' +
@@ -570,6 +570,9 @@ private slots:
         QCOMPARE(Fixture::choice(form, "type")->currentText(), QStringLiteral("Yoga"));
         QCOMPARE(Fixture::choice(form, "salle")->currentText(), QStringLiteral("Salle A"));
         QCOMPARE(Fixture::field<QLineEdit>(form, "nbrePlace")->text(), QStringLiteral("12"));
+        // Its coach is not one of the company's: none is kept.
+        QCOMPARE(Fixture::choice(form, "coach")->currentText(), QStringLiteral("Aucun coach"));
+        QVERIFY(!form->draft().coachId);
         QVERIFY(f.notices().isEmpty());
     }
 

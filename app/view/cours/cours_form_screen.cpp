@@ -457,9 +457,15 @@ QCoro::Task<> CoursFormScreen::importPlan()
         if (plan.typeCoursId) typeId_ = plan.typeCoursId;
         coachId_ = plan.coachId;
         if (plan.salleId) salleId_ = plan.salleId;
-        type_->setValue(valueOf(typeId_));
-        coach_->setValue(valueOf(coachId_));
-        salle_->setValue(valueOf(salleId_));
+        // A plan may name what its company no longer offers (a coach who left):
+        // the form keeps only what it shows.
+        const auto offer = [](ChoiceList *choice, std::optional<int> &id) {
+            choice->setValue(valueOf(id));
+            if (id && !choice->hasValue() && !choice->choices().isEmpty()) id.reset();
+        };
+        offer(type_, typeId_);
+        offer(coach_, coachId_);
+        offer(salle_, salleId_);
         if (plan.maxParticipants) places_->setText(QString::number(*plan.maxParticipants));
 
         if (!plan.id) co_return;
