@@ -829,6 +829,18 @@ private slots:
         QVERIFY(!list->scopeChoice()->isVisible());
     }
 
+    void anAdministratorWithoutCompanySeesNoCourse()
+    {
+        Fixture f;
+        f.studio.companies = "[]";
+        auto *list = f.open(new CoursListScreen());
+        QTRY_COMPARE(list->model()->state(), ListModelBase::State::Empty);
+        QCOMPARE(list->table()->emptyText(), QStringLiteral("Aucun cours"));
+        QVERIFY(!list->scopeChoice()->isVisible());
+        QVERIFY(!list->findChild<QLabel *>(QStringLiteral("cours.societeText"))->isVisible());
+        QVERIFY(!f.env.server->targets().contains("GET /cours"));
+    }
+
     // Copies made from the form are shown when it closes, saved or not.
     void aRepeatReloadsTheList()
     {

@@ -144,7 +144,11 @@ QCoro::Task<std::vector<CoursDto>> CoursListScreen::load()
     std::optional<int> societeId;
     if (scope_.scoped()) {
         societeId = scope_.societeId();
-        if (!societeId) co_return std::vector<CoursDto>{};
+        if (!societeId) {
+            // An administrator of no company has no company to show either.
+            setScopeChoices({}, QVariant(), ScopeShown::No);
+            co_return std::vector<CoursDto>{};
+        }
     } else {
         if (!defaultRead_) {
             const std::vector<SocieteDto> mine = co_await SocietesService().mineList();
