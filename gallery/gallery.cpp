@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "cours_gallery.h"
 #include "home_gallery.h"
 #include "kit_showcase.h"
 #include "services/societes_service.h"
@@ -45,6 +46,7 @@ QList<GalleryEntry> galleryEntries()
         {QStringLiteral("dialog-confirm"), [] { return onStack(kitDialogScreen(KitDialogKind::Confirm)); }},
     };
     entries << homeGalleryEntries();
+    entries << coursGalleryEntries();
     return entries;
 }
 

@@ -107,8 +107,16 @@ QByteArray auditPage()
 
 // A studio of 48 members and 5 coaches, 7 courses today, 23 invoices, 11 credit
 // movements and 9 courses open to registration.
+std::vector<GalleryAnswers> &extraAnswers()
+{
+    static std::vector<GalleryAnswers> answers;
+    return answers;
+}
+
 FakeResponse studio(const RecordedRequest &r)
 {
+    for (const GalleryAnswers &answers : extraAnswers())
+        if (std::optional<FakeResponse> answer = answers(r)) return *answer;
     const QByteArray path = r.target.split('?').first();
     if (path == "/manifest.json") {
         if (!offerUpdate) return FakeResponse::json(404, R"({"message":"Introuvable"})");
@@ -297,6 +305,16 @@ GalleryEntry entry(const QString &name, std::function<QWidget *()> factory, int 
 constexpr int ScreenSettleMs = 1600;
 
 } // namespace
+
+void addGalleryAnswers(GalleryAnswers answers)
+{
+    extraAnswers().push_back(std::move(answers));
+}
+
+QWidget *galleryOverHome(const QString &role, const std::function<Screen *()> &screen)
+{
+    return overHome(role, screen);
+}
 
 void setHomeGalleryBackend(FakeHttpServer *httpServer, FakeSecureStore *secureStore)
 {

@@ -4,10 +4,10 @@
 #include <limits>
 
 namespace {
-const QString NotFound = QStringLiteral("Élément non trouvé");
+const QString CoursExerciceNotFound = QStringLiteral("Élément non trouvé");
 
 // The server's resource name has a double "s".
-QString path(int id)
+QString coursExercicePath(int id)
 {
     return QStringLiteral("/courssexercices/%1").arg(id);
 }
@@ -46,10 +46,10 @@ QCoro::Task<CoursExerciceDto> CoursExercicesService::create(CoursExerciceDto dto
 
 QCoro::Task<CoursExerciceDto> CoursExercicesService::update(int id, CoursExerciceDto dto)
 {
-    return putRecord(path(id), std::move(dto), Refusal::update(NotFound));
+    return putRecord(coursExercicePath(id), std::move(dto), Refusal::update(CoursExerciceNotFound));
 }
 
 QCoro::Task<> CoursExercicesService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(coursExercicePath(id), Refusal::remove(CoursExerciceNotFound));
 }

@@ -245,3 +245,30 @@ QCoro::Task<int> CoursService::validateAttendance(int id)
     const auto it = result.find("createdCount");
     co_return it == result.end() ? 0 : countValue(*it);
 }
+
+CoursRepeatResult CoursRepeatResult::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "la répétition");
+    CoursRepeatResult out;
+    for (const Json &c : requireArray(requireMember(j, "created"), "les cours créés"))
+        out.created.push_back(CoursDto::fromJson(c));
+    for (const Json &d : requireArray(requireMember(j, "skippedDates"), "les dates ignorées")) {
+        if (!d.is_string()) throw DecodeError(QStringLiteral("Date ignorée : texte attendu"));
+        const QDate date = QDate::fromString(QString::fromStdString(d.get<std::string>()), Qt::ISODate);
+        if (!date.isValid()) throw DecodeError(QStringLiteral("Date ignorée illisible"));
+        out.skippedDates.push_back(date);
+    }
+    return out;
+}
+
+QCoro::Task<CoursRepeatResult> CoursService::repeat(int id, int everyWeeks, QDate until)
+{
+    Json body = Json::object();
+    body["everyWeeks"] = everyWeeks;
+    body["until"] = wire::fmtDate(until).toStdString();
+    const ApiResponse r = co_await api().post(coursPath(id) + QStringLiteral("/repeat"), json::dump(body));
+    expectOk(r, {200},
+             Refusal::saying(QStringLiteral("Répétition échouée (%1)"), "message").with(404, CoursNotFound));
+    co_return CoursRepeatResult::fromJson(json::parse(r.body));
+}

@@ -89,6 +89,16 @@ struct CoursFilter
     std::optional<QDate> date;
 };
 
+// What repeating a course made: the copies created, and the dates left out
+// because the room already held a course at that time.
+struct CoursRepeatResult
+{
+    std::vector<CoursDto> created;
+    std::vector<QDate> skippedDates;
+
+    static CoursRepeatResult fromJson(const Json &j);
+};
+
 class CoursService : public RestResource
 {
 public:
@@ -106,4 +116,8 @@ public:
     QCoro::Task<std::map<int, int>> countParticipants(std::vector<int> ids);
     // Locks the course; gives the number of credit movements the server created.
     QCoro::Task<int> validateAttendance(int id);
+    // Copies the course every `everyWeeks` weeks up to `until` (included),
+    // leaving out the dates where its room is taken; the server decides and
+    // writes the copies in one go.
+    QCoro::Task<CoursRepeatResult> repeat(int id, int everyWeeks, QDate until);
 };

@@ -1,9 +1,9 @@
 #include "services/exercice_categories_service.h"
 
 namespace {
-const QString NotFound = QStringLiteral("Catégorie introuvable");
+const QString CategoryNotFound = QStringLiteral("Catégorie introuvable");
 
-QString path(int id)
+QString categoryPath(int id)
 {
     return QStringLiteral("/exercice-categories/%1").arg(id);
 }
@@ -62,12 +62,12 @@ QCoro::Task<ExerciceCategoryDto> ExerciceCategoriesService::create(ExerciceCateg
 
 QCoro::Task<ExerciceCategoryDto> ExerciceCategoriesService::update(int id, Json fields)
 {
-    const ApiResponse r = co_await api().put(path(id), json::dump(fields));
-    expectOk(r, {200}, Refusal::update(NotFound));
+    const ApiResponse r = co_await api().put(categoryPath(id), json::dump(fields));
+    expectOk(r, {200}, Refusal::update(CategoryNotFound));
     co_return readOne<ExerciceCategoryDto>(r);
 }
 
 QCoro::Task<> ExerciceCategoriesService::remove(int id)
 {
-    return deleteRecord(path(id), Refusal::remove(NotFound));
+    return deleteRecord(categoryPath(id), Refusal::remove(CategoryNotFound));
 }

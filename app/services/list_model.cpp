@@ -314,6 +314,8 @@ QVariant ListModelBase::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (column.kind == CellKind::Icon)
+            return role == Qt::ToolTipRole ? cellValue(source, dc) : QVariant();
         return column.kind == CellKind::Check ? QVariant() : cellValue(source, dc);
     case Qt::AccessibleTextRole:
         return exportText(index.row(), index.column());

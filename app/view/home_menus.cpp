@@ -3,6 +3,7 @@
 #include "view/admin/audit_logs_screen.h"
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarifs_list_screen.h"
+#include "view/cours/cours_list_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
 #include "view/people/coachs_list_screen.h"
@@ -61,7 +62,7 @@ ModuleMenu planning(bool withTypes)
                  QStringLiteral("Cours, calendrier et types de cours"),
                  Icon::Event,
                  {}};
-    m.entries.push_back(soon("Cours", Icon::Event));
+    m.entries.push_back(opens("Cours", Icon::Event, [] { return new CoursListScreen(); }));
     m.entries.push_back(soon("Calendrier", Icon::Calendar));
     if (withTypes)
         m.entries.push_back(

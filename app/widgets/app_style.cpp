@@ -211,3 +211,13 @@ void setStyleRole(QWidget *widget, StyleRole role)
 {
     widget->setProperty("role", QString::fromLatin1(styleRoleName(role)));
 }
+
+QColor successColor()
+{
+    return QColor(0x2E, 0x7D, 0x32);
+}
+
+QColor dangerColor()
+{
+    return QColor(0xBA, 0x1A, 0x1A);
+}

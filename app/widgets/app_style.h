@@ -45,3 +45,8 @@ inline constexpr StyleRole AllStyleRoles[] = {
 const char *styleRoleName(StyleRole role);
 // Gives the widget the look of its role.
 void setStyleRole(QWidget *widget, StyleRole role);
+
+// Colours whose meaning holds whatever the company's theme: a thing done
+// (a green check mark) and a thing refused or undone (a red cross).
+QColor successColor();
+QColor dangerColor();

@@ -135,7 +135,9 @@ private:
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QColor muted = option.palette.color(QPalette::Disabled, QPalette::WindowText);
+        // The theme's palette has no disabled group of its own: the outline
+        // grey tells an action that cannot be used from one that can.
+        const QColor muted = option.palette.color(QPalette::Mid);
         for (const PaintedAction &a : layoutActions(model_, index.row(), option.rect)) {
             QColor color = a.info->destructive ? DestructiveColor : accent;
             if (!a.enabled) color = muted;

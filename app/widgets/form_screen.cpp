@@ -327,6 +327,22 @@ void FormScreen::setReadOnly(bool readOnly, const QString &banner, const QString
     refreshSaveAction();
 }
 
+void FormScreen::setBannerIcon(Icon icon)
+{
+    // The style sheet gives the banner its colours: read them once it is polished.
+    banner_->ensurePolished();
+    if (!bannerIcon_) {
+        bannerIcon_ = new QLabel(banner_);
+        bannerIcon_->setObjectName(name_ + QStringLiteral(".bannerIcon"));
+        bannerIcon_->setFixedSize(18, 18);
+        // Inside the banner's padding, beside the first line; the text moves over.
+        bannerIcon_->move(13, 11);
+        banner_->setIndent(26);
+    }
+    bannerIcon_->setPixmap(
+        icons::themed(icon, banner_->palette().color(QPalette::WindowText), 18).pixmap(18));
+}
+
 QString FormScreen::fieldError(const QString &key) const
 {
     for (const Field &f : fields_)

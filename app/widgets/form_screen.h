@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/icons.h"
 #include "widgets/screen.h"
 
 #include <QCoro/QCoroTask>
@@ -101,6 +102,8 @@ protected:
     // ".banner"), locks every field and hides "Enregistrer"; a save asked all
     // the same (Ctrl+S) shows `refusal`. false unlocks every field.
     void setReadOnly(bool readOnly, const QString &banner = {}, const QString &refusal = {});
+    // An icon before the banner's text (a lock on a record that is closed for good).
+    void setBannerIcon(Icon icon);
 
     // What "Enregistrer" does once the form is valid. It raises to fail.
     void setSaveHandler(std::function<QCoro::Task<>()> handler) { handler_ = std::move(handler); }
@@ -131,6 +134,7 @@ private:
     QWidget *formPage_;
     QTabWidget *tabs_ = nullptr;
     QLabel *banner_;
+    QLabel *bannerIcon_ = nullptr;
     std::vector<Field> fields_;
     QAction *save_;
     bool saving_ = false;

@@ -9,6 +9,8 @@
 #include "routes/row_checks.h"
 #include "routes/shared_tables.h"
 
+#include <QDate>
+
 namespace kelumo::server {
 
 const TableDef &coursTable()
@@ -351,6 +353,97 @@ Response validateAttendance(Database &db, Request &req)
     return ok(out);
 }
 
+// How far ahead a course may be repeated: two seasons, and no more than about a
+// hundred copies for one request and its one transaction.
+constexpr int kRepeatHorizonDays = 730;
+
+// Whether the room holds a course (not cancelled) overlapping the hours on that day.
+bool roomTaken(Database &db, const QVariant &salleId, const QString &date, const QString &start,
+               const QString &end)
+{
+    return db
+        .one(QStringLiteral("SELECT id FROM cours WHERE salle_id = ? AND date_cours = ? AND canceled = 0 AND "
+                            "heure_debut < ? AND heure_fin > ?"),
+             {salleId, date, end, start})
+        .has_value();
+}
+
+// Copies of a course every N weeks up to a day included, in its room at its hours;
+// the days the room is taken are left out. The copies are new courses: no
+// registrations, not validated, not cancelled, without the original's registration
+// window, which belonged to its own date.
+Response repeatCours(Database &db, Request &req)
+{
+    const TableDef &T = coursTable();
+    Access access(db, req.user());
+    const qint64 id = req.param(0);
+    // 404 outside the caller's companies, 403 for a member of the course's company.
+    requireEditable(loadManaged(db, access, id));
+    const Json body = req.jsonObject();
+    const qint64 everyWeeks = intField(body, "everyWeeks");
+    if (everyWeeks < 1 || everyWeeks > 52) badRequest(QStringLiteral("Champ « everyWeeks » : entre 1 et 52"));
+    if (!has(body, "until")) badRequest(QStringLiteral("Champ « until » obligatoire"));
+    const QDate until = QDate::fromString(jsonToDate(body.at("until"), "until"), Qt::ISODate);
+
+    Transaction tx(db);
+    const Row row = lockCours(db, id);
+    access.require(intOf(row, "societe_id"), Perm::ManageCourses);
+    requireEditable(row);
+    const QDate first = QDate::fromString(row.value("date_cours").toString(), Qt::ISODate);
+    const QString start = row.value("heure_debut").toString();
+    const QString end = row.value("heure_fin").toString();
+    if (!first.isValid() || start.isEmpty() || end.isEmpty())
+        badRequest(QStringLiteral("Un cours sans date ou sans heures ne peut pas être répété"));
+    if (until > first.addDays(kRepeatHorizonDays))
+        badRequest(QStringLiteral("Répétition limitée à deux ans après le cours"));
+    const QVariant salleId = row.value("salle_id");
+    // The copies are new writes: what the course names must still be its company's
+    // (a coach may have left it since the course was made).
+    const qint64 societeId = intOf(row, "societe_id");
+    if (!row.isNull("typecours_id"))
+        requireSameCompany(db, "typecours", intOf(row, "typecours_id"), societeId,
+                           QStringLiteral("Type de cours inconnu dans cette société"));
+    if (!salleId.isNull())
+        requireSameCompany(db, "salles", salleId.toLongLong(), societeId,
+                           QStringLiteral("Salle inconnue dans cette société"));
+    if (!row.isNull("coach_id"))
+        requireUserInCompany(db, intOf(row, "coach_id"), societeId,
+                             QStringLiteral("Coach inconnu dans cette société"));
+    // Two repetitions into one room are decided one after the other.
+    if (!salleId.isNull())
+        db.one(QStringLiteral("SELECT id FROM salles WHERE id = ?%1").arg(db.forUpdate()), {salleId});
+
+    Values copy;
+    for (const Field &f : T.fields) {
+        const QLatin1StringView key(f.key);
+        if ((f.flags & ServerOnly) || key == QLatin1StringView("inscriptionDebut") ||
+            key == QLatin1StringView("inscriptionFin"))
+            continue;
+        copy.set(T, f.key, row.value(f.column));
+    }
+    Json created = Json::array();
+    Json createdIds = Json::array();
+    Json skipped = Json::array();
+    for (QDate day = first.addDays(7 * everyWeeks); day <= until; day = day.addDays(7 * everyWeeks)) {
+        const QString date = day.toString(Qt::ISODate);
+        if (!salleId.isNull() && roomTaken(db, salleId, date, start, end)) {
+            skipped.push_back(utf8(date));
+            continue;
+        }
+        copy.set(T, "dateCours", date);
+        const Row made = insertRow(db, T, copy);
+        created.push_back(rowToJson(T, made));
+        createdIds.push_back(intOf(made, "id"));
+    }
+    tx.commit();
+    noteAudit(req, QStringLiteral("CREATE"), T.entity, id,
+              Json{{"copies", Json{{"from", nullptr}, {"to", createdIds}}}});
+    Json out = Json::object();
+    out["created"] = created;
+    out["skippedDates"] = skipped;
+    return ok(out);
+}
+
 } // namespace
 
 void registerCoursRoutes(Router &router, App &app)
@@ -366,6 +459,7 @@ void registerCoursRoutes(Router &router, App &app)
                   {"DELETE", "/cours/{id}", deleteCours},
                   {"POST", "/cours/{id}/cancel", cancelCours},
                   {"POST", "/cours/{id}/validate-attendance", validateAttendance},
+                  {"POST", "/cours/{id}/repeat", repeatCours},
               });
 }
 

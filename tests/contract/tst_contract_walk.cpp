@@ -1235,6 +1235,69 @@ private slots:
         AWAIT_OK(after, SubscriptionPlansService().list());
         QVERIFY(!findFirst(after, [id](const SubscriptionPlanDto &p) { return p.id == id; }));
     }
+
+    void courseFormRoundTrip()
+    {
+        // What the course form sends: a creation in a room, an update that
+        // reopens nothing it should not, then copies every week whose room is
+        // taken one day; a member of the company cannot repeat it.
+        QVERIFY(signInAs(AdminEmail));
+        const QDate day = QDate::currentDate().addDays(60);
+        CoursDto draft;
+        draft.nom = QStringLiteral("Pilates « du soir »");
+        draft.typeCoursId = yogaId_;
+        draft.coachId = coachId_;
+        draft.salleId = salleId_;
+        draft.dateCours = day.toString(Qt::ISODate);
+        draft.heureDebut = QStringLiteral("19:00:00");
+        draft.heureFin = QStringLiteral("20:00:00");
+        draft.societeId = lumiereId_;
+        AWAIT_OK(created, CoursService().create(draft));
+        QVERIFY(created.id);
+        QVERIFY(!created.nbrePlace);
+        created.nbrePlace = 10;
+        created.remarquesCoach = QStringLiteral("Apporter les élastiques");
+        AWAIT_OK(updated, CoursService().update(*created.id, created));
+        QCOMPARE(shown(updated.nbrePlace), shown(10));
+        QCOMPARE(shown(updated.remarquesCoach), shown(created.remarquesCoach));
+
+        CoursDto busy = draft;
+        busy.nom = QStringLiteral("Salle prise");
+        busy.dateCours = day.addDays(14).toString(Qt::ISODate);
+        busy.heureDebut = QStringLiteral("19:30:00");
+        busy.heureFin = QStringLiteral("20:30:00");
+        AWAIT_OK(blocker, CoursService().create(busy));
+        QVERIFY(blocker.id);
+
+        AWAIT_OK(repeated, CoursService().repeat(*created.id, 1, day.addDays(21)));
+        QStringList dates;
+        for (const CoursDto &c : repeated.created) {
+            dates << c.dateCours.value_or(QString());
+            QCOMPARE(c.nom, draft.nom);
+            QCOMPARE(shown(c.nbrePlace), shown(10));
+            QCOMPARE(shown(c.salleId), shown(salleId_));
+        }
+        QCOMPARE(dates,
+                 (QStringList{day.addDays(7).toString(Qt::ISODate), day.addDays(21).toString(Qt::ISODate)}));
+        QCOMPARE(repeated.skippedDates, std::vector<QDate>{day.addDays(14)});
+        AWAIT_OK(listed, CoursService().list({.societeId = lumiereId_, .date = day.addDays(21)}));
+        QVERIFY(findFirst(listed, [&](const CoursDto &c) { return c.id == repeated.created.back().id; }));
+
+        // A member of the course's company may read it, not repeat it.
+        QVERIFY(signInAs(MemberEmail));
+        QCOMPARE(refusalOf(CoursService().repeat(*created.id, 1, day.addDays(21))),
+                 QStringLiteral("Exception: Accès refusé"));
+
+        QVERIFY(signInAs(AdminEmail));
+        for (const CoursDto &c : repeated.created) {
+            AWAIT_OK(removed, CoursService().remove(*c.id));
+            Q_UNUSED(removed);
+        }
+        for (int id : {*blocker.id, *created.id}) {
+            AWAIT_OK(removed, CoursService().remove(id));
+            Q_UNUSED(removed);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestContractWalk)

@@ -3,9 +3,9 @@
 #include "services/errors.h"
 #include "services/session.h"
 #include "view/admin/subscription_plan_form_screen.h"
+#include "widgets/app_style.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
-#include "widgets/status_colors.h"
 
 SubscriptionPlansListScreen::SubscriptionPlansListScreen(QWidget *parent)
     : ListScreen(QStringLiteral("Plans d’abonnement"), QStringLiteral("subscriptionPlans"), parent)
@@ -19,10 +19,7 @@ SubscriptionPlansListScreen::SubscriptionPlansListScreen(QWidget *parent)
               SortKey::None,
               {.width = 90,
                .kind = CellKind::Icon,
-               .color =
-                   [](const SubscriptionPlanDto &p) {
-                       return p.actif ? statuscolors::Positive : statuscolors::Negative;
-                   },
+               .color = [](const SubscriptionPlanDto &p) { return p.actif ? successColor() : dangerColor(); },
                .icon =
                    [](const SubscriptionPlanDto &p) {
                        return icons::name(p.actif ? Icon::CheckCircle : Icon::Block);
