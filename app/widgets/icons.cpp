@@ -15,7 +15,7 @@ struct Named
 };
 
 // In the enum's order: name() indexes it.
-constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
+constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Add, "add"},
     {Icon::ArrowBack, "arrow-back"},
     {Icon::ArrowDownward, "arrow-downward"},
@@ -56,6 +56,7 @@ constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
     {Icon::Group, "group"},
     {Icon::Groups, "groups"},
     {Icon::History, "history"},
+    {Icon::Hourglass, "hourglass"},
     {Icon::Image, "image"},
     {Icon::Inbox, "inbox"},
     {Icon::Info, "info"},
@@ -84,6 +85,8 @@ constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
     {Icon::Swap, "swap"},
     {Icon::Ticket, "ticket"},
     {Icon::Update, "update"},
+    {Icon::Verified, "verified"},
+    {Icon::Warning, "warning"},
 }};
 
 constexpr bool inEnumOrder()

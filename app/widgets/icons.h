@@ -51,6 +51,7 @@ enum class Icon {
     Group,
     Groups,
     History,
+    Hourglass,
     Image,
     Inbox,
     Info,
@@ -79,6 +80,8 @@ enum class Icon {
     Swap,
     Ticket,
     Update,
+    Verified,
+    Warning,
 };
 
 namespace icons {
