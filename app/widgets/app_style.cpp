@@ -83,6 +83,7 @@ QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; border: 2px solid @outline; background: white; }
 QCheckBox::indicator:checked { border: 2px solid @primary; background: @primary; image: url(:/icons/check-on-primary.svg); }
 QCheckBox::indicator:disabled { border-color: @outlineVariant; background: @surfaceContainer; }
+QCheckBox::indicator:checked:disabled { border-color: @outline; background: @outline; image: url(:/icons/check-on-primary.svg); }
 QLineEdit:read-only, QLineEdit:disabled, QComboBox:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
 QComboBox { padding-right: 34px; }
 QComboBox::drop-down { border: none; width: 32px; subcontrol-origin: padding; subcontrol-position: center right; }

@@ -6,6 +6,7 @@
 #include "widgets/app_style.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
+#include "widgets/status_banner.h"
 #include "widgets/toggle_switch.h"
 
 #include <QAction>
@@ -55,16 +56,14 @@ CoursAttendanceScreen::CoursAttendanceScreen(int societeId, int coursId, QWidget
 
     auto *scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
-    auto *column = new QWidget(scroll);
+    auto *column = new QWidget();
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(20, 16, 20, 16);
     v->setSpacing(12);
-    locked_ = new QLabel(column);
-    locked_->setObjectName(QStringLiteral("attendance.locked"));
-    setStyleRole(locked_, StyleRole::Warning);
-    locked_->setWordWrap(true);
-    setLiteralText(locked_,
-                   QStringLiteral("Présences déjà validées — ce cours est verrouillé et non modifiable."));
+    locked_ = new StatusBanner(QStringLiteral("attendance.locked"), column);
+    locked_->setStatus(
+        StatusBanner::Tone::Caution, Icon::Lock,
+        QStringLiteral("Présences déjà validées — ce cours est verrouillé et non modifiable."));
     locked_->hide();
     v->addWidget(locked_);
     auto *card = new QFrame(column);
@@ -81,7 +80,13 @@ CoursAttendanceScreen::CoursAttendanceScreen(int societeId, int coursId, QWidget
     rows_->addWidget(empty_);
     v->addWidget(card);
     v->addStretch(1);
-    scroll->setWidget(column);
+    // On a wide window the marks stay near the names they belong to.
+    column->setMaximumWidth(1000);
+    auto *centred = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(centred);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(column);
+    scroll->setWidget(centred);
     stack_->addWidget(busyPage);
     stack_->addWidget(scroll);
     setBody(stack_);

@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
+class StatusBanner;
 
 // Marks, on each approved registration of one course, whether the member came
 // and whether an absent member is charged all the same; "Valider" then has the
@@ -53,7 +54,7 @@ private:
 
     QAction *validate_;
     QStackedWidget *stack_;
-    QLabel *locked_;
+    StatusBanner *locked_;
     QVBoxLayout *rows_;
     QLabel *empty_;
 };

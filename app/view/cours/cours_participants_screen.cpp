@@ -98,9 +98,11 @@ struct CoursParticipantsScreen::Pane
         auto *scroll = new QScrollArea(stack);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // Rows fit the pane's width: their texts wrap rather than push the buttons out.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         rows = new QWidget(scroll);
         rowsLayout = new QVBoxLayout(rows);
-        rowsLayout->setContentsMargins(0, 0, 4, 0);
+        rowsLayout->setContentsMargins(0, 0, 14, 0);
         rowsLayout->setSpacing(6);
         empty = new QLabel(rows);
         empty->setObjectName(name + QStringLiteral(".empty"));
@@ -149,12 +151,10 @@ CoursParticipantsScreen::CoursParticipantsScreen(int societeId, int coursId, QWi
     v->setSpacing(12);
     capacity_ = new StatusBanner(QStringLiteral("participants.capacity"), body);
     v->addWidget(capacity_);
-    locked_ = new QLabel(body);
-    locked_->setObjectName(QStringLiteral("participants.locked"));
-    setStyleRole(locked_, StyleRole::Warning);
-    locked_->setWordWrap(true);
-    setLiteralText(locked_,
-                   QStringLiteral("Présences déjà validées — ce cours est verrouillé et non modifiable."));
+    locked_ = new StatusBanner(QStringLiteral("participants.locked"), body);
+    locked_->setStatus(
+        StatusBanner::Tone::Caution, Icon::Lock,
+        QStringLiteral("Présences déjà validées — ce cours est verrouillé et non modifiable."));
     locked_->hide();
     v->addWidget(locked_);
     panes_ = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -368,15 +368,18 @@ QWidget *CoursParticipantsScreen::memberRow(const UserDto &member)
     auto *name = new QLabel(row);
     name->setObjectName(QStringLiteral("participants.memberName.") + key);
     setLiteralText(name, registrantName(&member, *member.id));
+    name->setWordWrap(true);
     texts->addWidget(name);
     auto *email = new QLabel(row);
     setStyleRole(email, StyleRole::Muted);
     setLiteralText(email, member.email);
+    email->setWordWrap(true);
     texts->addWidget(email);
     if (pending) {
         auto *state = new QLabel(row);
         state->setObjectName(QStringLiteral("participants.pending.") + key);
         setStyleRole(state, StyleRole::Hint);
+        state->setWordWrap(true);
         QString text = QStringLiteral("Demande en attente");
         if (pending->rangAttente)
             text += QStringLiteral(" • liste d’attente, rang %1").arg(*pending->rangAttente);

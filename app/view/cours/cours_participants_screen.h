@@ -68,7 +68,7 @@ private:
     bool working_ = false;
 
     StatusBanner *capacity_;
-    QLabel *locked_;
+    StatusBanner *locked_;
     QBoxLayout *panes_;
     Pane *participantsPane_;
     Pane *membersPane_;
