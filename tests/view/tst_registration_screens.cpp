@@ -3,6 +3,7 @@
 #include "test_env.h"
 #include "view/cours/cours_attendance_screen.h"
 #include "view/cours/cours_participants_screen.h"
+#include "view/people/member_form_screen.h"
 #include "widgets/app_style.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/notices.h"
@@ -343,6 +344,28 @@ private slots:
         QTRY_VERIFY(f.shown("participants.member.23"));
         QVERIFY(!f.shown("participants.member.22"));
         QTRY_VERIFY(f.shown("participants.row.21"));
+    }
+
+    // Holding the mouse on a known participant opens his member form; a short click does not.
+    void longPressOpensTheMember()
+    {
+        Participants f;
+        f.course.add(30, 21, "approved");
+        f.course.add(31, 99, "approved");
+        f.open();
+        QWidget *unknown = f.shown("participants.row.99");
+        QTest::mousePress(unknown, Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mouseRelease(unknown, Qt::LeftButton, {}, QPoint(40, 10), 900);
+        QWidget *row = f.shown("participants.row.21");
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 10));
+        QCOMPARE(f.stack.currentWidget(), static_cast<QWidget *>(f.screen));
+        QTest::mousePress(row, Qt::LeftButton, {}, QPoint(40, 10));
+        QTRY_VERIFY(qobject_cast<MemberFormScreen *>(f.stack.currentWidget()));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(40, 10));
+        auto *form = qobject_cast<MemberFormScreen *>(f.stack.currentWidget());
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("memberForm.email"))->text(),
+                 QStringLiteral("anne@club.be"));
+        QTRY_COMPARE(form->pendingWork(), 0);
     }
 
     void validatedCourseIsLocked()

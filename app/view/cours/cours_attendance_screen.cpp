@@ -167,9 +167,12 @@ void CoursAttendanceScreen::refresh()
             auto *divider = new QFrame();
             setStyleRole(divider, StyleRole::Divider);
             rows_->addWidget(divider);
+            divider->show();
         }
         first = false;
-        rows_->addWidget(row(r));
+        QWidget *added = row(r);
+        rows_->addWidget(added);
+        added->show();
     }
 }
 

@@ -137,7 +137,12 @@ struct CoursParticipantsScreen::Pane
             delete item;
         }
     }
-    void addRow(QWidget *row) { rowsLayout->insertWidget(rowsLayout->count() - 1, row); }
+    // Shown at once, not at the next turn of the event loop as a layout would.
+    void addRow(QWidget *row)
+    {
+        rowsLayout->insertWidget(rowsLayout->count() - 1, row);
+        row->show();
+    }
     QString needle() const { return search->text().trimmed().toLower(); }
 };
 
