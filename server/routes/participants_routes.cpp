@@ -246,7 +246,7 @@ Response updateRegistration(Database &db, Request &req)
     const Row row = requireRow(db, T, id, kNotFound);
     const bool wasApproved = approved(row);
     Response res = updateRecorded(req, db, T, id, rowToJson(T, row), values, {}, [&] {
-        if (cours && wasApproved && !approved(*findRow(db, T, id))) promoteFirstWaiting(db, req, *cours);
+        if (cours && wasApproved && !approved(*findRow(db, T, id))) promoteFirstWaiting(db, req, *cours, 200);
     });
     tx.commit();
     return res;
@@ -267,7 +267,7 @@ Response deleteRegistration(Database &db, Request &req)
     const bool wasApproved = approved(requireRow(db, T, id, kNotFound));
     Response res = deleteRecorded(req, db, T, id);
     // The place given up goes to the first waiting member, in the same transaction.
-    if (cours && wasApproved) promoteFirstWaiting(db, req, *cours);
+    if (cours && wasApproved) promoteFirstWaiting(db, req, *cours, 204);
     tx.commit();
     return res;
 }

@@ -41,7 +41,7 @@ std::optional<Row> lockCourse(Database &db, qint64 coursId)
         {coursId});
 }
 
-void promoteFirstWaiting(Database &db, const Request &req, const Row &cours)
+void promoteFirstWaiting(Database &db, const Request &req, const Row &cours, int status)
 {
     if (boolOf(cours, "attendance_validated") || boolOf(cours, "canceled")) return;
     const auto places = optInt(cours, "nbre_place");
@@ -74,7 +74,7 @@ void promoteFirstWaiting(Database &db, const Request &req, const Row &cours)
     note.entity = QString::fromLatin1(T.entity);
     note.entityId = id;
     note.changes = diffJson(before, rowToJson(T, *findRow(db, T, id)));
-    insertAudit(db, req, 200, note);
+    insertAudit(db, req, status, note);
 }
 
 } // namespace kelumo::server

@@ -23,6 +23,7 @@ std::optional<Row> lockCourse(Database &db, qint64 coursId);
 // the course full, the first waiting request is approved in the same transaction and its
 // change goes to the activity log with the request that caused it. A locked (validated)
 // or cancelled course, or one still full (staff may fill beyond the places), gets nothing.
-void promoteFirstWaiting(Database &db, const Request &req, const Row &cours);
+// `status` is the answer the causing request will get, as its own log entry records it.
+void promoteFirstWaiting(Database &db, const Request &req, const Row &cours, int status);
 
 } // namespace kelumo::server

@@ -195,8 +195,9 @@ QWidget *CoursAttendanceScreen::row(const CoursParticipantDto &registration)
     texts->setSpacing(2);
     auto *name = new QLabel(row);
     name->setObjectName(QStringLiteral("attendance.name.") + key);
-    setLiteralText(name,
-                   registrantName(user == users_.end() ? nullptr : &user->second, registration.clientId));
+    const QString memberName =
+        registrantName(user == users_.end() ? nullptr : &user->second, registration.clientId);
+    setLiteralText(name, memberName);
     texts->addWidget(name);
     auto *state = new QLabel(row);
     state->setObjectName(QStringLiteral("attendance.state.") + key);
@@ -212,6 +213,8 @@ QWidget *CoursAttendanceScreen::row(const CoursParticipantDto &registration)
     auto *boxLabel = new QLabel(row);
     setLiteralText(boxLabel, QStringLiteral("Présent"));
     labelInput(boxLabel, box);
+    // One box per row: each speaks whose presence it marks.
+    box->setAccessibleName(QStringLiteral("Présent : ") + memberName);
     h->addWidget(boxLabel);
     h->addWidget(box);
     h->addSpacing(16);
@@ -224,6 +227,7 @@ QWidget *CoursAttendanceScreen::row(const CoursParticipantDto &registration)
     auto *chargeLabel = new QLabel(row);
     setLiteralText(chargeLabel, QStringLiteral("Facturer si absent"));
     labelInput(chargeLabel, charge);
+    charge->setAccessibleName(QStringLiteral("Facturer si absent : ") + memberName);
     h->addWidget(chargeLabel);
     h->addWidget(charge);
 

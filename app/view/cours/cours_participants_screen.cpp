@@ -37,10 +37,13 @@ QLabel *iconLabel(Icon icon, const QColor &color, QWidget *parent)
     return label;
 }
 
-QPushButton *rowButton(const QString &text, const QString &name, const char *kind, QWidget *parent)
+// Every row has the same buttons: each one speaks the member it acts on.
+QPushButton *rowButton(const QString &text, const QString &name, const char *kind, const QString &member,
+                       QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     setLiteralText(button, text);
+    button->setAccessibleName(text + QStringLiteral(" : ") + member);
     button->setObjectName(name);
     if (kind) button->setProperty("kind", kind);
     return button;
@@ -62,7 +65,7 @@ struct CoursParticipantsScreen::Pane
     QVBoxLayout *rowsLayout;
     QLabel *empty;
 
-    Pane(const QString &name, const QString &emptyText, QWidget *parent)
+    Pane(const QString &name, const QString &emptyText, const QString &searchLabel, QWidget *parent)
     {
         card = new QFrame(parent);
         card->setObjectName(name);
@@ -81,7 +84,7 @@ struct CoursParticipantsScreen::Pane
         search = new QLineEdit(card);
         search->setObjectName(name + QStringLiteral(".search"));
         search->setPlaceholderText(QStringLiteral("Rechercher"));
-        setInputLabel(search, QStringLiteral("Rechercher"));
+        setInputLabel(search, searchLabel);
         addDecorativeIcon(search,
                           icons::themed(Icon::Search, card->palette().color(QPalette::PlaceholderText), 20));
         // Qt shows its clear button only while the field holds text.
@@ -164,10 +167,10 @@ CoursParticipantsScreen::CoursParticipantsScreen(int societeId, int coursId, QWi
     v->addWidget(locked_);
     panes_ = new QBoxLayout(QBoxLayout::LeftToRight);
     panes_->setSpacing(16);
-    participantsPane_ =
-        new Pane(QStringLiteral("participants.list"), QStringLiteral("Aucun participant"), body);
-    membersPane_ =
-        new Pane(QStringLiteral("participants.members"), QStringLiteral("Aucun membre disponible"), body);
+    participantsPane_ = new Pane(QStringLiteral("participants.list"), QStringLiteral("Aucun participant"),
+                                 QStringLiteral("Rechercher un participant"), body);
+    membersPane_ = new Pane(QStringLiteral("participants.members"), QStringLiteral("Aucun membre disponible"),
+                            QStringLiteral("Rechercher un membre"), body);
     panes_->addWidget(participantsPane_->card, 1);
     panes_->addWidget(membersPane_->card, 1);
     v->addLayout(panes_, 1);
@@ -339,10 +342,11 @@ QWidget *CoursParticipantsScreen::participantRow(const CoursParticipantDto &regi
     h->addWidget(iconLabel(Icon::Person, palette().color(QPalette::Highlight), row));
     auto *name = new QLabel(row);
     name->setObjectName(QStringLiteral("participants.name.") + key);
-    setLiteralText(name, registrantName(member, registration.clientId));
+    const QString memberName = registrantName(member, registration.clientId);
+    setLiteralText(name, memberName);
     h->addWidget(name, 1);
-    auto *removeButton =
-        rowButton(QStringLiteral("Retirer"), QStringLiteral("participants.remove.") + key, nullptr, row);
+    auto *removeButton = rowButton(QStringLiteral("Retirer"), QStringLiteral("participants.remove.") + key,
+                                   nullptr, memberName, row);
     removeButton->setEnabled(!isLocked() && !working_ && registration.id.has_value());
     connect(removeButton, &QPushButton::clicked, this, [this, registration] { run(remove(registration)); });
     h->addWidget(removeButton);
@@ -372,7 +376,8 @@ QWidget *CoursParticipantsScreen::memberRow(const UserDto &member)
     texts->setSpacing(2);
     auto *name = new QLabel(row);
     name->setObjectName(QStringLiteral("participants.memberName.") + key);
-    setLiteralText(name, registrantName(&member, *member.id));
+    const QString memberName = registrantName(&member, *member.id);
+    setLiteralText(name, memberName);
     name->setWordWrap(true);
     texts->addWidget(name);
     auto *email = new QLabel(row);
@@ -396,20 +401,20 @@ QWidget *CoursParticipantsScreen::memberRow(const UserDto &member)
     if (pending) {
         const CoursParticipantDto request = *pending;
         auto *approve = rowButton(QStringLiteral("Valider la demande"),
-                                  QStringLiteral("participants.approve.") + key, "success", row);
+                                  QStringLiteral("participants.approve.") + key, "success", memberName, row);
         approve->setEnabled(enabled && request.id.has_value());
         connect(approve, &QPushButton::clicked, this,
                 [this, request] { run(decide(request, registration::Approved)); });
-        auto *refuse =
-            rowButton(QStringLiteral("Refuser"), QStringLiteral("participants.refuse.") + key, "danger", row);
+        auto *refuse = rowButton(QStringLiteral("Refuser"), QStringLiteral("participants.refuse.") + key,
+                                 "danger", memberName, row);
         refuse->setEnabled(enabled && request.id.has_value());
         connect(refuse, &QPushButton::clicked, this,
                 [this, request] { run(decide(request, registration::Rejected)); });
         h->addWidget(approve, 0, Qt::AlignVCenter);
         h->addWidget(refuse, 0, Qt::AlignVCenter);
     } else {
-        auto *addButton =
-            rowButton(QStringLiteral("Ajouter"), QStringLiteral("participants.add.") + key, nullptr, row);
+        auto *addButton = rowButton(QStringLiteral("Ajouter"), QStringLiteral("participants.add.") + key,
+                                    nullptr, memberName, row);
         addButton->setEnabled(enabled);
         connect(addButton, &QPushButton::clicked, this, [this, member] { run(add(member)); });
         h->addWidget(addButton, 0, Qt::AlignVCenter);
