@@ -6,6 +6,7 @@
 #include "routes/row_checks.h"
 #include "routes/shared_tables.h"
 #include "routes/user_views.h"
+#include "routes/waiting_list.h"
 
 #include "core/images.h"
 #include "core/json_body.h"
@@ -486,7 +487,16 @@ Response deleteUser(Database &db, Request &req)
         conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
     if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM decomptes WHERE client_id = ?"), {id}) > 0)
         conflict(QStringLiteral("Suppression impossible : cet utilisateur a des mouvements de crédits"));
+    // The places he held go with him: in a full course, to the first waiting member.
+    std::vector<Row> heldPlaces;
+    for (const Row &p :
+         db.all(QStringLiteral("SELECT cours_id FROM cours_participants WHERE client_id = ? AND "
+                               "(status IS NULL OR status = 'approved') ORDER BY cours_id"),
+                {id}))
+        if (auto cours = lockCourse(db, intOf(p, "cours_id"))) heldPlaces.push_back(std::move(*cours));
     Response answer = deleteRecorded(req, db, usersTable(), id);
+    for (const Row &cours : heldPlaces)
+        promoteFirstWaiting(db, req, cours, 204);
     tx.commit();
     return answer;
 }

@@ -144,6 +144,7 @@ private Q_SLOTS:
         QTest::newRow("member withdraws") << "withdraw";
         QTest::newRow("staff refuses the place") << "rejected";
         QTest::newRow("place back to a request") << "pending";
+        QTest::newRow("member's account deleted") << "account";
     }
     void placeFreedGoesToTheFirstWaiting()
     {
@@ -167,6 +168,8 @@ private Q_SLOTS:
         Reply r;
         if (how == u"delete")
             r = srv.del(QStringLiteral("/courssparticipants/%1").arg(place), staff);
+        else if (how == u"account")
+            r = srv.del(QStringLiteral("/users/%1").arg(leaving), srv.token(QStringLiteral("super")));
         else if (how == u"withdraw")
             r = srv.del(QStringLiteral("/courssparticipants/%1").arg(place), leavingToken);
         else
