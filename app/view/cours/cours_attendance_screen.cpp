@@ -37,7 +37,7 @@ CoursAttendanceScreen::CoursAttendanceScreen(int societeId, int coursId, QWidget
     : Screen(QStringLiteral("Présences"), parent), societeId_(societeId), coursId_(coursId)
 {
     setObjectName(QStringLiteral("attendance"));
-    validate_ = new QAction(icons::themed(Icon::Verified, palette().color(QPalette::Highlight)),
+    validate_ = new QAction(icons::themed(Icon::Verified, palette().color(QPalette::WindowText)),
                             QStringLiteral("Valider"), this);
     validate_->setObjectName(QStringLiteral("attendance.validate"));
     validate_->setToolTip(QStringLiteral("Valider"));
@@ -129,6 +129,8 @@ QCoro::Task<> CoursAttendanceScreen::opened()
 QCoro::Task<> CoursAttendanceScreen::load()
 {
     CoursDto cours = co_await CoursService().getById(coursId_);
+    // Which course, beside the title: both screens are opened from one course form.
+    setTitleDetail(cours.nom);
     cours_ = std::move(cours);
     std::vector<CoursParticipantDto> registrations =
         co_await CoursParticipantsService().list(coursId_, registration::Approved);

@@ -225,6 +225,8 @@ QCoro::Task<> CoursParticipantsScreen::load()
     CoursDto cours = co_await CoursService().getById(coursId_);
     members_ = std::move(members);
     registrations_ = std::move(registrations);
+    // Which course, beside the title: both screens are opened from one course form.
+    setTitleDetail(cours.nom);
     cours_ = std::move(cours);
 }
 
