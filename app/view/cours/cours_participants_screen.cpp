@@ -167,10 +167,12 @@ CoursParticipantsScreen::CoursParticipantsScreen(int societeId, int coursId, QWi
     v->addWidget(locked_);
     panes_ = new QBoxLayout(QBoxLayout::LeftToRight);
     panes_->setSpacing(16);
-    participantsPane_ = new Pane(QStringLiteral("participants.list"), QStringLiteral("Aucun participant"),
-                                 QStringLiteral("Rechercher un participant"), body);
-    membersPane_ = new Pane(QStringLiteral("participants.members"), QStringLiteral("Aucun membre disponible"),
-                            QStringLiteral("Rechercher un membre"), body);
+    participantsPane_ =
+        std::make_unique<Pane>(QStringLiteral("participants.list"), QStringLiteral("Aucun participant"),
+                               QStringLiteral("Rechercher un participant"), body);
+    membersPane_ = std::make_unique<Pane>(QStringLiteral("participants.members"),
+                                          QStringLiteral("Aucun membre disponible"),
+                                          QStringLiteral("Rechercher un membre"), body);
     panes_->addWidget(participantsPane_->card, 1);
     panes_->addWidget(membersPane_->card, 1);
     v->addLayout(panes_, 1);
@@ -189,11 +191,8 @@ CoursParticipantsScreen::CoursParticipantsScreen(int societeId, int coursId, QWi
     refresh();
 }
 
-CoursParticipantsScreen::~CoursParticipantsScreen()
-{
-    delete participantsPane_;
-    delete membersPane_;
-}
+// The panes' widgets belong to the screen; only their descriptions go here.
+CoursParticipantsScreen::~CoursParticipantsScreen() = default;
 
 bool CoursParticipantsScreen::isLocked() const
 {

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,8 +71,8 @@ private:
     StatusBanner *capacity_;
     StatusBanner *locked_;
     QBoxLayout *panes_;
-    Pane *participantsPane_;
-    Pane *membersPane_;
+    std::unique_ptr<Pane> participantsPane_;
+    std::unique_ptr<Pane> membersPane_;
     // A long press on a participant opens his member form.
     QTimer longPress_;
     std::optional<int> pressedMember_;
