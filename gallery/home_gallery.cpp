@@ -6,6 +6,8 @@
 #include "services/theme_controller.h"
 #include "view/connection_info_screen.h"
 #include "view/home_menus.h"
+#include "view/cours/cours_attendance_screen.h"
+#include "view/cours/cours_participants_screen.h"
 #include "view/admin/subscription_plan_form_screen.h"
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarif_form_screen.h"
@@ -185,6 +187,25 @@ FakeResponse studio(const RecordedRequest &r)
                                       return QByteArray(
                                           R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
                                   }));
+    if (path == "/cours/12" || path == "/cours/13")
+        return FakeResponse::json(200, path == "/cours/12"
+                                           ? R"({"cours":{"id":12,"nom":"Pilates","societeId":1,"nbrePlace":12}})"
+                                           : R"({"cours":{"id":13,"nom":"Yoga","societeId":1,"nbrePlace":8,)"
+                                             R"("attendanceValidated":true}})");
+    if (path == "/courssparticipants") {
+        // Course 12 is full: twelve members of the studio take part, two wait their turn.
+        const bool approvedOnly = r.target.endsWith("status=approved");
+        return FakeResponse::json(200, list(approvedOnly ? 6 : 14, [](int i) {
+                                      const QByteArray id = QByteArray::number(500 + i);
+                                      const QByteArray client = QByteArray::number(100 + i);
+                                      QByteArray extra = R"(,"status":"approved")";
+                                      if (i >= 12) extra = R"(,"status":"pending","rangAttente":)" + QByteArray::number(i - 11);
+                                      if (i == 2 || i == 4) extra += R"(,"present":false)";
+                                      if (i == 4) extra += R"(,"decompte":true)";
+                                      return R"({"id":)" + id + R"(,"societeId":1,"coursId":12,"clientId":)" + client +
+                                             extra + '}';
+                                  }));
+    }
     if (path == "/salles") return FakeResponse::json(200, rooms());
     if (path == "/audit-logs") return FakeResponse::json(200, auditPage());
     return FakeResponse::json(404, R"({"message":"Introuvable"})");
@@ -414,6 +435,18 @@ QList<GalleryEntry> homeGalleryEntries()
         return overHome(QStringLiteral("Admin"), [] {
             return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
         });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("cours-participants"), [] {
+        return overHome(QStringLiteral("Coach"), [] { return new CoursParticipantsScreen(1, 12); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("cours-participants-validated"), [] {
+        return overHome(QStringLiteral("Coach"), [] { return new CoursParticipantsScreen(1, 13); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("cours-attendance"), [] {
+        return overHome(QStringLiteral("Coach"), [] { return new CoursAttendanceScreen(1, 12); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("cours-attendance-validated"), [] {
+        return overHome(QStringLiteral("Coach"), [] { return new CoursAttendanceScreen(1, 13); });
     }, ScreenSettleMs);
     out << entry(QStringLiteral("menu-admin-finances"), [] {
         return overHome(QStringLiteral("Admin"), [] {

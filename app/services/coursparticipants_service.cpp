@@ -46,6 +46,7 @@ CoursParticipantDto CoursParticipantDto::fromJson(const Json &j)
     // Only informative: a text that is not a date-time is dropped, not fatal.
     p.requestedAt = readOptDateTime(j, "requestedAt");
     p.validatedBy = readOptInt(j, "validatedBy");
+    p.rangAttente = readOptInt(j, "rangAttente");
     return p;
 }
 

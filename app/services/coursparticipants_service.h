@@ -35,6 +35,9 @@ struct CoursParticipantDto
     std::optional<QString> status;
     std::optional<QDateTime> requestedAt;
     std::optional<int> validatedBy; // user id
+    // The place of a pending request on the waiting list of a full course (1 = next
+    // served); none otherwise. Worked out by the server, never sent back.
+    std::optional<int> rangAttente;
 
     static CoursParticipantDto fromJson(const Json &j);
     Json toJson() const;
@@ -42,6 +45,7 @@ struct CoursParticipantDto
     bool isApproved() const { return registration::isApproved(status); }
     bool isPending() const { return registration::isPending(status); }
     bool isRejected() const { return registration::isRejected(status); }
+    bool isWaiting() const { return isPending() && rangAttente.has_value(); }
 
     // A member asking for a place: pending, not present.
     static CoursParticipantDto memberRequest(int societeId, int coursId, int clientId);

@@ -1,7 +1,7 @@
 #include "services/invoices_service.h"
 
 namespace {
-const Refusal Failed = Refusal::quotingBody(QStringLiteral("Erreur %1"));
+const Refusal InvoicesFailed = Refusal::quotingBody(QStringLiteral("Erreur %1"));
 
 // Header amounts: the server sometimes sends them as text; anything that
 // does not read as a number counts as nothing owed.
@@ -87,13 +87,13 @@ QCoro::Task<std::vector<DocHeadDto>> InvoicesService::list(int limit, std::optio
     std::vector<std::pair<QString, QString>> query{{QStringLiteral("limit"), escaped(limit)}};
     if (societeId) query.emplace_back(QStringLiteral("societeId"), escaped(*societeId));
     if (clientId) query.emplace_back(QStringLiteral("clientId"), escaped(*clientId));
-    return getList<DocHeadDto>(QStringLiteral("/invoices") + queryString(query), Failed);
+    return getList<DocHeadDto>(QStringLiteral("/invoices") + queryString(query), InvoicesFailed);
 }
 
 QCoro::Task<InvoiceDetail> InvoicesService::getById(int id)
 {
     const ApiResponse r = co_await api().get(QStringLiteral("/invoices/%1").arg(id));
-    expectOk(r, {200}, Failed);
+    expectOk(r, {200}, InvoicesFailed);
     const Json j = json::parse(r.body);
     InvoiceDetail detail{DocHeadDto::fromJson(j), {}};
     if (json::has(j, "lines"))
@@ -106,7 +106,7 @@ QCoro::Task<int> InvoicesService::getNextNumber(QString jnl, int societeId)
     const QString query = queryString(
         {{QStringLiteral("societeId"), escaped(societeId)}, {QStringLiteral("jnl"), escapeQueryValue(jnl)}});
     const ApiResponse r = co_await api().get(QStringLiteral("/invoices/next-number") + query);
-    expectOk(r, {200}, Failed);
+    expectOk(r, {200}, InvoicesFailed);
     co_return json::readTruncatedInt(json::requireObject(json::parse(r.body)), "number");
 }
 

@@ -3,7 +3,7 @@
 #include "services/wire_time.h"
 
 namespace {
-const Refusal Failed = Refusal::read();
+const Refusal AssignmentsFailed = Refusal::read();
 
 // The answer is kept as it came, so it is bounded before anyone copies it.
 Json answerOf(const ApiResponse &r)
@@ -31,13 +31,13 @@ Json PlanAssignmentDto::toJson() const
 QCoro::Task<Json> PlanAssignmentsService::create(PlanAssignmentDto dto)
 {
     const ApiResponse r = co_await api().post(QStringLiteral("/plan-assignments"), bodyOf(dto));
-    expectOk(r, {201}, Failed);
+    expectOk(r, {201}, AssignmentsFailed);
     co_return answerOf(r);
 }
 
 QCoro::Task<Json> PlanAssignmentsService::update(int id, PlanAssignmentDto dto)
 {
     const ApiResponse r = co_await api().put(QStringLiteral("/plan-assignments/%1").arg(id), bodyOf(dto));
-    expectOk(r, {200}, Failed);
+    expectOk(r, {200}, AssignmentsFailed);
     co_return answerOf(r);
 }

@@ -83,6 +83,7 @@ QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; border: 2px solid @outline; background: white; }
 QCheckBox::indicator:checked { border: 2px solid @primary; background: @primary; image: url(:/icons/check-on-primary.svg); }
 QCheckBox::indicator:disabled { border-color: @outlineVariant; background: @surfaceContainer; }
+QCheckBox::indicator:checked:disabled { border-color: @outline; background: @outline; image: url(:/icons/check-on-primary.svg); }
 QLineEdit:read-only, QLineEdit:disabled, QComboBox:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
 QComboBox { padding-right: 34px; }
 QComboBox::drop-down { border: none; width: 32px; subcontrol-origin: padding; subcontrol-position: center right; }
@@ -124,6 +125,17 @@ QListWidget[role="choiceList"]::item { padding: 0 10px; border-radius: 8px; }
 QListWidget[role="choiceList"]::item:hover, QListWidget[role="choiceList"]::item:selected {
   background: @primaryContainer; color: #1b1b1f;
 }
+QFrame[role="statusInfo"] { background: @primaryTint; border-radius: 12px; }
+QFrame[role="statusCaution"] { background: @cautionTint; border-radius: 12px; }
+QFrame[role="statusError"] { background: @errorTint; border-radius: 12px; }
+QFrame[role="statusInfo"] QLabel { color: @primary; font-weight: 600; }
+QFrame[role="statusCaution"] QLabel { color: @caution; font-weight: 600; }
+QFrame[role="statusError"] QLabel { color: @error; font-weight: 600; }
+QFrame[role="tintedRow"] { background: @cautionTint; border-radius: 10px; }
+QFrame[role="divider"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
+QPushButton[kind="success"] { background: @success; color: white; border: none; font-weight: 600; }
+QPushButton[kind="danger"] { background: @error; color: white; border: none; font-weight: 600; }
+QPushButton[kind="success"]:disabled, QPushButton[kind="danger"]:disabled { background: @outlineVariant; color: @outline; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @surface; }
 QCalendarWidget QToolButton { color: @onSurface; font-weight: 600; padding: 4px 10px; }
 QCalendarWidget QToolButton::menu-indicator { image: none; }
@@ -147,6 +159,11 @@ QToolTip { background: @onSurface; color: @surface; border: none; padding: 4px 8
     const QColor card = s.surface.lightness() > 240 ? QColor(Qt::white) : s.surface.lighter(104);
     const std::pair<const char *, QString> values[] = {
         {"@primaryHover", hex(s.primary.darker(110))},
+        {"@primaryTint", rgba(s.primary, 0.10)},
+        {"@cautionTint", rgba(CautionColor, 0.10)},
+        {"@caution", hex(CautionColor)},
+        {"@errorTint", rgba(s.error, 0.10)},
+        {"@success", hex(SuccessColor)},
         {"@primaryDisabled", rgba(s.primary, 0.45)},
         {"@primaryContainer", hex(s.primaryContainer)},
         {"@primary", hex(s.primary)},
@@ -203,6 +220,16 @@ const char *styleRoleName(StyleRole role)
         return "stateText";
     case StyleRole::ChoiceList:
         return "choiceList";
+    case StyleRole::StatusInfo:
+        return "statusInfo";
+    case StyleRole::StatusCaution:
+        return "statusCaution";
+    case StyleRole::StatusError:
+        return "statusError";
+    case StyleRole::TintedRow:
+        return "tintedRow";
+    case StyleRole::Divider:
+        return "divider";
     }
     return "";
 }

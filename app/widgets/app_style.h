@@ -33,14 +33,24 @@ enum class StyleRole {
     StatValue,      // the figure of a statistic card
     StateText,      // the text of an empty or error state
     ChoiceList,     // the list of a choice dialog
+    StatusInfo,     // a status line in the accent colour on a light tint of it
+    StatusCaution,  // the same in orange: a limit reached
+    StatusError,    // the same in the error colour: a limit passed
+    TintedRow,      // a list row set apart (a request waiting for a decision)
+    Divider,        // a thin line between the rows of a list
 };
 inline constexpr StyleRole AllStyleRoles[] = {
-    StyleRole::Card,        StyleRole::FieldError,     StyleRole::FieldLabel, StyleRole::Muted,
-    StyleRole::Hint,        StyleRole::SectionTitle,   StyleRole::Warning,    StyleRole::FieldButton,
-    StyleRole::PickerField, StyleRole::PickerHeadline, StyleRole::TimeCell,   StyleRole::TimeDisplay,
-    StyleRole::TableCard,   StyleRole::StatCard,       StyleRole::StatValue,  StyleRole::StateText,
-    StyleRole::ChoiceList,
+    StyleRole::Card,        StyleRole::FieldError,     StyleRole::FieldLabel,    StyleRole::Muted,
+    StyleRole::Hint,        StyleRole::SectionTitle,   StyleRole::Warning,       StyleRole::FieldButton,
+    StyleRole::PickerField, StyleRole::PickerHeadline, StyleRole::TimeCell,      StyleRole::TimeDisplay,
+    StyleRole::TableCard,   StyleRole::StatCard,       StyleRole::StatValue,     StyleRole::StateText,
+    StyleRole::ChoiceList,  StyleRole::StatusInfo,     StyleRole::StatusCaution, StyleRole::StatusError,
+    StyleRole::TintedRow,   StyleRole::Divider,
 };
+// Orange, for a limit reached; green, for an action that accepts.
+inline const QColor CautionColor = QColor(0xE6, 0x51, 0x00);
+inline const QColor SuccessColor = QColor(0x2E, 0x7D, 0x32);
+
 // The property value of a role ("fieldError").
 const char *styleRoleName(StyleRole role);
 // Gives the widget the look of its role.

@@ -9,7 +9,7 @@
 namespace {
 constexpr int Height = 32;
 constexpr int Padding = 12;
-constexpr int IconSize = 16;
+constexpr int ChipIconSize = 16;
 constexpr int Gap = 6;
 } // namespace
 
@@ -57,9 +57,9 @@ QSize Chip::sizeHint() const
 {
     int width = 2 * Padding + fontMetrics().size(Qt::TextShowMnemonic, text()).width();
     const bool leading = icon_ || (interactive_ && isChecked());
-    if (leading) width += IconSize + Gap;
+    if (leading) width += ChipIconSize + Gap;
     // A filter chip keeps its width when ticked, so a row of chips does not jump.
-    if (interactive_ && !icon_ && !isChecked()) width += IconSize + Gap;
+    if (interactive_ && !icon_ && !isChecked()) width += ChipIconSize + Gap;
     return {width, Height};
 }
 
@@ -115,11 +115,11 @@ void Chip::paintEvent(QPaintEvent *)
     int x = Padding;
     const std::optional<Icon> leadingIcon = checked ? std::optional(Icon::Check) : icon_;
     if (leadingIcon) {
-        const QIcon icon = icons::themed(*leadingIcon, foreground, IconSize);
-        icon.paint(&p, QRect(x, (height() - IconSize) / 2, IconSize, IconSize));
-        x += IconSize + Gap;
+        const QIcon icon = icons::themed(*leadingIcon, foreground, ChipIconSize);
+        icon.paint(&p, QRect(x, (height() - ChipIconSize) / 2, ChipIconSize, ChipIconSize));
+        x += ChipIconSize + Gap;
     } else if (interactive_) {
-        x += (IconSize + Gap) / 2;
+        x += (ChipIconSize + Gap) / 2;
     }
     p.setPen(foreground);
     QFont f = font();

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int DiscSize = 72;
-constexpr int IconSize = 36;
+constexpr int EmptyIconSize = 36;
 } // namespace
 
 EmptyState::EmptyState(const QString &text, const QString &iconName, const QString &objectName,
@@ -101,10 +101,10 @@ void EmptyState::refreshIcon()
     p.setPen(Qt::NoPen);
     p.setBrush(soft);
     p.drawEllipse(QRectF(0, 0, DiscSize, DiscSize));
-    const int offset = (DiscSize - IconSize) / 2;
+    const int offset = (DiscSize - EmptyIconSize) / 2;
     if (iconKind_)
         p.drawPixmap(offset, offset,
-                     icons::themed(*iconKind_, accent(), IconSize).pixmap(IconSize, IconSize, QIcon::Normal));
+                     icons::themed(*iconKind_, accent(), EmptyIconSize).pixmap(EmptyIconSize, EmptyIconSize, QIcon::Normal));
     p.end();
     icon_->setPixmap(disc);
 }

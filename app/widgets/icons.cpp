@@ -58,6 +58,7 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Group, "group"},
     {Icon::Groups, "groups"},
     {Icon::History, "history"},
+    {Icon::Hourglass, "hourglass"},
     {Icon::Image, "image"},
     {Icon::Inbox, "inbox"},
     {Icon::Info, "info"},
@@ -87,6 +88,7 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Swap, "swap"},
     {Icon::Ticket, "ticket"},
     {Icon::Update, "update"},
+    {Icon::Verified, "verified"},
     {Icon::Warning, "warning"},
 }};
 

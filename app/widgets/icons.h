@@ -53,6 +53,7 @@ enum class Icon {
     Group,
     Groups,
     History,
+    Hourglass,
     Image,
     Inbox,
     Info,
@@ -82,6 +83,7 @@ enum class Icon {
     Swap,
     Ticket,
     Update,
+    Verified,
     Warning,
 };
 

@@ -8,6 +8,7 @@
 #include "routes/routes.h"
 #include "routes/row_checks.h"
 #include "routes/shared_tables.h"
+#include "routes/waiting_list.h"
 
 #include <QDate>
 
@@ -147,6 +148,7 @@ void writeOffered(JsonWriter &out, const Row &row)
     if (!row.isNull("my_id"))
         out.key("myStatus")
             .value(row.isNull("my_status") ? QStringLiteral("approved") : textOf(row, "my_status"));
+    if (const auto rank = optInt(row, "my_rang")) out.key("myRangAttente").value(*rank);
     if (const auto coach = optInt(row, "coach_ref")) {
         out.key("coach").beginObject().key("id").value(*coach);
         if (!row.isNull("coach_nom")) out.key("nom").value(textOf(row, "coach_nom"));
@@ -181,13 +183,15 @@ Response listAvailable(Database &db, Request &req)
         QStringLiteral(
             "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
             "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, m.id AS my_id, m.status AS "
-            "my_status, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id AS "
+            "my_status, %3 AS my_rang, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id "
+            "AS "
             "salle_ref, "
             "s.nom AS salle_nom FROM cours c LEFT JOIN cours_participants m ON m.cours_id = c.id AND "
             "m.client_id = ? LEFT JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = "
             "c.salle_id "
             "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
-            .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where) +
+            .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where,
+                 waitingRankSql(QStringLiteral("m"))) +
         page.sql(binds);
     JsonWriter out;
     out.beginArray();

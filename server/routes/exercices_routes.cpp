@@ -75,7 +75,7 @@ Json exerciceJson(Database &db, const Row &row)
 
 // The catalogue of a company; exercises without company belong to the platform and are
 // shown to everybody.
-bool canRead(Access &access, const Row &row)
+bool canReadExercice(Access &access, const Row &row)
 {
     const auto societeId = optInt(row, "societe_id");
     return !societeId || access.memberOf(*societeId);
@@ -107,7 +107,7 @@ std::optional<std::vector<qint64>> readCategoryIds(Database &db, const Json &bod
     return ids;
 }
 
-void checkValues(Database &db, const Values &values)
+void checkExerciceValues(Database &db, const Values &values)
 {
     const auto societeId = values.id("societeId");
     if (societeId) requireCompanyExists(db, *societeId);
@@ -181,7 +181,7 @@ Json exercicesPage(Database &db, const QString &where, const QVariantList &binds
 Row loadWritableExercice(Database &db, Access &access, qint64 id)
 {
     const Row row = requireRow(db, exercicesTable(), id, kExercicesNotFound);
-    if (!canRead(access, row)) notFound(kExercicesNotFound);
+    if (!canReadExercice(access, row)) notFound(kExercicesNotFound);
     if (!canWriteExercice(access, row)) forbidden();
     return row;
 }
@@ -213,7 +213,7 @@ Response getExercice(Database &db, Request &req)
 {
     Access access(db, req.user());
     const Row row = requireRow(db, exercicesTable(), req.param(0), kExercicesNotFound);
-    if (!canRead(access, row)) notFound(kExercicesNotFound);
+    if (!canReadExercice(access, row)) notFound(kExercicesNotFound);
     return ok(exerciceJson(db, row));
 }
 
@@ -228,7 +228,7 @@ Response createExercice(Database &db, Request &req)
         access.require(*societeId, Perm::ManageCourses);
     else if (!access.isSuper())
         badRequest(QStringLiteral("Champ « societeId » obligatoire"));
-    checkValues(db, values);
+    checkExerciceValues(db, values);
     const auto categories = readCategoryIds(db, body, societeId);
     values.set(T, "userId", req.user().id);
     Transaction tx(db);
@@ -252,7 +252,7 @@ Response updateExercice(Database &db, Request &req)
     if (!values.id("societeId") && optInt(row, "societe_id") && !access.isSuper())
         values.set(T, "societeId", intOf(row, "societe_id"));
     if (const auto s = values.id("societeId")) access.require(*s, Perm::ManageCourses);
-    checkValues(db, values);
+    checkExerciceValues(db, values);
     const auto categories = readCategoryIds(db, body, values.id("societeId"));
     const Json before = exerciceJson(db, row);
     Transaction tx(db);

@@ -132,7 +132,7 @@ Json headJson(const Row &row)
     return rowToJson(headsTable(), row);
 }
 
-bool canRead(Access &access, const Row &head)
+bool canReadInvoice(Access &access, const Row &head)
 {
     const Actor &actor = access.actor();
     if (intOf(head, "client_id") == actor.id) return true;
@@ -395,7 +395,7 @@ Response getInvoice(Database &db, Request &req)
     const Row head = requireRow(db, headsTable(), req.param(0), kInvoicesNotFound);
     if (!access.memberOf(intOf(head, "societe_id")) && intOf(head, "client_id") != req.user().id)
         notFound(kInvoicesNotFound);
-    if (!canRead(access, head)) notFound(kInvoicesNotFound);
+    if (!canReadInvoice(access, head)) notFound(kInvoicesNotFound);
     Json out = headJson(head);
     Json lines = Json::array();
     for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM doc_dets WHERE doc_head_id = ? ORDER BY id")

@@ -7,6 +7,7 @@
 #include "routes/routes.h"
 #include "routes/row_checks.h"
 #include "routes/shared_tables.h"
+#include "routes/waiting_list.h"
 
 namespace kelumo::server {
 
@@ -87,6 +88,16 @@ void requireOpenCourse(Database &db, Registration &r)
         conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
 }
 
+// The registration's course as the transaction decides on it, locked; refused when its
+// attendance was validated since it was first read.
+std::optional<Row> lockedOpenCourse(Database &db, const Registration &r)
+{
+    auto cours = lockCourse(db, intOf(r.row, "cours_id"));
+    if (cours && boolOf(*cours, "attendance_validated"))
+        conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
+    return cours;
+}
+
 Response listRegistrations(Database &db, Request &req)
 {
     const Actor &actor = req.user();
@@ -121,16 +132,24 @@ Response listRegistrations(Database &db, Request &req)
     }
     const TableDef &T = participantsTable();
     Json out = Json::array();
-    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM cours_participants%2 ORDER BY id")
-                                     .arg(T.selectList(), whereClause(where)),
-                                 binds))
-        out.push_back(member && intOf(row, "client_id") != actor.id ? fellowJson(row) : rowToJson(T, row));
+    for (const Row &row :
+         db.all(QStringLiteral("SELECT %1, %2 AS rang_attente FROM cours_participants p%3 ORDER BY id")
+                    .arg(T.selectList(), waitingRankSql(QStringLiteral("p")), whereClause(where)),
+                binds)) {
+        if (member && intOf(row, "client_id") != actor.id) {
+            out.push_back(fellowJson(row));
+            continue;
+        }
+        Json one = rowToJson(T, row);
+        if (const auto rank = optInt(row, "rang_attente")) one["rangAttente"] = *rank;
+        out.push_back(std::move(one));
+    }
     return ok(out);
 }
 
 // A member asks for a place for himself, pending, within the course's dates and
 // places; staff decide, and a place they give is approved unless they say otherwise.
-void applyWhoAsks(Database &db, Values &values, const Row &cours, const Actor &actor, bool staff)
+void applyWhoAsks(Values &values, const Row &cours, const Actor &actor, bool staff)
 {
     const TableDef &T = participantsTable();
     if (!staff) {
@@ -139,13 +158,9 @@ void applyWhoAsks(Database &db, Values &values, const Row &cours, const Actor &a
         values.set(T, "status", QStringLiteral("pending"));
         values.set(T, "present", qint64(0));
         values.remove("decompte");
-        const auto places = optInt(cours, "nbre_place");
-        if (places && *places > 0 &&
-            db.scalarInt(QStringLiteral(
-                             "SELECT COUNT(*) FROM cours_participants WHERE cours_id = ? AND (status IS NULL "
-                             "OR status = 'approved')"),
-                         {intOf(cours, "id")}) >= *places)
-            conflict(QStringLiteral("Cours complet"));
+        // A full course takes the request all the same: it waits its turn, which the
+        // server keeps by the time of the request, so a member never states his own.
+        values.set(T, "requestedAt", nowLocalIso());
     } else {
         if (!values.has("status") || values.get("status").isNull())
             values.set(T, "status", QStringLiteral("approved"));
@@ -195,7 +210,7 @@ Response createRegistration(Database &db, Request &req)
     if (boolOf(cours, "attendance_validated"))
         conflict(QStringLiteral("Cours verrouillé : les présences sont validées"));
     if (boolOf(cours, "canceled")) conflict(QStringLiteral("Cours annulé"));
-    applyWhoAsks(db, values, cours, actor, access.can(societeId, Perm::ManageCourses));
+    applyWhoAsks(values, cours, actor, access.can(societeId, Perm::ManageCourses));
     if (!boolOf(cours, "client_linked")) badRequest(QStringLiteral("Membre inconnu dans cette société"));
     if (!values.has("requestedAt")) values.set(T, "requestedAt", nowLocalIso());
     const Row row = insertRegistration(db, values);
@@ -216,14 +231,25 @@ Response updateRegistration(Database &db, Request &req)
     Values values = readChanges(T, req.jsonObject(), r.row);
     checkStatus(values);
     if (!r.staff) {
-        for (const char *key : {"status", "present", "decompte"})
+        // The time of the request orders the waiting list: not the member's to move.
+        for (const char *key : {"status", "present", "decompte", "requestedAt"})
             if (values.has(key)) forbidden();
     }
     requireOpenCourse(db, r);
     if (values.has("status") && values.get("status").toString() != u"pending")
         values.set(T, "validatedBy", req.user().id);
-    const Json before = rowToJson(T, r.row);
-    return updateRecorded(req, db, T, id, before, values);
+    if (!values.has("status")) return updateRecorded(req, db, T, id, rowToJson(T, r.row), values);
+    // A place given up frees it for the first waiting member, in the same transaction;
+    // the course is locked first, as by the registrations being made meanwhile.
+    Transaction tx(db);
+    const auto cours = lockedOpenCourse(db, r);
+    const Row row = requireRow(db, T, id, kParticipantsNotFound);
+    const bool wasApproved = approved(row);
+    Response res = updateRecorded(req, db, T, id, rowToJson(T, row), values, {}, [&] {
+        if (cours && wasApproved && !approved(*findRow(db, T, id))) promoteFirstWaiting(db, req, *cours, 200);
+    });
+    tx.commit();
+    return res;
 }
 
 Response deleteRegistration(Database &db, Request &req)
@@ -235,7 +261,15 @@ Response deleteRegistration(Database &db, Request &req)
     // A member withdraws a request at any time, an accepted place only before the course.
     if (r.cours && !r.staff && approved(r.row))
         checkWithdrawalAllowed(*r.cours, QDateTime::currentDateTime());
-    return deleteRecorded(req, db, participantsTable(), id);
+    const TableDef &T = participantsTable();
+    Transaction tx(db);
+    const auto cours = lockedOpenCourse(db, r);
+    const bool wasApproved = approved(requireRow(db, T, id, kParticipantsNotFound));
+    Response res = deleteRecorded(req, db, T, id);
+    // The place given up goes to the first waiting member, in the same transaction.
+    if (cours && wasApproved) promoteFirstWaiting(db, req, *cours, 204);
+    tx.commit();
+    return res;
 }
 
 } // namespace

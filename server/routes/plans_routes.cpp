@@ -59,7 +59,7 @@ const QString kPlansNotFound = QStringLiteral("Plan non trouvé");
 const QString kLineNotFound = QStringLiteral("Élément non trouvé");
 const QString kAssignmentNotFound = QStringLiteral("Affectation non trouvée");
 
-bool canRead(Database &db, Access &access, const Row &plan)
+bool canReadPlan(Database &db, Access &access, const Row &plan)
 {
     const qint64 societeId = intOf(plan, "societe_id");
     const Actor &actor = access.actor();
@@ -90,7 +90,7 @@ bool canWritePlan(Access &access, const Row &plan)
 Row loadReadable(Database &db, Access &access, qint64 id)
 {
     const Row row = requireRow(db, plansTable(), id, kPlansNotFound);
-    if (!canRead(db, access, row)) notFound(kPlansNotFound);
+    if (!canReadPlan(db, access, row)) notFound(kPlansNotFound);
     return row;
 }
 
@@ -168,7 +168,7 @@ Response listPlans(Database &db, Request &req)
     for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM plans%2 ORDER BY nom, id")
                                      .arg(T.selectList(), whereClause(where)),
                                  binds))
-        if (canRead(db, access, row)) out.push_back(rowToJson(T, row));
+        if (canReadPlan(db, access, row)) out.push_back(rowToJson(T, row));
     return ok(out);
 }
 
@@ -260,7 +260,7 @@ std::pair<Row, Row> loadWritableLine(Database &db, Access &access, qint64 id)
 {
     const Row row = requireRow(db, planLinesTable(), id, kLineNotFound);
     const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-    if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
+    if (!plan || !canReadPlan(db, access, *plan)) notFound(kLineNotFound);
     if (!canWritePlan(access, *plan)) forbidden();
     return {row, *plan};
 }
@@ -286,7 +286,7 @@ Response listPlanLines(Database &db, Request &req)
                                      .arg(L.selectList(), whereClause(where)),
                                  binds)) {
         const auto plan = findRow(db, plansTable(), intOf(row, "plan_id"));
-        if (plan && canRead(db, access, *plan)) out.push_back(rowToJson(L, row));
+        if (plan && canReadPlan(db, access, *plan)) out.push_back(rowToJson(L, row));
     }
     return ok(out);
 }
@@ -309,7 +309,7 @@ Response reorderPlanLines(Database &db, Request &req)
         const auto line = db.one(QStringLiteral("SELECT plan_id FROM plan_exercices WHERE id = ?"), {id});
         if (!line) notFound(kLineNotFound);
         const auto plan = findRow(db, plansTable(), intOf(*line, "plan_id"));
-        if (!plan || !canRead(db, access, *plan)) notFound(kLineNotFound);
+        if (!plan || !canReadPlan(db, access, *plan)) notFound(kLineNotFound);
         if (!canWritePlan(access, *plan)) forbidden();
         updated += db.change(QStringLiteral("UPDATE plan_exercices SET ordre = ? WHERE id = ?"), {ordre, id});
     }
@@ -328,7 +328,7 @@ Response createPlanLine(Database &db, Request &req)
     Access access(db, req.user());
     Values values = readValues(L, req.jsonObject(), BodyMode::Create);
     const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
-    if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
+    if (!plan || !canReadPlan(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
     if (!canWritePlan(access, *plan)) forbidden();
     values.set(L, "societeId", intOf(*plan, "societe_id"));
     checkExerciseLine(db, values, intOf(*plan, "societe_id"));
@@ -426,7 +426,7 @@ Response createAssignment(Database &db, Request &req)
     Access access(db, actor);
     Values values = readValues(A, req.jsonObject(), BodyMode::Create);
     const auto plan = findRow(db, plansTable(), values.get("planId").toLongLong());
-    if (!plan || !canRead(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
+    if (!plan || !canReadPlan(db, access, *plan)) badRequest(QStringLiteral("Plan inconnu"));
     const qint64 userId = values.get("userId").toLongLong();
     const qint64 societeId = intOf(*plan, "societe_id");
     if (access.can(societeId, Perm::ManageCourses)) {
@@ -455,7 +455,7 @@ Response updateAssignment(Database &db, Request &req)
     const Values values = readChanges(A, req.jsonObject(), a.row);
     if (values.has("planId") && values.get("planId").toLongLong() != intOf(a.row, "plan_id")) {
         const auto other = findRow(db, plansTable(), values.get("planId").toLongLong());
-        if (!other || !canRead(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
+        if (!other || !canReadPlan(db, access, *other)) badRequest(QStringLiteral("Plan inconnu"));
     }
     const Json before = assignmentJson(a.row);
     const qint64 userId = intOf(a.row, "user_id");

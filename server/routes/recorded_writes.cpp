@@ -6,14 +6,14 @@ namespace kelumo::server {
 
 namespace {
 
-Json shown(const TableDef &table, const Row &row, const RowJson &show)
+Json shownRow(const TableDef &table, const Row &row, const RowJson &show)
 {
     return show ? show(row) : rowToJson(table, row);
 }
 
-Json shown(Database &db, const TableDef &table, qint64 id, const RowJson &show)
+Json shownRow(Database &db, const TableDef &table, qint64 id, const RowJson &show)
 {
-    return shown(table, *findRow(db, table, id), show);
+    return shownRow(table, *findRow(db, table, id), show);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ Response createRecorded(Request &req, Database &db, const TableDef &table, const
     if (first) first();
     const Row row = insertRow(db, table, values);
     const qint64 id = intOf(row, "id");
-    const Json out = shown(table, row, show);
+    const Json out = shownRow(table, row, show);
     tx.commit();
     noteAudit(req, QStringLiteral("CREATE"), table.entity, id, diffJson(Json::object(), out));
     return created(out);
@@ -37,7 +37,7 @@ Response updateRecorded(Request &req, Database &db, const TableDef &table, qint6
     Transaction tx(db);
     updateRow(db, table, id, values);
     if (then) then();
-    const Json after = shown(db, table, id, show);
+    const Json after = shownRow(db, table, id, show);
     tx.commit();
     noteAudit(req, QStringLiteral("UPDATE"), table.entity, id, diffJson(before, after));
     return ok(after);

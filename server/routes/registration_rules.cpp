@@ -30,7 +30,7 @@ std::optional<Bound> readBound(const QString &text)
     return std::nullopt;
 }
 
-QString shown(const Bound &b)
+QString boundText(const Bound &b)
 {
     return b.dateOnly ? b.at.toString(QStringLiteral("dd/MM/yyyy"))
                       : b.at.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
@@ -67,12 +67,12 @@ void checkRequestAllowed(const Row &cours, const QDateTime &now)
         conflict(start->date() < now.date() ? QStringLiteral("Ce cours est passé")
                                             : QStringLiteral("Ce cours a déjà commencé"));
     if (const auto opens = boundOf(cours, "inscription_debut"); opens && now < opens->at)
-        conflict(QStringLiteral("Les inscriptions à ce cours ouvrent le %1").arg(shown(*opens)));
+        conflict(QStringLiteral("Les inscriptions à ce cours ouvrent le %1").arg(boundText(*opens)));
     if (const auto closes = boundOf(cours, "inscription_fin")) {
         const QDateTime end = closes->dateOnly ? closes->at.addDays(1) : closes->at;
         if (now >= end)
             conflict(
-                QStringLiteral("Les inscriptions à ce cours sont closes (fin : %1)").arg(shown(*closes)));
+                QStringLiteral("Les inscriptions à ce cours sont closes (fin : %1)").arg(boundText(*closes)));
     }
 }
 

@@ -28,7 +28,7 @@ const TableDef &subscriptionPlansTable()
 
 const QString kSubscriptionPlansNotFound = QStringLiteral("Plan d'abonnement non trouvé");
 
-void checkValues(const Values &values)
+void checkPlanValues(const Values &values)
 {
     for (const char *key : {"maxClients", "maxExerciseUsers", "maxCoachs", "maxSalles"})
         if (const auto v = values.id(key); v && *v < 0)
@@ -52,7 +52,7 @@ Response createOffer(Database &db, Request &req)
 {
     if (!req.user().isSuper()) forbidden();
     Values values = readValues(subscriptionPlansTable(), req.jsonObject(), BodyMode::Create);
-    checkValues(values);
+    checkPlanValues(values);
     return createRecorded(req, db, subscriptionPlansTable(), values);
 }
 
@@ -63,7 +63,7 @@ Response updateOffer(Database &db, Request &req)
     const qint64 id = req.param(0);
     const Row row = requireRow(db, T, id, kSubscriptionPlansNotFound);
     Values values = readValues(T, req.jsonObject(), BodyMode::Replace);
-    checkValues(values);
+    checkPlanValues(values);
     const Json before = rowToJson(T, row);
     return updateRecorded(req, db, T, id, before, values);
 }

@@ -6,6 +6,7 @@
 #include "routes/row_checks.h"
 #include "routes/shared_tables.h"
 #include "routes/user_views.h"
+#include "routes/waiting_list.h"
 
 #include "core/images.h"
 #include "core/json_body.h"
@@ -179,7 +180,7 @@ void checkCompanyLimit(Database &db, qint64 societeId, Role role)
                      : QStringLiteral("Nombre maximum de coachs atteint pour cette société"));
 }
 
-void link(Database &db, qint64 userId, qint64 societeId, Role role)
+void linkAccount(Database &db, qint64 userId, qint64 societeId, Role role)
 {
     if (db.one(QStringLiteral("SELECT 1 AS x FROM user_societes WHERE user_id = ? AND societe_id = ?"),
                {userId, societeId}))
@@ -364,7 +365,7 @@ Response createUser(Database &db, Request &req)
                                  "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
                   {values.get("nom"), email, roleText(role), hash, actor.id, nowLocalIso()});
     updateRow(db, T, id, values);
-    if (societeId) link(db, id, *societeId, role);
+    if (societeId) linkAccount(db, id, *societeId, role);
     const Json out = rowToJson(T, loadUser(db, id));
     tx.commit();
     noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
@@ -483,7 +484,16 @@ Response deleteUser(Database &db, Request &req)
         conflict(QStringLiteral("Suppression impossible : l'utilisateur a des factures"));
     if (db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM decomptes WHERE client_id = ?"), {id}) > 0)
         conflict(QStringLiteral("Suppression impossible : cet utilisateur a des mouvements de crédits"));
+    // The places he held go with him: in a full course, to the first waiting member.
+    std::vector<Row> heldPlaces;
+    for (const Row &p :
+         db.all(QStringLiteral("SELECT cours_id FROM cours_participants WHERE client_id = ? AND "
+                               "(status IS NULL OR status = 'approved') ORDER BY cours_id"),
+                {id}))
+        if (auto cours = lockCourse(db, intOf(p, "cours_id"))) heldPlaces.push_back(std::move(*cours));
     Response answer = deleteRecorded(req, db, usersTable(), id);
+    for (const Row &cours : heldPlaces)
+        promoteFirstWaiting(db, req, cours, 204);
     tx.commit();
     return answer;
 }
@@ -525,7 +535,7 @@ Response changeLink(Database &db, Request &req, bool add)
     if (actor.role == Role::Coach && role != Role::Client) forbidden();
     Transaction tx(db);
     if (add)
-        link(db, userId, societeId, role.value_or(Role::Client));
+        linkAccount(db, userId, societeId, role.value_or(Role::Client));
     else
         db.run(QStringLiteral("DELETE FROM user_societes WHERE user_id = ? AND societe_id = ?"),
                {userId, societeId});
@@ -548,7 +558,7 @@ Response unlinkFromSociete(Database &db, Request &req)
 
 // ---- plans of a user ----
 
-Json assignmentJson(const Row &r)
+Json userAssignmentJson(const Row &r)
 {
     Json a = Json::object();
     a["id"] = intOf(r, "id");
@@ -603,7 +613,7 @@ Response userPlans(Database &db, Request &req)
                                "(SELECT p.id FROM plans p WHERE %1) ORDER BY id")
                     .arg(visiblePlans),
                 binds))
-        assignments.push_back(assignmentJson(r));
+        assignments.push_back(userAssignmentJson(r));
     Json out = Json::object();
     out["createdPlans"] = created;
     out["assigned"] = assigned;

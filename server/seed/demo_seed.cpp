@@ -52,7 +52,7 @@ qint64 addUser(Database &db, const QString &hash, const QString &email, const QS
         {nom, prenom, email, role, hash, backcolor, fontcolor, nowLocalIso()});
 }
 
-void link(Database &db, qint64 userId, qint64 societeId)
+void linkToStudio(Database &db, qint64 userId, qint64 societeId)
 {
     db.run(QStringLiteral("INSERT INTO user_societes (user_id, societe_id) VALUES (?, ?)"),
            {userId, societeId});
@@ -146,8 +146,8 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
     Q_UNUSED(superId);
     const qint64 adminId = addUser(db, hash, QStringLiteral("admin@kelumo.demo"), QStringLiteral("Vermeulen"),
                                    QStringLiteral("Marc"), QStringLiteral("Admin"));
-    link(db, adminId, studios[0].id);
-    link(db, adminId, studios[1].id);
+    linkToStudio(db, adminId, studios[0].id);
+    linkToStudio(db, adminId, studios[1].id);
     const struct
     {
         Person p;
@@ -166,7 +166,7 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
                     QString::fromLatin1(c.back), QString::fromLatin1(c.font));
         for (int s = 0; s < 2; ++s)
             if (c.studio == s || c.studio == 2) {
-                link(db, id, studios[s].id);
+                linkToStudio(db, id, studios[s].id);
                 studios[s].coaches << id;
             }
     }
@@ -182,10 +182,10 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
                 QString::fromUtf8(towns[memberNo % 2]), id});
         // Most members belong to one studio; every fifth to both.
         const int home = memberNo <= 18 ? 0 : 1;
-        link(db, id, studios[home].id);
+        linkToStudio(db, id, studios[home].id);
         studios[home].members << id;
         if (memberNo % 5 == 0) {
-            link(db, id, studios[1 - home].id);
+            linkToStudio(db, id, studios[1 - home].id);
             studios[1 - home].members << id;
         }
         ++memberNo;

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -493,11 +494,13 @@ private slots:
         AWAIT_OK(counts, CoursService().countParticipants({courseId_}));
         QCOMPARE(counts[courseId_], 1);
 
-        // The one place is taken: another member's request is refused in the server's words.
+        // The one place is taken: another member's request waits, and he may withdraw it.
         QVERIFY(signInAs(OtherMemberEmail));
-        QCOMPARE(refusalOf(CoursParticipantsService().create(
-                     CoursParticipantDto::memberRequest(lumiereId_, courseId_, otherMemberId_))),
-                 QStringLiteral("Exception: Cours complet"));
+        AWAIT_OK(waiting, CoursParticipantsService().create(
+                              CoursParticipantDto::memberRequest(lumiereId_, courseId_, otherMemberId_)));
+        QVERIFY(waiting.isPending() && waiting.id);
+        AWAIT_OK(withdrawn, CoursParticipantsService().remove(*waiting.id));
+        Q_UNUSED(withdrawn);
     }
 
     void attendanceValidationLocksTheCourse()
@@ -1135,6 +1138,67 @@ private slots:
         Q_UNUSED(removed);
         AWAIT_OK(all, SocietesService().list());
         QVERIFY(!findFirst(all, [id](const SocieteDto &s) { return s.id == id; }));
+    }
+
+    // A full course keeps a member's request on its waiting list; the place freed
+    // goes to him, and he sees it in his registrations and in his offer.
+    void waitingListRoundTrip()
+    {
+        QVERIFY(signInAs(CoachEmail));
+        CoursDto draft;
+        draft.nom = QStringLiteral("Yoga complet");
+        draft.typeCoursId = yogaId_;
+        draft.coachId = coachId_;
+        draft.salleId = salleId_;
+        draft.dateCours = tomorrow_.toString(Qt::ISODate);
+        draft.heureDebut = QStringLiteral("14:00:00");
+        draft.heureFin = QStringLiteral("15:00:00");
+        draft.nbrePlace = 1;
+        draft.societeId = lumiereId_;
+        AWAIT_OK(created, CoursService().create(draft));
+        QVERIFY(created.id);
+        const int coursId = *created.id;
+        AWAIT_OK(first, CoursParticipantsService().create(
+                            CoursParticipantDto::staffAddition(lumiereId_, coursId, memberId_)));
+        QVERIFY(first.isApproved() && first.id);
+
+        QVERIFY(signInAs(OtherMemberEmail));
+        AWAIT_OK(request, CoursParticipantsService().create(
+                              CoursParticipantDto::memberRequest(lumiereId_, coursId, otherMemberId_)));
+        QVERIFY(request.isPending() && request.id);
+        AWAIT_OK(mine, CoursParticipantsService().list(coursId));
+        const auto asked = findFirst(mine, [&](const CoursParticipantDto &p) { return p.id == request.id; });
+        QVERIFY(asked);
+        QCOMPARE(shown(asked->rangAttente), shown(1));
+        AWAIT_OK(offer, CoursService().available());
+        const auto offered = findFirst(offer, [&](const AvailableCoursDto &c) { return c.id == coursId; });
+        QVERIFY(offered);
+        QCOMPARE(shown(offered->myStatus), shown(registration::Pending));
+
+        // Staff see the same rank, and removing the participant gives the place away.
+        QVERIFY(signInAs(CoachEmail));
+        const QString both = registration::Pending + u',' + registration::Approved;
+        AWAIT_OK(staffView, CoursParticipantsService().list(coursId, both));
+        const auto seen =
+            findFirst(staffView, [&](const CoursParticipantDto &p) { return p.id == request.id; });
+        QVERIFY(seen && seen->isWaiting());
+        QCOMPARE(shown(seen->rangAttente), shown(1));
+        AWAIT_OK(removed, CoursParticipantsService().remove(*first.id));
+        Q_UNUSED(removed);
+        AWAIT_OK(afterRemoval, CoursParticipantsService().list(coursId, both));
+        QCOMPARE(afterRemoval.size(), size_t(1));
+        QCOMPARE(shown(afterRemoval.front().id), shown(request.id));
+        QVERIFY(afterRemoval.front().isApproved());
+        QVERIFY(!afterRemoval.front().rangAttente);
+        AWAIT_OK(counts, CoursService().countParticipants({coursId}));
+        QCOMPARE(counts[coursId], 1);
+
+        QVERIFY(signInAs(OtherMemberEmail));
+        AWAIT_OK(offerAfter, CoursService().available());
+        const auto granted =
+            findFirst(offerAfter, [&](const AvailableCoursDto &c) { return c.id == coursId; });
+        QVERIFY(granted);
+        QCOMPARE(shown(granted->myStatus), shown(registration::Approved));
     }
 
     void priceScreenRoundTrip()

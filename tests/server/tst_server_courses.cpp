@@ -247,15 +247,15 @@ private Q_SLOTS:
         QCOMPARE(r.json["validatedBy"].get<qint64>(), srv.fx().adminA);
         QCOMPARE(r.json["present"].get<bool>(), false); // a partial update keeps the other fields
 
-        // Full now: a member's request is refused, staff may still add.
+        // Full now: a member's request waits its turn, staff may still add.
         r = srv.post(
             QStringLiteral("/courssparticipants"), srv.token(QStringLiteral("clientA2")),
             obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientA2}}));
-        QCOMPARE(r.status, 409);
-        QCOMPARE(r.message(), QStringLiteral("Cours complet"));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(JSTR(r.json["status"]), QStringLiteral("pending"));
         r = srv.post(
             QStringLiteral("/courssparticipants"), staff,
-            obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientA2}}));
+            obj({{"societeId", srv.fx().societeA}, {"coursId", cours}, {"clientId", srv.fx().clientAB}}));
         QCOMPARE(r.status, 201);
         QCOMPARE(JSTR(r.json["status"]), QStringLiteral("approved"));
 

@@ -85,6 +85,12 @@ private slots:
         QTest::newRow("validator 2.0 refused")
             << QByteArray(R"({"societeId":3,"coursId":12,"clientId":8,"validatedBy":2.0})")
             << "!~« validatedBy »";
+        QTest::newRow("waiting rank as text refused")
+            << QByteArray(R"({"societeId":3,"coursId":12,"clientId":8,"rangAttente":"1"})")
+            << "!~« rangAttente »";
+        QTest::newRow("waiting rank 1.5 refused")
+            << QByteArray(R"({"societeId":3,"coursId":12,"clientId":8,"rangAttente":1.5})")
+            << "!~« rangAttente »";
         QTest::newRow("no member") << QByteArray(R"({"societeId":3,"coursId":12})")
                                    << "!~« clientId » manque";
         QTest::newRow("present as text")
@@ -97,6 +103,20 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         verifyOutcome(readBack<CoursParticipantDto>(body), expected);
+    }
+
+    // The rank is the server's reckoning: read, and never written back.
+    void waitingRankIsReadNotSent()
+    {
+        const auto p = CoursParticipantDto::fromJson(json::parse(
+            QByteArray(R"({"societeId":3,"coursId":12,"clientId":8,"status":"pending","rangAttente":2})")));
+        QCOMPARE(p.rangAttente, std::optional<int>(2));
+        QVERIFY(p.isWaiting());
+        QVERIFY(!p.toJson().contains("rangAttente"));
+        const auto plain = CoursParticipantDto::fromJson(
+            json::parse(QByteArray(R"({"societeId":3,"coursId":12,"clientId":8,"status":"pending"})")));
+        QVERIFY(!plain.rangAttente);
+        QVERIFY(!plain.isWaiting());
     }
 
     void operations_data()

@@ -11,3 +11,4 @@ kelumo_test(tst_subscription_plan_screens view/tst_subscription_plan_screens.cpp
 kelumo_test(tst_salle_screens view/tst_salle_screens.cpp WIDGETS)
 kelumo_test(tst_audit_logs_screen view/tst_audit_logs_screen.cpp WIDGETS)
 kelumo_test(tst_cours_screens view/tst_cours_screens.cpp WIDGETS)
+kelumo_test(tst_registration_screens view/tst_registration_screens.cpp WIDGETS)

@@ -498,7 +498,7 @@ private slots:
         QTest::mouseClick(Fixture::field(form, "participants"), Qt::LeftButton);
         Screen *participants = nullptr;
         QTRY_VERIFY((participants = qobject_cast<CoursParticipantsScreen *>(f.stack.top())));
-        QCOMPARE(participants->title(), QStringLiteral("Participants"));
+        QCOMPARE(participants->title(), QStringLiteral("Participants du cours"));
         f.studio.approved = 3;
         participants->finish();
         QTRY_COMPARE(summary->text(), QStringLiteral("Participants: 3 / 12"));
