@@ -1,10 +1,12 @@
 #include "home_gallery.h"
 
+#include "cours_gallery.h"
 #include "fake_http_server.h"
 #include "fake_platform.h"
 #include "main_app.h"
 #include "services/theme_controller.h"
 #include "view/connection_info_screen.h"
+#include "view/cours/cours_available_screen.h"
 #include "view/home_menus.h"
 #include "view/cours/typecours_form_screen.h"
 #include "view/cours/typecours_list_screen.h"
@@ -66,6 +68,7 @@ QByteArray person(int i, const char *role)
 // movements and 9 courses open to registration.
 FakeResponse studio(const RecordedRequest &r)
 {
+    if (auto offered = coursOfferAnswer(r)) return *offered;
     const QByteArray path = r.target.split('?').first();
     if (path == "/manifest.json") {
         if (!offerUpdate) return FakeResponse::json(404, R"({"message":"Introuvable"})");
@@ -318,5 +321,14 @@ QList<GalleryEntry> homeGalleryEntries()
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),
                  [] { return overHome(QStringLiteral("Admin"), [] { return new ConnectionInfoScreen(); }); });
+    out << entry(QStringLiteral("cours-available"),
+                 [] { return overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); }); },
+                 ScreenSettleMs);
+    for (const char *view : {"participants", "exercices"})
+        out << entry(QStringLiteral("cours-available-") + QLatin1String(view), [view] {
+            QWidget *app = overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); });
+            clickOfferCardButton(app, view);
+            return app;
+        }, ScreenSettleMs);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "view/home_menus.h"
 
+#include "view/cours/cours_available_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
 #include "view/people/coachs_list_screen.h"
@@ -119,7 +120,8 @@ std::vector<ModuleMenu> modulesForRole(Role role)
         return {{QStringLiteral("Mes cours"),
                  QStringLiteral("Cours disponibles et calendrier"),
                  Icon::Event,
-                 {soon("Cours disponibles", Icon::Event), soon("Mon calendrier", Icon::Calendar)}},
+                 {opens("Cours disponibles", Icon::Event, [] { return new CoursAvailableScreen(); }),
+                  soon("Mon calendrier", Icon::Calendar)}},
                 {QStringLiteral("Mes entrainements"),
                  QStringLiteral("Exercices et parcours"),
                  Icon::Fitness,

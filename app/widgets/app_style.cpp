@@ -115,6 +115,7 @@ DataTable QHeaderView::section {
 DataTable QHeaderView::section:hover { color: @onSurface; }
 QFrame[role="statCard"] { background: @cardBackground; border: 1px solid @outlineVariant; border-radius: 16px; }
 QLabel[role="statValue"] { font-size: 20pt; font-weight: 700; }
+QLabel[role="cardTitle"] { font-size: 13pt; font-weight: 700; }
 QLabel[role="stateText"] { color: @onSurfaceVariant; font-size: 11.5pt; }
 ErrorState QLabel[role="stateText"] { color: @error; }
 QListWidget[role="choiceList"] {
@@ -203,6 +204,8 @@ const char *styleRoleName(StyleRole role)
         return "stateText";
     case StyleRole::ChoiceList:
         return "choiceList";
+    case StyleRole::CardTitle:
+        return "cardTitle";
     }
     return "";
 }

@@ -33,13 +33,14 @@ enum class StyleRole {
     StatValue,      // the figure of a statistic card
     StateText,      // the text of an empty or error state
     ChoiceList,     // the list of a choice dialog
+    CardTitle,      // the name heading a card of a list of cards
 };
 inline constexpr StyleRole AllStyleRoles[] = {
     StyleRole::Card,        StyleRole::FieldError,     StyleRole::FieldLabel, StyleRole::Muted,
     StyleRole::Hint,        StyleRole::SectionTitle,   StyleRole::Warning,    StyleRole::FieldButton,
     StyleRole::PickerField, StyleRole::PickerHeadline, StyleRole::TimeCell,   StyleRole::TimeDisplay,
     StyleRole::TableCard,   StyleRole::StatCard,       StyleRole::StatValue,  StyleRole::StateText,
-    StyleRole::ChoiceList,
+    StyleRole::ChoiceList,  StyleRole::CardTitle,
 };
 // The property value of a role ("fieldError").
 const char *styleRoleName(StyleRole role);
