@@ -1,6 +1,7 @@
 #include "widgets/lazy_card_list.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -10,13 +11,22 @@ LazyCardList::LazyCardList(const QString &objectName, QWidget *parent) : QScroll
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column_ = new QWidget();
+    // The column of cards, centred between two stretches once the view is
+    // wider than the cards may be.
+    auto *content = new QWidget();
+    auto *centre = new QHBoxLayout(content);
+    centre->setContentsMargins(24, 16, 24, 24);
+    column_ = new QWidget(content);
     column_->setObjectName(objectName + QStringLiteral(".column"));
+    column_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout_ = new QVBoxLayout(column_);
-    layout_->setContentsMargins(24, 16, 24, 24);
+    layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(14);
     layout_->addStretch(1);
-    setWidget(column_);
+    centre->addStretch(0);
+    centre->addWidget(column_, 1);
+    centre->addStretch(0);
+    setWidget(content);
     // The range changes once the cards just added are laid out: the check
     // then runs again, until the end is more than a view away or all are built.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyCardList::buildMoreIfNear);
@@ -25,9 +35,7 @@ LazyCardList::LazyCardList(const QString &objectName, QWidget *parent) : QScroll
 
 void LazyCardList::setMaximumCardWidth(int width)
 {
-    maxCardWidth_ = width;
-    for (QWidget *card : cards_)
-        card->setMaximumWidth(width);
+    column_->setMaximumWidth(width);
 }
 
 void LazyCardList::reset(int count, Factory make)
@@ -52,10 +60,8 @@ void LazyCardList::buildUpTo(int index)
     while (int(cards_.size()) <= index) {
         QWidget *card = make_(int(cards_.size()));
         card->setParent(column_);
-        card->setMaximumWidth(maxCardWidth_);
-        card->setSizePolicy(QSizePolicy::Expanding, card->sizePolicy().verticalPolicy());
-        // Before the closing stretch; centred once wider than its maximum.
-        layout_->insertWidget(layout_->count() - 1, card, 0, Qt::AlignHCenter);
+        // Before the closing stretch.
+        layout_->insertWidget(layout_->count() - 1, card);
         card->show();
         cards_.push_back(card);
     }

@@ -44,6 +44,5 @@ private:
     QVBoxLayout *layout_;
     std::vector<QWidget *> cards_;
     int count_ = 0;
-    int maxCardWidth_ = QWIDGETSIZE_MAX;
     Factory make_;
 };

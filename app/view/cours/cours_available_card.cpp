@@ -100,7 +100,7 @@ CoursAvailableCard::CoursAvailableCard(QWidget *parent) : QFrame(parent)
     setStyleRole(this, StyleRole::Card);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 18, 22, 18);
+    column->setContentsMargins(22, 16, 22, 16);
     column->setSpacing(8);
 
     nom_ = new QLabel(this);
@@ -129,14 +129,10 @@ CoursAvailableCard::CoursAvailableCard(QWidget *parent) : QFrame(parent)
     auto *where = new QHBoxLayout();
     where->setSpacing(6);
     salle_ = detail(Icon::Room, where);
-    coach_ = detail(Icon::Sports, where);
+    coach_ = detail(Icon::Person, where);
+    places_ = detail(Icon::Groups, where);
     where->addStretch(1);
     column->addLayout(where);
-    auto *places = new QHBoxLayout();
-    places->setSpacing(6);
-    places_ = detail(Icon::Groups, places);
-    places->addStretch(1);
-    column->addLayout(places);
     full_ = new QLabel(QStringLiteral("Complet : votre demande rejoindra la liste d’attente."), this);
     setStyleRole(full_, StyleRole::Hint);
     column->addWidget(full_);
