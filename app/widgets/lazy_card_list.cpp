@@ -31,6 +31,10 @@ LazyCardList::LazyCardList(const QString &objectName, QWidget *parent) : QScroll
     // then runs again, until the end is more than a view away or all are built.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyCardList::buildMoreIfNear);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &LazyCardList::buildMoreIfNear);
+    ahead_ = new QTimer(this);
+    ahead_->setSingleShot(true);
+    ahead_->setInterval(0);
+    connect(ahead_, &QTimer::timeout, this, &LazyCardList::buildAhead);
 }
 
 void LazyCardList::setMaximumCardWidth(int width)
@@ -43,6 +47,7 @@ void LazyCardList::reset(int count, Factory make)
     for (QWidget *card : cards_)
         delete card;
     cards_.clear();
+    ahead_->stop();
     count_ = std::max(0, count);
     make_ = std::move(make);
     verticalScrollBar()->setValue(0);
@@ -78,5 +83,15 @@ void LazyCardList::buildMoreIfNear()
 {
     if (builtCount() >= count_ || !make_) return;
     const QScrollBar *bar = verticalScrollBar();
-    if (bar->maximum() - bar->value() < viewport()->height()) buildUpTo(builtCount() + Batch - 1);
+    const int below = bar->maximum() - bar->value(); // what the cards built hold under the view
+    if (below < viewport()->height() / 2)
+        buildUpTo(builtCount() + Batch - 1);
+    else if (below < 2 * viewport()->height())
+        ahead_->start();
+}
+
+void LazyCardList::buildAhead()
+{
+    // The range changes once these are laid out, which checks again.
+    if (builtCount() < count_ && make_) buildUpTo(builtCount() + Chunk - 1);
 }
