@@ -321,6 +321,12 @@ QList<GalleryEntry> homeGalleryEntries()
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),
                  [] { return overHome(QStringLiteral("Admin"), [] { return new ConnectionInfoScreen(); }); });
+    out << entry(QStringLiteral("menu-client-cours"), [] {
+        return overHome(QStringLiteral("Client"), [] {
+            const ModuleMenu m = modulesForRole(Role::Client).at(0);
+            return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
     out << entry(QStringLiteral("cours-available"),
                  [] { return overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); }); },
                  ScreenSettleMs);

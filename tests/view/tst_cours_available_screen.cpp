@@ -39,6 +39,7 @@ const QByteArray Offer = R"([
 struct Studio
 {
     int offerStatus = 200;
+    int offerDelayMs = 0;
     QByteArray offer = Offer;
     int createStatus = 201;
     QByteArray createBody = R"({"id":50,"societeId":3,"coursId":3,"clientId":5,"status":"pending"})";
@@ -54,8 +55,11 @@ struct Studio
 
     FakeResponse answer(const RecordedRequest &r)
     {
-        if (r.method == "GET" && r.target == "/cours/available")
-            return FakeResponse::json(offerStatus, offerStatus == 200 ? offer : "{}");
+        if (r.method == "GET" && r.target == "/cours/available") {
+            FakeResponse a = FakeResponse::json(offerStatus, offerStatus == 200 ? offer : "{}");
+            a.delayMs = offerDelayMs;
+            return a;
+        }
         if (r.method == "POST" && r.target == "/courssparticipants") {
             posted << r.body;
             FakeResponse a = FakeResponse::json(createStatus, createBody);
@@ -288,6 +292,34 @@ private slots:
         QVERIFY(error->isVisible());
         QVERIFY2(error->text().contains(QStringLiteral("myRangAttente")), qPrintable(error->text()));
         QCOMPARE(f.requestsTo("GET /cours/available"), 3);
+    }
+
+    // F5 reads the offer again; the cards stay while it runs, and the title
+    // action waits for the answer. The first load shows the busy indicator.
+    void reloadKeepsTheCards()
+    {
+        Fixture f;
+        f.studio.offerDelayMs = 300;
+        f.open();
+        QTRY_VERIFY(f.screen->isLoading());
+        QAction *refresh = f.screen->findChild<QAction *>(QStringLiteral("coursAvailable.refresh"));
+        QVERIFY(!refresh->isEnabled());
+        QTRY_VERIFY(f.screen->findChild<QWidget *>(QStringLiteral("coursAvailable.busy"))->isVisible());
+        QTRY_VERIFY(!f.screen->isLoading());
+        QVERIFY(refresh->isEnabled());
+
+        f.studio.offer = R"([{"id":1,"societeId":3,"nom":"Yoga du soir"}])";
+        f.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.stack));
+        QTest::keyClick(f.screen, Qt::Key_F5);
+        QTRY_VERIFY(f.screen->isLoading());
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(f.screen->cards()->isVisible());
+        QCOMPARE(f.text(4, "nom"), QStringLiteral("Pilates"));
+        QTRY_COMPARE(f.screen->cards()->count(), 1);
+        QCOMPARE(f.text(1, "nom"), QStringLiteral("Yoga du soir"));
+        QVERIFY(!f.screen->cardOf(4));
+        QCOMPARE(f.requestsTo("GET /cours/available"), 2);
     }
 
     // A request to a full course waits on the list; the member sees his rank
