@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -100,5 +102,13 @@ void clickOfferCardButton(QWidget *window, const char *button)
     const QString name = QStringLiteral("coursAvailable.card1.") + QLatin1String(button);
     QTimer::singleShot(700, window, [window, name] {
         if (auto *b = window->findChild<QPushButton *>(name)) b->click();
+    });
+}
+
+void scrollOfferToEnd(QWidget *window)
+{
+    QTimer::singleShot(700, window, [window] {
+        if (auto *list = window->findChild<QScrollArea *>(QStringLiteral("coursAvailable.cards")))
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     });
 }

@@ -15,3 +15,5 @@ std::optional<FakeResponse> coursOfferAnswer(const RecordedRequest &request);
 // Clicks, once the offer has loaded, the named button of the screen's
 // first card (its participants, its exercises) so that the dialog shows.
 void clickOfferCardButton(QWidget *window, const char *button);
+// Scrolls the offer to its last card once it has loaded.
+void scrollOfferToEnd(QWidget *window);

@@ -330,6 +330,11 @@ QList<GalleryEntry> homeGalleryEntries()
     out << entry(QStringLiteral("cours-available"),
                  [] { return overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); }); },
                  ScreenSettleMs);
+    out << entry(QStringLiteral("cours-available-end"), [] {
+        QWidget *app = overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); });
+        scrollOfferToEnd(app);
+        return app;
+    }, ScreenSettleMs);
     for (const char *view : {"participants", "exercices"})
         out << entry(QStringLiteral("cours-available-") + QLatin1String(view), [view] {
             QWidget *app = overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); });

@@ -10,7 +10,6 @@ LazyCardList::LazyCardList(const QString &objectName, QWidget *parent) : QScroll
     setObjectName(objectName);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The column of cards, centred between two stretches once the view is
     // wider than the cards may be.
     auto *content = new QWidget();

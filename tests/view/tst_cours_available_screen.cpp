@@ -210,6 +210,24 @@ private slots:
         }
     }
 
+    // A name wider than the card is cut with an ellipsis on one line; the
+    // whole name is in its tooltip and is what a screen reader says.
+    void longNamesAreElidedButSpokenWhole()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("Cross training intensif du samedi matin ").repeated(2).trimmed();
+        f.studio.offer = QStringLiteral(R"([{"id":1,"societeId":3,"nom":"%1"}])").arg(name).toUtf8();
+        f.stack.resize(480, 720);
+        f.openAndWait();
+        auto *nom = f.card(1)->findChild<QLabel *>(QStringLiteral("coursAvailable.card1.nom"));
+        QTRY_VERIFY(nom->text().endsWith(QChar(0x2026)));
+        QCOMPARE(nom->toolTip(), name);
+        QCOMPARE(nom->accessibleName(), name);
+        f.stack.resize(1200, 720);
+        QTRY_COMPARE(nom->text(), name);
+        QVERIFY(nom->toolTip().isEmpty());
+    }
+
     void requestSendsThePendingRegistrationAndTurnsTheCard()
     {
         Fixture f;

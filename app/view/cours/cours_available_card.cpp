@@ -105,7 +105,10 @@ CoursAvailableCard::CoursAvailableCard(QWidget *parent) : QFrame(parent)
 
     nom_ = new QLabel(this);
     setStyleRole(nom_, StyleRole::CardTitle);
-    nom_->setWordWrap(true);
+    // One line, elided: a wrapped label would have every card's height
+    // depend on its width, which made each new card relayout the whole column.
+    nom_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nom_->installEventFilter(this);
     column->addWidget(nom_);
 
     // An icon before a value; the icons are painted in the text colour.
@@ -182,7 +185,9 @@ void CoursAvailableCard::setCourse(const AvailableCoursDto &cours, bool requesti
     participants_->setObjectName(name + QStringLiteral(".participants"));
     exercises_->setObjectName(name + QStringLiteral(".exercices"));
 
-    setLiteralText(nom_, cours.nom);
+    fullName_ = cours.nom;
+    nom_->setAccessibleName(cours.nom);
+    elideName();
     const QString date = offer::dateText(cours.dateCours);
     setLiteralText(date_, date);
     setLiteralText(times_, offer::timeText(cours.heureDebut) + QStringLiteral(" - ") +
@@ -208,6 +213,20 @@ void CoursAvailableCard::setCourse(const AvailableCoursDto &cours, bool requesti
     request_->setEnabled(!requesting);
     sending_->setRunning(mayRequest && requesting);
     full_->setVisible(mayRequest && offer::isFull(cours));
+}
+
+bool CoursAvailableCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == nom_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        elideName();
+    return QFrame::eventFilter(watched, event);
+}
+
+void CoursAvailableCard::elideName()
+{
+    const QString shown = nom_->fontMetrics().elidedText(fullName_, Qt::ElideRight, nom_->width());
+    nom_->setText(shown);
+    nom_->setToolTip(shown == fullName_ ? QString() : fullName_);
 }
 
 void CoursAvailableCard::changeEvent(QEvent *event)

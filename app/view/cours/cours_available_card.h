@@ -58,11 +58,14 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void paintIcons();
+    void elideName();
 
     QLabel *nom_;
+    QString fullName_;
     QLabel *date_, *times_, *salle_, *coach_, *places_, *full_;
     std::vector<std::pair<QLabel *, Icon>> icons_;
     Chip *status_;
