@@ -111,7 +111,7 @@ CoursAvailableCard::CoursAvailableCard(QWidget *parent) : QFrame(parent)
     nom_->installEventFilter(this);
     column->addWidget(nom_);
 
-    // An icon before a value; the icons are painted in the text colour.
+    // A muted icon before a value.
     auto detail = [this](Icon icon, QHBoxLayout *row) {
         auto *mark = new QLabel(this);
         mark->setFixedSize(18, 18);
