@@ -1,10 +1,13 @@
 #include "home_gallery.h"
 
+#include "cours_gallery.h"
+#include "offer_gallery.h"
 #include "fake_http_server.h"
 #include "fake_platform.h"
 #include "main_app.h"
 #include "services/theme_controller.h"
 #include "view/connection_info_screen.h"
+#include "view/cours/cours_available_screen.h"
 #include "view/home_menus.h"
 #include "view/cours/cours_attendance_screen.h"
 #include "view/cours/cours_participants_screen.h"
@@ -117,6 +120,7 @@ std::vector<GalleryAnswers> &extraAnswers()
 
 FakeResponse studio(const RecordedRequest &r)
 {
+    if (auto offered = coursOfferAnswer(r)) return *offered;
     for (const GalleryAnswers &answers : extraAnswers())
         if (std::optional<FakeResponse> answer = answers(r)) return *answer;
     const QByteArray path = r.target.split('?').first();
@@ -539,5 +543,25 @@ QList<GalleryEntry> homeGalleryEntries()
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),
                  [] { return overHome(QStringLiteral("Admin"), [] { return new ConnectionInfoScreen(); }); });
+    out << entry(QStringLiteral("menu-client-cours"), [] {
+        return overHome(QStringLiteral("Client"), [] {
+            const ModuleMenu m = modulesForRole(Role::Client).at(0);
+            return new SuperSubMenuScreen(m.title, m.icon, m.entries);
+        });
+    });
+    out << entry(QStringLiteral("cours-available"),
+                 [] { return overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("cours-available-end"), [] {
+        QWidget *app = overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); });
+        scrollOfferToEnd(app);
+        return app;
+    }, ScreenSettleMs);
+    for (const char *view : {"participants", "exercices"})
+        out << entry(QStringLiteral("cours-available-") + QLatin1String(view), [view] {
+            QWidget *app = overHome(QStringLiteral("Client"), [] { return new CoursAvailableScreen(); });
+            clickOfferCardButton(app, view);
+            return app;
+        }, ScreenSettleMs);
     return out;
 }

@@ -140,6 +140,7 @@ AvailableCoursDto AvailableCoursDto::fromJson(const Json &j)
     c.inscriptions = readOptTruncatedInt(j, "inscriptions").value_or(0);
     c.placesRestantes = readOptTruncatedInt(j, "placesRestantes");
     c.myStatus = readOptString(j, "myStatus");
+    c.myRangAttente = readOptInt(j, "myRangAttente");
     // The nested references are a convenience of the offer; anything but an
     // object there is simply not a reference.
     if (const auto it = j.find("coach"); it != j.end() && it->is_object())
@@ -167,6 +168,7 @@ AvailableCoursDto AvailableCoursDto::withMyStatus(const QString &status) const
 {
     AvailableCoursDto copy = *this;
     copy.myStatus = status;
+    copy.myRangAttente.reset();
     return copy;
 }
 

@@ -67,6 +67,9 @@ struct AvailableCoursDto
     int inscriptions = 0;
     std::optional<int> placesRestantes;
     std::optional<QString> myStatus; // "pending", "approved", "rejected"
+    // The member's place on the waiting list of a full course (1 = first),
+    // sent beside a pending request only.
+    std::optional<int> myRangAttente;
     std::optional<CoursPersonRef> coach;
     std::optional<CoursSalleRef> salle;
 
@@ -76,7 +79,8 @@ struct AvailableCoursDto
     QString coachName() const;
     // The room's name; "Salle #" + salleId without a reference, "—" without either.
     QString salleName() const;
-    // The same course once the member has asked for a place.
+    // The same course once the member has asked for a place; a waiting-list
+    // rank belonged to the former request and is dropped.
     AvailableCoursDto withMyStatus(const QString &status) const;
 };
 

@@ -1,10 +1,12 @@
 #include "view/generic_menu.h"
 
 #include "services/session.h"
+#include "view/cours/cours_available_screen.h"
 #include "view/home_flows.h"
 #include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/icons.h"
+#include "widgets/navigation_stack.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -39,6 +41,10 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
         if (label == QLatin1String("Mon profil")) {
             connect(button, &QPushButton::clicked, this, [from] {
                 from->run(openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); }));
+            });
+        } else if (label == QLatin1String("Cours disponibles")) {
+            connect(button, &QPushButton::clicked, this, [from] {
+                if (from->navigator()) from->navigator()->push(new CoursAvailableScreen());
             });
         } else {
             // The screens behind these buttons come with their modules.

@@ -3,6 +3,7 @@
 #include "view/admin/audit_logs_screen.h"
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarifs_list_screen.h"
+#include "view/cours/cours_available_screen.h"
 #include "view/cours/cours_list_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
@@ -126,7 +127,8 @@ std::vector<ModuleMenu> modulesForRole(Role role)
         return {{QStringLiteral("Mes cours"),
                  QStringLiteral("Cours disponibles et calendrier"),
                  Icon::Event,
-                 {soon("Cours disponibles", Icon::Event), soon("Mon calendrier", Icon::Calendar)}},
+                 {opens("Cours disponibles", Icon::Event, [] { return new CoursAvailableScreen(); }),
+                  soon("Mon calendrier", Icon::Calendar)}},
                 {QStringLiteral("Mes entrainements"),
                  QStringLiteral("Exercices et parcours"),
                  Icon::Fitness,

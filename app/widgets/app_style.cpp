@@ -116,6 +116,7 @@ DataTable QHeaderView::section {
 DataTable QHeaderView::section:hover { color: @onSurface; }
 QFrame[role="statCard"] { background: @cardBackground; border: 1px solid @outlineVariant; border-radius: 16px; }
 QLabel[role="statValue"] { font-size: 20pt; font-weight: 700; }
+QLabel[role="cardTitle"] { font-size: 13pt; font-weight: 700; }
 QLabel[role="stateText"] { color: @onSurfaceVariant; font-size: 11.5pt; }
 ErrorState QLabel[role="stateText"] { color: @error; }
 QListWidget[role="choiceList"] {
@@ -230,6 +231,8 @@ const char *styleRoleName(StyleRole role)
         return "tintedRow";
     case StyleRole::Divider:
         return "divider";
+    case StyleRole::CardTitle:
+        return "cardTitle";
     }
     return "";
 }

@@ -38,6 +38,7 @@ enum class StyleRole {
     StatusError,    // the same in the error colour: a limit passed
     TintedRow,      // a list row set apart (a request waiting for a decision)
     Divider,        // a thin line between the rows of a list
+    CardTitle,      // the name heading a card of a list of cards
 };
 inline constexpr StyleRole AllStyleRoles[] = {
     StyleRole::Card,        StyleRole::FieldError,     StyleRole::FieldLabel,    StyleRole::Muted,
@@ -45,7 +46,7 @@ inline constexpr StyleRole AllStyleRoles[] = {
     StyleRole::PickerField, StyleRole::PickerHeadline, StyleRole::TimeCell,      StyleRole::TimeDisplay,
     StyleRole::TableCard,   StyleRole::StatCard,       StyleRole::StatValue,     StyleRole::StateText,
     StyleRole::ChoiceList,  StyleRole::StatusInfo,     StyleRole::StatusCaution, StyleRole::StatusError,
-    StyleRole::TintedRow,   StyleRole::Divider,
+    StyleRole::TintedRow,   StyleRole::Divider,        StyleRole::CardTitle,
 };
 // Orange, for a limit reached; green, for an action that accepts.
 inline const QColor CautionColor = QColor(0xE6, 0x51, 0x00);

@@ -55,7 +55,12 @@ bool Chip::prefersLightText(const QColor &c)
 
 QSize Chip::sizeHint() const
 {
-    int width = 2 * Padding + fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    // Measured in the semi-bold weight badges and ticked chips are painted
+    // in, wider than the normal one: the text is never clipped, and a filter
+    // chip keeps its width when ticked.
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    int width = 2 * Padding + QFontMetrics(f).size(Qt::TextShowMnemonic, text()).width();
     const bool leading = icon_ || (interactive_ && isChecked());
     if (leading) width += ChipIconSize + Gap;
     // A filter chip keeps its width when ticked, so a row of chips does not jump.

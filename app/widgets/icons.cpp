@@ -1,5 +1,6 @@
 #include "widgets/icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -81,9 +82,11 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Save, "save"},
     {Icon::Schedule, "schedule"},
     {Icon::Search, "search"},
+    {Icon::Send, "send"},
     {Icon::Settings, "settings"},
     {Icon::Shield, "shield"},
     {Icon::ShoppingCart, "shopping-cart"},
+    {Icon::Smile, "smile"},
     {Icon::Sports, "sports"},
     {Icon::Swap, "swap"},
     {Icon::Ticket, "ticket"},
@@ -135,6 +138,12 @@ std::optional<Icon> icons::fromName(QStringView name)
 
 QIcon icons::themed(Icon which, const QColor &color, int size)
 {
+    // Cards and painted chips ask for the same few icons over and over;
+    // drawing an SVG twice per call was most of the cost of building a card.
+    // The combinations of icon, colour and size a window uses are few.
+    static QHash<quint64, QIcon> drawn;
+    const quint64 key = (quint64(which) << 48) | (quint64(quint16(size)) << 32) | color.rgba();
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
     QIcon icon;
     QSvgRenderer svg(resourcePath(which));
     for (int scale : {1, 2}) {
@@ -148,6 +157,7 @@ QIcon icons::themed(Icon which, const QColor &color, int size)
         pixmap.setDevicePixelRatio(scale);
         icon.addPixmap(pixmap);
     }
+    drawn.insert(key, icon);
     return icon;
 }
 

@@ -14,6 +14,7 @@
 #include "services/audit_logs_service.h"
 #include "services/auth_service.h"
 #include "services/calendar_service.h"
+#include "services/cours_exercices_service.h"
 #include "services/cours_service.h"
 #include "services/coursparticipants_service.h"
 #include "services/decomptes_service.h"
@@ -1138,6 +1139,65 @@ private slots:
         Q_UNUSED(removed);
         AWAIT_OK(all, SocietesService().list());
         QVERIFY(!findFirst(all, [id](const SocieteDto &s) { return s.id == id; }));
+    }
+
+    void memberOfferScreenRoundTrip()
+    {
+        // What the members' offer sends: the offer, a request, the approved
+        // participants and the exercises of a course, read by the member; the
+        // approval then shows in his offer.
+        QVERIFY(signInAs(CoachEmail));
+        CoursDto draft;
+        draft.nom = QStringLiteral("Pilates « offre »");
+        draft.typeCoursId = yogaId_;
+        draft.coachId = coachId_;
+        draft.salleId = salleId_;
+        draft.dateCours = tomorrow_.toString(Qt::ISODate);
+        draft.heureDebut = QStringLiteral("14:00:00");
+        draft.heureFin = QStringLiteral("15:00:00");
+        draft.nbrePlace = 2;
+        draft.societeId = lumiereId_;
+        AWAIT_OK(created, CoursService().create(draft));
+        QVERIFY(created.id);
+        const int id = *created.id;
+        CoursExerciceDto line;
+        line.societeId = lumiereId_;
+        line.coursId = id;
+        line.titre = QStringLiteral("Échauffement");
+        line.dureeMinutes = 5;
+        AWAIT_OK(lineCreated, CoursExercicesService().create(line));
+        Q_UNUSED(lineCreated);
+
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(offer, CoursService().available());
+        const auto offered = findFirst(offer, [id](const AvailableCoursDto &c) { return c.id == id; });
+        QVERIFY(offered);
+        QCOMPARE(shown(offered->nbrePlace), shown(2));
+        QVERIFY(!offered->myStatus && !offered->myRangAttente);
+        AWAIT_OK(request,
+                 CoursParticipantsService().create(CoursParticipantDto::memberRequest(lumiereId_, id, memberId_)));
+        QVERIFY(request.isPending());
+        AWAIT_OK(approvedBefore, CoursParticipantsService().list(id, registration::Approved));
+        QVERIFY(approvedBefore.empty());
+        AWAIT_OK(lines, CoursExercicesService().list(id));
+        QCOMPARE(lines.size(), size_t(1));
+        QCOMPARE(lines.front().titre, QStringLiteral("Échauffement"));
+        AWAIT_OK(me, UsersService().getById(memberId_));
+        QCOMPARE(me.id, std::optional<int>(memberId_));
+
+        QVERIFY(signInAs(CoachEmail));
+        AWAIT_OK(approved, CoursParticipantsService().update(
+                               *request.id, CoursParticipantChange::toStatus(registration::Approved)));
+        QVERIFY(approved.isApproved());
+
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(offerAfter, CoursService().available());
+        const auto mine = findFirst(offerAfter, [id](const AvailableCoursDto &c) { return c.id == id; });
+        QVERIFY(mine);
+        QCOMPARE(shown(mine->myStatus), shown(registration::Approved));
+        QVERIFY(!mine->myRangAttente);
+        AWAIT_OK(participants, CoursParticipantsService().list(id, registration::Approved));
+        QVERIFY(findFirst(participants, [this](const CoursParticipantDto &p) { return p.clientId == memberId_; }));
     }
 
     // A full course keeps a member's request on its waiting list; the place freed

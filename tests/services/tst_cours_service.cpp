@@ -163,6 +163,37 @@ private slots:
         verifyOutcome(got, expected);
     }
 
+    // The waiting-list rank is an integer or nothing: a rank sent as text or
+    // as a fraction is a fault of the server, not a place to guess.
+    void waitingListRank_data()
+    {
+        QTest::addColumn<QByteArray>("rank"); // the JSON after "myRangAttente":, empty for no key
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("absent") << QByteArray() << "-";
+        QTest::newRow("null") << QByteArray("null") << "-";
+        QTest::newRow("second") << QByteArray("2") << "2";
+        QTest::newRow("fraction") << QByteArray("2.0") << "!~« myRangAttente »";
+        QTest::newRow("text") << QByteArray(R"("2")") << "!~« myRangAttente »";
+    }
+    void waitingListRank()
+    {
+        QFETCH(QByteArray, rank);
+        QFETCH(QString, expected);
+        QByteArray body = R"({"id":1,"societeId":3,"myStatus":"pending")";
+        if (!rank.isEmpty()) body += R"(,"myRangAttente":)" + rank;
+        body += '}';
+        QString got;
+        try {
+            const auto c = AvailableCoursDto::fromJson(json::parse(body));
+            got = c.myRangAttente ? QString::number(*c.myRangAttente) : QStringLiteral("-");
+            // A new request starts without the rank of the old one.
+            QVERIFY(!c.withMyStatus(QStringLiteral("pending")).myRangAttente);
+        } catch (const DecodeError &e) {
+            got = u'!' + e.message();
+        }
+        verifyOutcome(got, expected);
+    }
+
     void requestedPlaceChangesOnlyTheStatus()
     {
         const auto c = AvailableCoursDto::fromJson(

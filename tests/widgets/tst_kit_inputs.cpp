@@ -1,4 +1,5 @@
 #include "widgets/avatar.h"
+#include "widgets/chip.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/choice_list.h"
 #include "widgets/date_picker.h"
@@ -39,6 +40,28 @@ class TestKitInputs : public QObject
 {
     Q_OBJECT
 private slots:
+    // Badges and ticked chips paint their text semi-bold: their size must
+    // hold it so, or the end of a long badge is cut off.
+    void chipsHoldTheirTextInTheWeightTheyPaint()
+    {
+        const QString text = QStringLiteral("Liste d’attente — rang 12 WWWWWWWWWW");
+        Chip badge(text);
+        badge.setLeadingIcon(Icon::Groups);
+        QFont bold = badge.font();
+        bold.setWeight(QFont::DemiBold);
+        const int needed = QFontMetrics(bold).horizontalAdvance(text);
+        // The text is painted after a padding of 12, the 16 px icon and a gap
+        // of 6, and stops half a padding before the right edge.
+        const int room = badge.sizeHint().width() - 12 - 16 - 6 - 6;
+        QVERIFY2(room >= needed, qPrintable(QStringLiteral("%1 < %2").arg(room).arg(needed)));
+        Chip filter(text);
+        filter.setInteractive(true);
+        const int unticked = filter.sizeHint().width();
+        filter.setChecked(true);
+        QCOMPARE(filter.sizeHint().width(), unticked);
+        QVERIFY(unticked > needed);
+    }
+
     void choiceDialogAnswers_data()
     {
         QTest::addColumn<QString>("how");
@@ -181,8 +204,7 @@ private slots:
 
     void statisticShowsDotsWhileLoading()
     {
-        StatisticCard card(Icon::Group, QStringLiteral("Membres"), Qt::cyan,
-                           QStringLiteral("stat.members"));
+        StatisticCard card(Icon::Group, QStringLiteral("Membres"), Qt::cyan, QStringLiteral("stat.members"));
         QCOMPARE(card.labelText(), QStringLiteral("MEMBRES"));
         card.setValue(12);
         card.setLoading(true);
