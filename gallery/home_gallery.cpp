@@ -1,9 +1,13 @@
 #include "home_gallery.h"
 
+#include "billing_gallery.h"
+
 #include "fake_http_server.h"
 #include "fake_platform.h"
 #include "main_app.h"
 #include "services/theme_controller.h"
+#include "view/billing/member_decomptes_history_screen.h"
+#include "view/billing/purchase_credits_screen.h"
 #include "view/connection_info_screen.h"
 #include "view/home_menus.h"
 #include "view/cours/typecours_form_screen.h"
@@ -67,6 +71,7 @@ QByteArray person(int i, const char *role)
 FakeResponse studio(const RecordedRequest &r)
 {
     const QByteArray path = r.target.split('?').first();
+    if (auto billing = billingGalleryAnswer(r)) return *billing;
     if (path == "/manifest.json") {
         if (!offerUpdate) return FakeResponse::json(404, R"({"message":"Introuvable"})");
         return FakeResponse::json(200, R"({"windows":{"version":"1.4.0","url":"setup/kelumo-1.4.0.exe",)"
@@ -312,6 +317,27 @@ QList<GalleryEntry> homeGalleryEntries()
     out << entry(QStringLiteral("societe-members"), [] {
         return overHome(QStringLiteral("Admin"), [] {
             return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("purchase-credits"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            UserDto m = sampleMember();
+            m.id = 102;
+            return new PurchaseCreditsScreen(1, m);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("decomptes-history"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            UserDto m = sampleMember();
+            m.id = 102;
+            return new MemberDecomptesHistoryScreen(1, m, invoiceParamsDialog());
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("decomptes-history-member"), [] {
+        return overHome(QStringLiteral("Client"), [] {
+            UserDto m = sampleMember();
+            m.id = 101;
+            return new MemberDecomptesHistoryScreen(1, m);
         });
     }, ScreenSettleMs);
     out << entry(QStringLiteral("settings"),

@@ -1,6 +1,7 @@
 #include "view/generic_menu.h"
 
 #include "services/session.h"
+#include "view/billing/member_decomptes_history_screen.h"
 #include "view/home_flows.h"
 #include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
@@ -39,6 +40,12 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
         if (label == QLatin1String("Mon profil")) {
             connect(button, &QPushButton::clicked, this, [from] {
                 from->run(openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); }));
+            });
+        } else if (label == QLatin1String("Mon historique de décomptes")) {
+            connect(button, &QPushButton::clicked, this, [from] {
+                from->run(openOwnDecomptes(from, [](int societeId, const UserDto &me) {
+                    return new MemberDecomptesHistoryScreen(societeId, me);
+                }));
             });
         } else {
             // The screens behind these buttons come with their modules.

@@ -15,7 +15,7 @@ struct Named
 };
 
 // In the enum's order: name() indexes it.
-constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
+constexpr std::array<Named, size_t(Icon::Wallet) + 1> Files{{
     {Icon::Add, "add"},
     {Icon::ArrowBack, "arrow-back"},
     {Icon::ArrowDownward, "arrow-downward"},
@@ -82,8 +82,10 @@ constexpr std::array<Named, size_t(Icon::Update) + 1> Files{{
     {Icon::ShoppingCart, "shopping-cart"},
     {Icon::Sports, "sports"},
     {Icon::Swap, "swap"},
+    {Icon::Sweep, "sweep"},
     {Icon::Ticket, "ticket"},
     {Icon::Update, "update"},
+    {Icon::Wallet, "wallet"},
 }};
 
 constexpr bool inEnumOrder()

@@ -77,8 +77,10 @@ enum class Icon {
     ShoppingCart,
     Sports,
     Swap,
+    Sweep,
     Ticket,
     Update,
+    Wallet,
 };
 
 namespace icons {
