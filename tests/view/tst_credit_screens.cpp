@@ -11,6 +11,7 @@
 #include "widgets/search_card.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -471,7 +472,9 @@ private slots:
         HistoryFixture f;
         f.open();
         f.waitForRows();
-        QCOMPARE(f.boxes(), (QList<int>{1, 8}));
+        // Purchases not invoiced, typed or not; never a consumption, an empty
+        // movement or an invoiced one.
+        QCOMPARE(f.boxes(), (QList<int>{1, 4, 8}));
         QVERIFY(f.create()->isVisible());
         QVERIFY(!f.create()->isEnabled());
         QCOMPARE(f.create()->toolTip(), QStringLiteral("Sélectionnez des lignes"));
@@ -556,9 +559,11 @@ private slots:
             f.studio.mine = mine;
         f.open(true, memberId);
         if (!refusal.isEmpty()) {
-            QTRY_VERIFY(f.screen->isClosed());
+            const QPointer<Screen> screen = f.screen; // deleted once closed
+            QTRY_VERIFY(!screen || screen->isClosed());
             QCOMPARE(f.notices(), QStringList{refusal});
-            QCOMPARE(f.env.server->targets().filter("/decomptes").size(), 0);
+            for (const QByteArray &t : f.env.server->targets())
+                QVERIFY2(!t.contains("/decomptes"), t.constData());
             return;
         }
         f.waitForRows();

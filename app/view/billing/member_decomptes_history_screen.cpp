@@ -156,7 +156,10 @@ bool MemberDecomptesHistoryScreen::isSelected(const DecompteLedgerEntry &row) co
 
 QCoro::Task<> MemberDecomptesHistoryScreen::opened()
 {
-    if (!co_await allowed()) co_return;
+    // Kept in a variable: GCC 12 mishandles a task awaited inside a condition.
+    QCoro::Task<bool> access = allowed();
+    const bool ok = co_await access;
+    if (!ok) co_return;
     co_await reload();
 }
 
