@@ -11,9 +11,9 @@
 #include "widgets/search_card.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -76,9 +76,9 @@ struct Studio
         if (t == "/cours?societeId=1")
             return FakeResponse::json(200, R"([{"id":20,"nom":"Yoga du matin","societeId":1,"coachId":8},
                                                {"id":21,"nom":"Boxe","societeId":1,"coachId":99}])");
+        // Names only, as a member gets the company's people.
         if (t == "/users?societeId=1")
-            return FakeResponse::json(200, R"([{"id":8,"nom":"Dupont","prenom":"Anne","email":"a@x.be",
-                                                "typeuser":"Coach"}])");
+            return FakeResponse::json(200, R"([{"id":8,"nom":"Dupont","prenom":"Anne","typeuser":"Coach"}])");
         if (t == "/users/7")
             return FakeResponse::json(200,
                                       R"({"id":7,"nom":"Membre","email":"membre@x.be","typeuser":"Client"})");

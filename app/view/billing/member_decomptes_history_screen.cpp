@@ -214,7 +214,7 @@ QCoro::Task<std::vector<DecompteLedgerEntry>> MemberDecomptesHistoryScreen::load
     std::vector<TypeCoursDto> types;
     std::vector<TarifDto> tarifs;
     std::vector<CoursDto> courses;
-    std::vector<UserDto> users;
+    std::vector<PersonName> users;
     std::optional<std::vector<DecompteLedgerEntry>> ledger;
     try {
         DecomptesService decomptes;
@@ -225,7 +225,7 @@ QCoro::Task<std::vector<DecompteLedgerEntry>> MemberDecomptesHistoryScreen::load
         auto all =
             co_await whenAll(decomptes.list(clientId, societeId_), typeService.list(societeId_),
                              tarifService.list(societeId_), coursService.list({.societeId = societeId_}),
-                             userService.listBySociete(societeId_), ledgerOrNone(clientId, societeId_));
+                             userService.namesBySociete(societeId_), ledgerOrNone(clientId, societeId_));
         std::tie(movements, types, tarifs, courses, users, ledger) = std::move(all);
     } catch (const std::exception &e) {
         notify(noticeText(e));
@@ -241,10 +241,9 @@ QCoro::Task<std::vector<DecompteLedgerEntry>> MemberDecomptesHistoryScreen::load
             tarifLabels_.insert(*t.id, QString::number(t.nombreCours) + QStringLiteral(" • ") +
                                            money(t.prix) + QStringLiteral(" €"));
     QHash<int, QString> userNames;
-    for (const UserDto &u : users) {
-        if (!u.id) continue;
+    for (const PersonName &u : users) {
         const QString first = u.prenom.value_or(QString());
-        userNames.insert(*u.id, first.isEmpty() ? u.nom : first + u' ' + u.nom);
+        userNames.insert(u.id, first.isEmpty() ? u.nom : first + u' ' + u.nom);
     }
     coachOfCours_.clear();
     for (const CoursDto &c : courses)
