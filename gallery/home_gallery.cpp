@@ -9,26 +9,30 @@
 #include "view/billing/member_decomptes_history_screen.h"
 #include "view/billing/purchase_credits_screen.h"
 #include "view/connection_info_screen.h"
-#include "view/home_menus.h"
 #include "view/cours/typecours_form_screen.h"
 #include "view/cours/typecours_list_screen.h"
+#include "view/home_menus.h"
 #include "view/home_screen.h"
 #include "view/people/coach_form_screen.h"
 #include "view/people/coachs_list_screen.h"
 #include "view/people/member_form_screen.h"
+#include "view/people/members_screen.h"
 #include "view/people/user_form_screen.h"
 #include "view/people/users_list_screen.h"
-#include "view/people/members_screen.h"
+#include "view/screens.h"
 #include "view/societes/societe_form_screen.h"
 #include "view/societes/societes_list_screen.h"
-#include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
+#include "widgets/choice_list.h"
+#include "widgets/data_table.h"
 #include "widgets/navigation_stack.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -80,8 +84,9 @@ FakeResponse studio(const RecordedRequest &r)
     if (path == "/societes/mine" || path == "/societes" || path == "/users/101/societes")
         return FakeResponse::json(200, companies());
     if (path == "/subscription-plans")
-        return FakeResponse::json(200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
-                                       R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8}])");
+        return FakeResponse::json(
+            200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
+                 R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8}])");
     if (r.target.startsWith("/users?typeuser=Coach"))
         return FakeResponse::json(200, list(5, [](int i) { return person(i, "Coach"); }));
     if (path == "/users")
@@ -106,22 +111,24 @@ FakeResponse studio(const RecordedRequest &r)
                                   }));
     }
     if (path == "/typecours") {
-        static const char *names[] = {"Yoga", "Pilates", "Boxe anglaise", "Cardio training", "Stretching",
-                                      "Aquagym", "Zumba", "Cross training", "Méditation"};
-        return FakeResponse::json(200, list(9, [](int i) {
-                                      return QStringLiteral(R"({"id":%1,"nom":"%2","societeId":%3,"societeNom":"%4"})")
-                                          .arg(i + 1)
-                                          .arg(QString::fromUtf8(names[i]))
-                                          .arg(i < 7 ? 1 : 2)
-                                          .arg(i < 7 ? QStringLiteral("Studio Rose") : QStringLiteral("Studio Océan"))
-                                          .toUtf8();
-                                  }));
+        static const char *names[] = {"Yoga",    "Pilates", "Boxe anglaise",  "Cardio training", "Stretching",
+                                      "Aquagym", "Zumba",   "Cross training", "Méditation"};
+        return FakeResponse::json(
+            200, list(9, [](int i) {
+                return QStringLiteral(R"({"id":%1,"nom":"%2","societeId":%3,"societeNom":"%4"})")
+                    .arg(i + 1)
+                    .arg(QString::fromUtf8(names[i]))
+                    .arg(i < 7 ? 1 : 2)
+                    .arg(i < 7 ? QStringLiteral("Studio Rose") : QStringLiteral("Studio Océan"))
+                    .toUtf8();
+            }));
     }
     if (path == "/decomptes")
-        return FakeResponse::json(200, list(11, [](int) {
-                                      return QByteArray(
-                                          R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
-                                  }));
+        return FakeResponse::json(
+            200, list(11, [](int) {
+                return QByteArray(
+                    R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
+            }));
     return FakeResponse::json(404, R"({"message":"Introuvable"})");
 }
 
@@ -209,6 +216,25 @@ template <typename Form> Form *onTab(Form *form, const char *tabs, int index)
     return form;
 }
 
+// Two packs chosen once the prices have loaded: the help lines and totals show.
+void fillPurchase(Screen *screen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.1")) && clock.elapsed() < 3000)
+        QTest::qWait(10);
+    const auto choose = [screen](int type, int entry, const QString &packs) {
+        auto *tarif = screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.%1").arg(type));
+        if (!tarif) return;
+        tarif->setCurrentIndex(entry);
+        emit tarif->activated(entry);
+        if (auto *q = screen->findChild<QLineEdit *>(QStringLiteral("purchase.quantite.%1").arg(type)))
+            q->setText(packs);
+    };
+    choose(1, 1, QStringLiteral("2"));
+    choose(2, 1, QStringLiteral("1"));
+}
+
 GalleryEntry entry(const QString &name, std::function<QWidget *()> factory, int settleMs = 900)
 {
     // The home screen loads its claims, companies and four statistics first.
@@ -255,91 +281,165 @@ QList<GalleryEntry> homeGalleryEntries()
             return new SuperSubMenuScreen(m.title, m.icon, m.entries);
         });
     });
-    out << entry(QStringLiteral("typecours-admin"),
-                 [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); },
-                 ScreenSettleMs);
-    out << entry(QStringLiteral("typecours-coach"),
-                 [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); },
-                 ScreenSettleMs);
-    out << entry(QStringLiteral("typecours-form"), [] {
-        return overHome(QStringLiteral("Admin"), [] {
-            TypeCoursDto type;
-            type.id = 2;
-            type.nom = QStringLiteral("Pilates");
-            type.societeId = 1;
-            return new TypeCoursFormScreen(type);
-        });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("members-admin"),
-                 [] { return overHome(QStringLiteral("Admin"), [] { return new MembersScreen(); }); },
-                 ScreenSettleMs);
-    out << entry(QStringLiteral("member-form"), [] {
-        return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(sampleMember()); });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("member-form-new"), [] {
-        return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(std::nullopt, 1); });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("member-form-coach-readonly"), [] {
-        return overHome(QStringLiteral("Coach"),
-                        [] { return new MemberFormScreen(sampleMember(QStringLiteral("Admin"))); });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("member-balances"), [] {
-        return overHome(QStringLiteral("Admin"), [] {
-            return onTab(new MemberFormScreen(sampleMember()), "memberForm.tabs", 1);
-        });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("coachs-admin"),
-                 [] { return overHome(QStringLiteral("Admin"), [] { return new CoachsListScreen(); }); },
-                 ScreenSettleMs);
-    out << entry(QStringLiteral("coach-form"), [] {
-        return overHome(QStringLiteral("Admin"), [] {
-            UserDto coach = sampleMember(QStringLiteral("Coach"));
-            coach.backcolor = QStringLiteral("#1E88E5");
-            coach.fontcolor = QStringLiteral("#FFFFFF");
-            return new CoachFormScreen(coach);
-        });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("users-superadmin"),
-                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new UsersListScreen(); }); },
-                 ScreenSettleMs);
-    out << entry(QStringLiteral("user-form"), [] {
-        return overHome(QStringLiteral("SuperAdmin"), [] { return new UserFormScreen(sampleMember()); });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("societes-superadmin"),
-                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new SocietesListScreen(); }); },
-                 ScreenSettleMs);
-    out << entry(QStringLiteral("societe-form-superadmin"), [] {
-        return overHome(QStringLiteral("SuperAdmin"), [] { return new SocieteFormScreen(sampleSociete()); });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("societe-form-admin"), [] {
-        return overHome(QStringLiteral("Admin"), [] { return new SocieteFormScreen(sampleSociete()); });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("societe-members"), [] {
-        return overHome(QStringLiteral("Admin"), [] {
-            return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
-        });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("purchase-credits"), [] {
-        return overHome(QStringLiteral("Admin"), [] {
+    out << entry(
+        QStringLiteral("typecours-admin"),
+        [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("typecours-coach"),
+        [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("typecours-form"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                TypeCoursDto type;
+                type.id = 2;
+                type.nom = QStringLiteral("Pilates");
+                type.societeId = 1;
+                return new TypeCoursFormScreen(type);
+            });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("members-admin"),
+        [] { return overHome(QStringLiteral("Admin"), [] { return new MembersScreen(); }); }, ScreenSettleMs);
+    out << entry(
+        QStringLiteral("member-form"),
+        [] { return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(sampleMember()); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("member-form-new"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(std::nullopt, 1); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("member-form-coach-readonly"),
+        [] {
+            return overHome(QStringLiteral("Coach"),
+                            [] { return new MemberFormScreen(sampleMember(QStringLiteral("Admin"))); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("member-balances"),
+        [] {
+            return overHome(QStringLiteral("Admin"),
+                            [] { return onTab(new MemberFormScreen(sampleMember()), "memberForm.tabs", 1); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("coachs-admin"),
+        [] { return overHome(QStringLiteral("Admin"), [] { return new CoachsListScreen(); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("coach-form"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                UserDto coach = sampleMember(QStringLiteral("Coach"));
+                coach.backcolor = QStringLiteral("#1E88E5");
+                coach.fontcolor = QStringLiteral("#FFFFFF");
+                return new CoachFormScreen(coach);
+            });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("users-superadmin"),
+        [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new UsersListScreen(); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("user-form"),
+        [] {
+            return overHome(QStringLiteral("SuperAdmin"), [] { return new UserFormScreen(sampleMember()); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("societes-superadmin"),
+        [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new SocietesListScreen(); }); },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("societe-form-superadmin"),
+        [] {
+            return overHome(QStringLiteral("SuperAdmin"),
+                            [] { return new SocieteFormScreen(sampleSociete()); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("societe-form-admin"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] { return new SocieteFormScreen(sampleSociete()); });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("societe-members"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
+            });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("purchase-credits"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                UserDto m = sampleMember();
+                m.id = 102;
+                return new PurchaseCreditsScreen(1, m);
+            });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("purchase-credits-filled"),
+        [] {
             UserDto m = sampleMember();
             m.id = 102;
-            return new PurchaseCreditsScreen(1, m);
-        });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("decomptes-history"), [] {
-        return overHome(QStringLiteral("Admin"), [] {
+            auto *screen = new PurchaseCreditsScreen(1, m);
+            QWidget *app = overHome(QStringLiteral("Admin"), [screen] { return screen; });
+            fillPurchase(screen);
+            return app;
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("decomptes-history"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                UserDto m = sampleMember();
+                m.id = 102;
+                return new MemberDecomptesHistoryScreen(1, m, invoiceParamsDialog());
+            });
+        },
+        ScreenSettleMs);
+    // As it will show once the invoice dialog is part of the build: boxes on
+    // the purchases not invoiced yet, one chosen.
+    out << entry(
+        QStringLiteral("decomptes-history-invoicing"),
+        [] {
             UserDto m = sampleMember();
             m.id = 102;
-            return new MemberDecomptesHistoryScreen(1, m, invoiceParamsDialog());
-        });
-    }, ScreenSettleMs);
-    out << entry(QStringLiteral("decomptes-history-member"), [] {
-        return overHome(QStringLiteral("Client"), [] {
-            UserDto m = sampleMember();
-            m.id = 101;
-            return new MemberDecomptesHistoryScreen(1, m);
-        });
-    }, ScreenSettleMs);
+            auto *screen = new MemberDecomptesHistoryScreen(
+                1, m,
+                [](QWidget *, int) -> QCoro::Task<std::optional<InvoiceParams>> { co_return std::nullopt; });
+            QWidget *app = overHome(QStringLiteral("Admin"), [screen] { return screen; });
+            QElapsedTimer clock;
+            clock.start();
+            while (screen->model()->state() != ListModelBase::State::Rows && clock.elapsed() < 3000)
+                QTest::qWait(10);
+            const QRect box = screen->table()->actionRect(3, QStringLiteral("select"));
+            if (!box.isEmpty())
+                QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, box.center());
+            return app;
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("decomptes-history-member"),
+        [] {
+            return overHome(QStringLiteral("Client"), [] {
+                UserDto m = sampleMember();
+                m.id = 101;
+                return new MemberDecomptesHistoryScreen(1, m);
+            });
+        },
+        ScreenSettleMs);
     out << entry(QStringLiteral("settings"),
                  [] { return overHome(QStringLiteral("Admin"), createSettingsScreen); });
     out << entry(QStringLiteral("connection-info"),

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <nlohmann/json.hpp>
 
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(f.text("lineTotal", 4), QStringLiteral("151.00"));
         QCOMPARE(f.total(), QStringLiteral("Total: 311.00 €"));
         // Boxe first on screen: the lines still go in the order of the types.
-        QTest::mouseClick(f.child<QPushButton>(QStringLiteral("purchase.sort.type")), Qt::LeftButton);
+        QTest::mouseClick(f.child<QToolButton>(QStringLiteral("purchase.sort.type")), Qt::LeftButton);
 
         f.action("save")->trigger();
         QTRY_VERIFY(f.closed);
@@ -444,6 +445,8 @@ private slots:
         QCOMPARE(f.cell(6, "Cours"), QStringLiteral("-"));
         QCOMPARE(f.cell(2, "Facture"), QStringLiteral("Facture #41"));
         QCOMPARE(f.cell(1, "Facture"), QString());
+        QCOMPARE(f.screen->findChild<QLabel *>(QStringLiteral("decomptes.balances"))->text(),
+                 QStringLiteral("Soldes : Yoga : 8 · Boxe : 3 · Pilates : 8"));
 
         f.screen->searchCard()->setText(QStringLiteral(" 80.00 "));
         QTRY_COMPARE(f.model()->visibleCount(), 1);

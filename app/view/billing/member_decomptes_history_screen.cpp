@@ -58,43 +58,40 @@ MemberDecomptesHistoryScreen::MemberDecomptesHistoryScreen(int societeId, UserDt
             if (e.invoice) return QStringLiteral("Facture #%1").arg(e.invoice->displayNumber());
             return e.movement.invoiced ? QStringLiteral("Facturé") : QString();
         },
-        SortKey::None, Col{.width = 130, .kind = CellKind::Chip});
+        SortKey::None, Col{.width = 170, .kind = CellKind::Chip});
     addColumn(
         QStringLiteral("Date"), [](const DecompteLedgerEntry &e) { return dateText(e.movement.dateHeure); },
-        SortKey::None, Col{.width = 140});
-    addColumn(QStringLiteral("Type"), [this](const DecompteLedgerEntry &e) {
-        return e.movement.typeCoursId ? typeNames_.value(*e.movement.typeCoursId, QStringLiteral("-"))
+        SortKey::None, Col{.width = 175});
+    addColumn(
+        QStringLiteral("Type"),
+        [this](const DecompteLedgerEntry &e) {
+            return e.movement.typeCoursId ? typeNames_.value(*e.movement.typeCoursId, QStringLiteral("-"))
+                                          : QStringLiteral("-");
+        },
+        SortKey::None, Col{.width = 130});
+    addColumn(
+        QStringLiteral("Coach"),
+        [this](const DecompteLedgerEntry &e) {
+            return e.movement.coursId ? coachOfCours_.value(*e.movement.coursId, QStringLiteral("-"))
                                       : QStringLiteral("-");
-    });
-    addColumn(QStringLiteral("Coach"), [this](const DecompteLedgerEntry &e) {
-        return e.movement.coursId ? coachOfCours_.value(*e.movement.coursId, QStringLiteral("-"))
-                                  : QStringLiteral("-");
-    });
+        },
+        SortKey::None, Col{.width = 150});
     addColumn(
         QStringLiteral("Quantité"), [](const DecompteLedgerEntry &e) { return e.movement.quantite; },
-        SortKey::None, Col{.alignment = ListModel<DecompteLedgerEntry>::Numeric, .width = 90});
+        SortKey::None, Col{.alignment = ListModel<DecompteLedgerEntry>::Numeric, .width = 85});
     addColumn(
         QStringLiteral("PU"), [](const DecompteLedgerEntry &e) { return unitPriceText(e.movement); },
         SortKey::None, Col{.alignment = ListModel<DecompteLedgerEntry>::Numeric, .width = 80});
-    addColumn(QStringLiteral("Tarif"), [this](const DecompteLedgerEntry &e) {
-        return e.movement.tarifId ? tarifLabels_.value(*e.movement.tarifId, QStringLiteral("-"))
-                                  : QStringLiteral("-");
-    });
+    addColumn(
+        QStringLiteral("Tarif"),
+        [this](const DecompteLedgerEntry &e) {
+            return e.movement.tarifId ? tarifLabels_.value(*e.movement.tarifId, QStringLiteral("-"))
+                                      : QStringLiteral("-");
+        },
+        SortKey::None, Col{.width = 130});
     addColumn(QStringLiteral("Cours"), [](const DecompteLedgerEntry &e) {
         return e.cours ? coursText(*e.cours) : QStringLiteral("-");
     });
-
-    // The selection boxes: an empty circle on a purchase that can be
-    // invoiced, a checked one once it is selected.
-    addRowAction(
-        RowAction(QStringLiteral("select"), QStringLiteral("Sélectionner pour la facture"),
-                  Icon::CircleOutline, [this](DecompteLedgerEntry e) { return toggle(std::move(e)); })
-            .visibleWhen([this](const DecompteLedgerEntry &e) { return selectable(e) && !isSelected(e); }));
-    addRowAction(
-        RowAction(QStringLiteral("unselect"), QStringLiteral("Retirer de la facture"), Icon::CheckCircle,
-                  [this](DecompteLedgerEntry e) { return toggle(std::move(e)); })
-            .visibleWhen([this](const DecompteLedgerEntry &e) { return selectable(e) && isSelected(e); }));
-    setRowOpener([this](DecompteLedgerEntry e) { return toggle(std::move(e)); });
 
     setSearch([this](const DecompteLedgerEntry &e, const QString &needle) {
         const QString type = e.movement.typeCoursId ? typeNames_.value(*e.movement.typeCoursId) : QString();
@@ -102,6 +99,30 @@ MemberDecomptesHistoryScreen::MemberDecomptesHistoryScreen(int societeId, UserDt
         return type.toLower().contains(needle) || tarif.toLower().contains(needle);
     });
     setLoader([this] { return load(); });
+    if (invoiceParams_) {
+        // The selection boxes: an empty circle on a purchase that can be
+        // invoiced, a checked one once it is selected.
+        addRowAction(RowAction(QStringLiteral("select"), QStringLiteral("Sélectionner pour la facture"),
+                               Icon::CircleOutline,
+                               [this](DecompteLedgerEntry e) { return toggle(std::move(e)); })
+                         .visibleWhen([this](const DecompteLedgerEntry &e) {
+                             return selectable(e) && !isSelected(e);
+                         }));
+        addRowAction(RowAction(QStringLiteral("unselect"), QStringLiteral("Retirer de la facture"),
+                               Icon::CheckCircle,
+                               [this](DecompteLedgerEntry e) { return toggle(std::move(e)); })
+                         .visibleWhen([this](const DecompteLedgerEntry &e) {
+                             return selectable(e) && isSelected(e);
+                         }));
+        setRowOpener([this](DecompteLedgerEntry e) { return toggle(std::move(e)); });
+    }
+
+    balances_ = new QLabel();
+    balances_->setObjectName(QStringLiteral("decomptes.balances"));
+    balances_->setWordWrap(true);
+    setStyleRole(balances_, StyleRole::SectionTitle);
+    addToScopeRow(balances_, 1);
+    scopeChoice()->hide(); // one company, given: nothing to choose
 
     if (invoiceParams_) {
         create_ = addTitleButton(QStringLiteral("Créer facture"), Icon::Receipt, QStringLiteral("create"),
@@ -254,6 +275,16 @@ QCoro::Task<std::vector<DecompteLedgerEntry>> MemberDecomptesHistoryScreen::load
     if (ledger)
         for (const DecompteLedgerEntry &e : *ledger)
             if (e.movement.id) refs.insert(*e.movement.id, &e);
+    // What the member has left of each course type, after every movement.
+    const CreditBalances balances = creditBalances(movements);
+    QStringList balanceTexts;
+    for (const TypeCoursDto &t : types)
+        if (t.id && balances.count(*t.id))
+            balanceTexts << QStringLiteral("%1 : %2").arg(t.nom).arg(balanceOf(balances, *t.id));
+    balances_->setText(balanceTexts.isEmpty()
+                           ? QStringLiteral("Soldes : aucun")
+                           : QStringLiteral("Soldes : ") + balanceTexts.join(QStringLiteral(" · ")));
+
     std::vector<DecompteLedgerEntry> rows;
     rows.reserve(movements.size());
     for (DecompteDto &m : movements) {

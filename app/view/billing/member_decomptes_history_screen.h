@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
+
 // What the invoice parameter dialog proposes for a new invoice; the server
 // decides whatever is left out.
 struct InvoiceParams
@@ -75,6 +77,7 @@ private:
     bool readOnly_ = true; // until the session says otherwise
     std::vector<int> selection_;
     QAction *create_ = nullptr;
+    QLabel *balances_;
 
     QHash<int, QString> typeNames_;
     QHash<int, QString> tarifLabels_;

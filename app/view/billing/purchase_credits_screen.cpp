@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,10 +161,11 @@ PurchaseCreditsScreen::PurchaseCreditsScreen(int societeId, UserDto member, QWid
     const QStringList keys{QStringLiteral("type"), QStringLiteral("tarif"), QStringLiteral("quantite"),
                            QStringLiteral("prix"), QStringLiteral("total")};
     for (int i = 0; i < titles.size(); ++i) {
-        auto *header = new QPushButton();
-        setLiteralText(header, titles[i]);
+        auto *header = new QToolButton();
+        header->setAutoRaise(true);
+        header->setText(titles[i]);
+        header->setAccessibleName(titles[i]);
         header->setObjectName(QStringLiteral("purchase.sort.") + keys[i]);
-        header->setFlat(true);
         header->setToolTip(QStringLiteral("Trier par « %1 »").arg(titles[i]));
         setStyleRole(header, StyleRole::FieldLabel);
         connect(header, &QPushButton::clicked, this, [this, i] { sortBy(SortColumn(i)); });
@@ -274,6 +276,12 @@ void PurchaseCreditsScreen::setRows(const std::vector<TypeCoursDto> &types,
         r.total = new QLabel();
         r.total->setObjectName(QStringLiteral("purchase.lineTotal.") + suffix);
         r.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // As high as the fields, so that the texts line up with what is typed
+        // even when the help line makes the row taller.
+        const int fieldHeight = r.quantity->sizeHint().height();
+        r.name->setMinimumHeight(fieldHeight);
+        r.total->setMinimumHeight(fieldHeight);
+        r.name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         connect(r.quantity, &QLineEdit::textChanged, this, [this, &r] {
             updateRow(r);
@@ -423,8 +431,8 @@ void PurchaseCreditsScreen::layoutRows()
         for (int col = 0; col < cells.size(); ++col) {
             cells[col]->setVisible(shown);
             if (!shown) continue;
-            grid_->addWidget(cells[col], line, col,
-                             col == 4 ? Qt::AlignRight | Qt::AlignTop : Qt::Alignment());
+            // On top of their cell, level with the quantity field above its help line.
+            grid_->addWidget(cells[col], line, col, col == 4 ? Qt::AlignRight | Qt::AlignTop : Qt::AlignTop);
         }
         if (shown) ++line;
     }
@@ -434,7 +442,7 @@ void PurchaseCreditsScreen::layoutRows()
     for (int i = 0; i < int(headers_.size()); ++i) {
         QString text = titles[i];
         if (int(sortColumn_) == i) text += ascending_ ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
-        setLiteralText(headers_[size_t(i)], text);
+        headers_[size_t(i)]->setText(text);
     }
 }
 

@@ -15,7 +15,7 @@ class QAction;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class SearchCard;
 
@@ -68,6 +68,6 @@ private:
     SearchCard *filter_;
     QWidget *table_;
     QGridLayout *grid_;
-    std::vector<QPushButton *> headers_;
+    std::vector<QToolButton *> headers_;
     QLabel *total_;
 };
