@@ -9,19 +9,19 @@
 #include "view/billing/member_decomptes_history_screen.h"
 #include "view/billing/purchase_credits_screen.h"
 #include "view/connection_info_screen.h"
+#include "view/home_menus.h"
 #include "view/cours/typecours_form_screen.h"
 #include "view/cours/typecours_list_screen.h"
-#include "view/home_menus.h"
 #include "view/home_screen.h"
 #include "view/people/coach_form_screen.h"
 #include "view/people/coachs_list_screen.h"
 #include "view/people/member_form_screen.h"
-#include "view/people/members_screen.h"
 #include "view/people/user_form_screen.h"
 #include "view/people/users_list_screen.h"
-#include "view/screens.h"
+#include "view/people/members_screen.h"
 #include "view/societes/societe_form_screen.h"
 #include "view/societes/societes_list_screen.h"
+#include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
 #include "widgets/choice_list.h"
 #include "widgets/data_table.h"
@@ -84,9 +84,8 @@ FakeResponse studio(const RecordedRequest &r)
     if (path == "/societes/mine" || path == "/societes" || path == "/users/101/societes")
         return FakeResponse::json(200, companies());
     if (path == "/subscription-plans")
-        return FakeResponse::json(
-            200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
-                 R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8}])");
+        return FakeResponse::json(200, R"([{"id":1,"nom":"Essentiel","maxClients":100,"maxCoachs":5,"maxSalles":2},)"
+                                       R"({"id":2,"nom":"Premium","maxClients":500,"maxCoachs":20,"maxSalles":8}])");
     if (r.target.startsWith("/users?typeuser=Coach"))
         return FakeResponse::json(200, list(5, [](int i) { return person(i, "Coach"); }));
     if (path == "/users")
@@ -111,24 +110,22 @@ FakeResponse studio(const RecordedRequest &r)
                                   }));
     }
     if (path == "/typecours") {
-        static const char *names[] = {"Yoga",    "Pilates", "Boxe anglaise",  "Cardio training", "Stretching",
-                                      "Aquagym", "Zumba",   "Cross training", "Méditation"};
-        return FakeResponse::json(
-            200, list(9, [](int i) {
-                return QStringLiteral(R"({"id":%1,"nom":"%2","societeId":%3,"societeNom":"%4"})")
-                    .arg(i + 1)
-                    .arg(QString::fromUtf8(names[i]))
-                    .arg(i < 7 ? 1 : 2)
-                    .arg(i < 7 ? QStringLiteral("Studio Rose") : QStringLiteral("Studio Océan"))
-                    .toUtf8();
-            }));
+        static const char *names[] = {"Yoga", "Pilates", "Boxe anglaise", "Cardio training", "Stretching",
+                                      "Aquagym", "Zumba", "Cross training", "Méditation"};
+        return FakeResponse::json(200, list(9, [](int i) {
+                                      return QStringLiteral(R"({"id":%1,"nom":"%2","societeId":%3,"societeNom":"%4"})")
+                                          .arg(i + 1)
+                                          .arg(QString::fromUtf8(names[i]))
+                                          .arg(i < 7 ? 1 : 2)
+                                          .arg(i < 7 ? QStringLiteral("Studio Rose") : QStringLiteral("Studio Océan"))
+                                          .toUtf8();
+                                  }));
     }
     if (path == "/decomptes")
-        return FakeResponse::json(
-            200, list(11, [](int) {
-                return QByteArray(
-                    R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
-            }));
+        return FakeResponse::json(200, list(11, [](int) {
+                                      return QByteArray(
+                                          R"({"societeId":1,"clientId":101,"typeCoursId":1,"quantite":2,"montant":12})");
+                                  }));
     return FakeResponse::json(404, R"({"message":"Introuvable"})");
 }
 
@@ -281,103 +278,70 @@ QList<GalleryEntry> homeGalleryEntries()
             return new SuperSubMenuScreen(m.title, m.icon, m.entries);
         });
     });
-    out << entry(
-        QStringLiteral("typecours-admin"),
-        [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("typecours-coach"),
-        [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("typecours-form"),
-        [] {
-            return overHome(QStringLiteral("Admin"), [] {
-                TypeCoursDto type;
-                type.id = 2;
-                type.nom = QStringLiteral("Pilates");
-                type.societeId = 1;
-                return new TypeCoursFormScreen(type);
-            });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("members-admin"),
-        [] { return overHome(QStringLiteral("Admin"), [] { return new MembersScreen(); }); }, ScreenSettleMs);
-    out << entry(
-        QStringLiteral("member-form"),
-        [] { return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(sampleMember()); }); },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("member-form-new"),
-        [] {
-            return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(std::nullopt, 1); });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("member-form-coach-readonly"),
-        [] {
-            return overHome(QStringLiteral("Coach"),
-                            [] { return new MemberFormScreen(sampleMember(QStringLiteral("Admin"))); });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("member-balances"),
-        [] {
-            return overHome(QStringLiteral("Admin"),
-                            [] { return onTab(new MemberFormScreen(sampleMember()), "memberForm.tabs", 1); });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("coachs-admin"),
-        [] { return overHome(QStringLiteral("Admin"), [] { return new CoachsListScreen(); }); },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("coach-form"),
-        [] {
-            return overHome(QStringLiteral("Admin"), [] {
-                UserDto coach = sampleMember(QStringLiteral("Coach"));
-                coach.backcolor = QStringLiteral("#1E88E5");
-                coach.fontcolor = QStringLiteral("#FFFFFF");
-                return new CoachFormScreen(coach);
-            });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("users-superadmin"),
-        [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new UsersListScreen(); }); },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("user-form"),
-        [] {
-            return overHome(QStringLiteral("SuperAdmin"), [] { return new UserFormScreen(sampleMember()); });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("societes-superadmin"),
-        [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new SocietesListScreen(); }); },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("societe-form-superadmin"),
-        [] {
-            return overHome(QStringLiteral("SuperAdmin"),
-                            [] { return new SocieteFormScreen(sampleSociete()); });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("societe-form-admin"),
-        [] {
-            return overHome(QStringLiteral("Admin"), [] { return new SocieteFormScreen(sampleSociete()); });
-        },
-        ScreenSettleMs);
-    out << entry(
-        QStringLiteral("societe-members"),
-        [] {
-            return overHome(QStringLiteral("Admin"), [] {
-                return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
-            });
-        },
-        ScreenSettleMs);
+    out << entry(QStringLiteral("typecours-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new TypeCoursListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("typecours-coach"),
+                 [] { return overHome(QStringLiteral("Coach"), [] { return new TypeCoursListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("typecours-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            TypeCoursDto type;
+            type.id = 2;
+            type.nom = QStringLiteral("Pilates");
+            type.societeId = 1;
+            return new TypeCoursFormScreen(type);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("members-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new MembersScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("member-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(sampleMember()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("member-form-new"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new MemberFormScreen(std::nullopt, 1); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("member-form-coach-readonly"), [] {
+        return overHome(QStringLiteral("Coach"),
+                        [] { return new MemberFormScreen(sampleMember(QStringLiteral("Admin"))); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("member-balances"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            return onTab(new MemberFormScreen(sampleMember()), "memberForm.tabs", 1);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("coachs-admin"),
+                 [] { return overHome(QStringLiteral("Admin"), [] { return new CoachsListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("coach-form"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            UserDto coach = sampleMember(QStringLiteral("Coach"));
+            coach.backcolor = QStringLiteral("#1E88E5");
+            coach.fontcolor = QStringLiteral("#FFFFFF");
+            return new CoachFormScreen(coach);
+        });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("users-superadmin"),
+                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new UsersListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("user-form"), [] {
+        return overHome(QStringLiteral("SuperAdmin"), [] { return new UserFormScreen(sampleMember()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("societes-superadmin"),
+                 [] { return overHome(QStringLiteral("SuperAdmin"), [] { return new SocietesListScreen(); }); },
+                 ScreenSettleMs);
+    out << entry(QStringLiteral("societe-form-superadmin"), [] {
+        return overHome(QStringLiteral("SuperAdmin"), [] { return new SocieteFormScreen(sampleSociete()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("societe-form-admin"), [] {
+        return overHome(QStringLiteral("Admin"), [] { return new SocieteFormScreen(sampleSociete()); });
+    }, ScreenSettleMs);
+    out << entry(QStringLiteral("societe-members"), [] {
+        return overHome(QStringLiteral("Admin"), [] {
+            return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
+        });
+    }, ScreenSettleMs);
     out << entry(
         QStringLiteral("purchase-credits"),
         [] {
