@@ -41,7 +41,7 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
             connect(button, &QPushButton::clicked, this, [from] {
                 from->run(openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); }));
             });
-        } else if (label == QLatin1String("Mon historique de décomptes")) {
+        } else if (label == u"Mon historique de décomptes") {
             connect(button, &QPushButton::clicked, this, [from] {
                 from->run(openOwnDecomptes(from, [](int societeId, const UserDto &me) {
                     return new MemberDecomptesHistoryScreen(societeId, me);

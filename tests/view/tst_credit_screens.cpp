@@ -1,6 +1,7 @@
 #include "test_env.h"
 #include "view/billing/member_decomptes_history_screen.h"
 #include "view/billing/purchase_credits_screen.h"
+#include "view/generic_menu.h"
 #include "view/home_menus.h"
 #include "view/people/members_screen.h"
 #include "widgets/choice_list.h"
@@ -316,6 +317,8 @@ private slots:
                                         << "Aucune ligne sélectionnée" << 0;
         QTest::newRow("negative price") << "negative"
                                         << "Prix invalide pour Pilates" << 0;
+        QTest::newRow("unreadable price") << "unreadable"
+                                          << "Prix invalide pour Pilates" << 0;
         QTest::newRow("not his company") << "other"
                                          << "Accès refusé pour cette société" << 0;
         QTest::newRow("companies unreadable") << "mineFails"
@@ -343,6 +346,7 @@ private slots:
             f.choose(5, 1);
             f.type("quantite", 5, QStringLiteral("1"));
             if (setup == u"negative") f.type("prix", 5, QStringLiteral("-1"));
+            if (setup == u"unreadable") f.type("prix", 5, QStringLiteral("6O"));
         }
         f.action("save")->trigger();
         QTRY_VERIFY(f.notices().contains(notice));
@@ -604,6 +608,25 @@ private slots:
         QTRY_VERIFY((history = qobject_cast<MemberDecomptesHistoryScreen *>(f.stack.top())));
         QTRY_COMPARE(history->model()->state(), ListModelBase::State::Rows);
         QCOMPARE(history->title(), QStringLiteral("Historique décomptes — membre@x.be"));
+    }
+
+    // The generic menu (a role text such as "client") opens the history the
+    // same way; the history itself knows only the exact role names, and
+    // refuses.
+    void genericMenuOpensOwnHistory()
+    {
+        Fixture f(QStringLiteral("client"), 7);
+        const Session session = run(Session::read());
+        auto *menu = new GenericMenu(f.home, session);
+        f.home->setBody(menu);
+        QPushButton *button = nullptr;
+        for (QPushButton *b : menu->findChildren<QPushButton *>())
+            if (b->accessibleName() == u"Mon historique de décomptes") button = b;
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(f.notices().contains(QStringLiteral("Accès refusé")));
+        QVERIFY(f.env.server->targets().contains("GET /users/7"));
+        QTRY_COMPARE(f.stack.top(), f.home);
     }
 
     // A member's "Mes decomptes" opens his own history in his company.

@@ -44,13 +44,20 @@ int packsOf(const QString &text)
     return ok ? value : 0;
 }
 
-// The unit price typed, a comma read as the decimal point; anything that is
-// not a finite number is 0.
-double unitPriceOf(const QString &text)
+// The unit price typed, a comma read as the decimal point; nothing when it is
+// not a finite number.
+std::optional<double> readUnitPrice(const QString &text)
 {
     bool ok = false;
     const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// As the totals use it: an empty or unreadable price is 0.
+double unitPriceOf(const QString &text)
+{
+    return readUnitPrice(text).value_or(0.0);
 }
 
 // A price as the choice lists offer it: its name (or its number of courses),
@@ -474,7 +481,11 @@ QCoro::Task<> PurchaseCreditsScreen::save()
         std::vector<DecomptePurchase> lines;
         for (const auto &row : rows_) {
             if (row->packs() < 1) continue;
-            if (row->unitPrice() < 0) {
+            // A price typed that does not read as one is refused rather than
+            // sold as free; an empty price is a free pack.
+            const bool unreadable =
+                !row->price->text().trimmed().isEmpty() && !readUnitPrice(row->price->text());
+            if (unreadable || row->unitPrice() < 0) {
                 notify(QStringLiteral("Prix invalide pour ") + row->type.nom);
                 setBusyState(false);
                 co_return;
