@@ -1,11 +1,18 @@
 #include "home_gallery.h"
 
+#include "billing_gallery.h"
+
+#include "billing_gallery.h"
 #include "cours_gallery.h"
 #include "offer_gallery.h"
 #include "fake_http_server.h"
 #include "fake_platform.h"
 #include "main_app.h"
 #include "services/theme_controller.h"
+#include "view/billing/member_decomptes_history_screen.h"
+#include "view/billing/purchase_credits_screen.h"
+#include "view/billing/member_decomptes_history_screen.h"
+#include "view/billing/purchase_credits_screen.h"
 #include "view/connection_info_screen.h"
 #include "view/cours/cours_available_screen.h"
 #include "view/home_menus.h"
@@ -32,13 +39,19 @@
 #include "view/societes/societes_list_screen.h"
 #include "view/screens.h"
 #include "view/super_sub_menu_screen.h"
+#include "widgets/choice_list.h"
+#include "widgets/data_table.h"
+#include "widgets/choice_list.h"
+#include "widgets/data_table.h"
 #include "widgets/navigation_stack.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -121,6 +134,7 @@ std::vector<GalleryAnswers> &extraAnswers()
 FakeResponse studio(const RecordedRequest &r)
 {
     if (auto offered = coursOfferAnswer(r)) return *offered;
+    if (auto billing = billingGalleryAnswer(r)) return *billing;
     for (const GalleryAnswers &answers : extraAnswers())
         if (std::optional<FakeResponse> answer = answers(r)) return *answer;
     const QByteArray path = r.target.split('?').first();
@@ -320,6 +334,25 @@ template <typename Form> Form *onTab(Form *form, const char *tabs, int index)
     return form;
 }
 
+// Two packs chosen once the prices have loaded: the help lines and totals show.
+void fillPurchase(Screen *screen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.1")) && clock.elapsed() < 3000)
+        QTest::qWait(10);
+    const auto choose = [screen](int type, int entry, const QString &packs) {
+        auto *tarif = screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.%1").arg(type));
+        if (!tarif) return;
+        tarif->setCurrentIndex(entry);
+        emit tarif->activated(entry);
+        if (auto *q = screen->findChild<QLineEdit *>(QStringLiteral("purchase.quantite.%1").arg(type)))
+            q->setText(packs);
+    };
+    choose(1, 1, QStringLiteral("2"));
+    choose(2, 1, QStringLiteral("1"));
+}
+
 GalleryEntry entry(const QString &name, std::function<QWidget *()> factory, int settleMs = 900)
 {
     // The home screen loads its claims, companies and four statistics first.
@@ -440,6 +473,68 @@ QList<GalleryEntry> homeGalleryEntries()
             return onTab(new SocieteFormScreen(sampleSociete()), "societeForm.tabs", 1);
         });
     }, ScreenSettleMs);
+    out << entry(
+        QStringLiteral("purchase-credits"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                UserDto m = sampleMember();
+                m.id = 102;
+                return new PurchaseCreditsScreen(1, m);
+            });
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("purchase-credits-filled"),
+        [] {
+            UserDto m = sampleMember();
+            m.id = 102;
+            auto *screen = new PurchaseCreditsScreen(1, m);
+            QWidget *app = overHome(QStringLiteral("Admin"), [screen] { return screen; });
+            fillPurchase(screen);
+            return app;
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("decomptes-history"),
+        [] {
+            return overHome(QStringLiteral("Admin"), [] {
+                UserDto m = sampleMember();
+                m.id = 102;
+                return new MemberDecomptesHistoryScreen(1, m, invoiceParamsDialog());
+            });
+        },
+        ScreenSettleMs);
+    // As it will show once the invoice dialog is part of the build: boxes on
+    // the purchases not invoiced yet, one chosen.
+    out << entry(
+        QStringLiteral("decomptes-history-invoicing"),
+        [] {
+            UserDto m = sampleMember();
+            m.id = 102;
+            auto *screen = new MemberDecomptesHistoryScreen(
+                1, m,
+                [](QWidget *, int) -> QCoro::Task<std::optional<InvoiceParams>> { co_return std::nullopt; });
+            QWidget *app = overHome(QStringLiteral("Admin"), [screen] { return screen; });
+            QElapsedTimer clock;
+            clock.start();
+            while (screen->model()->state() != ListModelBase::State::Rows && clock.elapsed() < 3000)
+                QTest::qWait(10);
+            const QRect box = screen->table()->actionRect(3, QStringLiteral("select"));
+            if (!box.isEmpty())
+                QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, box.center());
+            return app;
+        },
+        ScreenSettleMs);
+    out << entry(
+        QStringLiteral("decomptes-history-member"),
+        [] {
+            return overHome(QStringLiteral("Client"), [] {
+                UserDto m = sampleMember();
+                m.id = 101;
+                return new MemberDecomptesHistoryScreen(1, m);
+            });
+        },
+        ScreenSettleMs);
     out << entry(QStringLiteral("cours-participants"), [] {
         return overHome(QStringLiteral("Coach"), [] { return new CoursParticipantsScreen(1, 12); });
     }, ScreenSettleMs);

@@ -54,3 +54,46 @@ QCoro::Task<> DecomptesService::purchase(DecomptePurchase line)
     if (!r.body.isEmpty()) message += QStringLiteral(": ") + r.body;
     throw ServiceError(message);
 }
+
+LedgerCours LedgerCours::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "le cours du décompte");
+    LedgerCours c;
+    c.id = readInt(j, "id");
+    c.nom = readOptString(j, "nom").value_or(QString());
+    c.dateCours = readOptString(j, "dateCours");
+    c.heureDebut = readOptString(j, "heureDebut");
+    c.salleId = readOptInt(j, "salleId");
+    c.salleNom = readOptString(j, "salleNom");
+    return c;
+}
+
+LedgerInvoice LedgerInvoice::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "la facture du décompte");
+    LedgerInvoice i;
+    i.id = readInt(j, "id");
+    i.jnl = readOptString(j, "jnl");
+    i.number = readOptInt(j, "number");
+    return i;
+}
+
+DecompteLedgerEntry DecompteLedgerEntry::fromJson(const Json &j)
+{
+    using namespace json;
+    DecompteLedgerEntry e;
+    e.movement = DecompteDto::fromJson(j);
+    if (const Json *cours = readOptObject(j, "cours")) e.cours = LedgerCours::fromJson(*cours);
+    if (const Json *invoice = readOptObject(j, "invoice")) e.invoice = LedgerInvoice::fromJson(*invoice);
+    return e;
+}
+
+QCoro::Task<std::vector<DecompteLedgerEntry>> DecomptesService::ledger(int clientId, int societeId)
+{
+    return getList<DecompteLedgerEntry>(
+        QStringLiteral("/decomptes/ledger") +
+        queryString({{QStringLiteral("societeId"), escapeQueryValue(QString::number(societeId))},
+                     {QStringLiteral("clientId"), escapeQueryValue(QString::number(clientId))}}));
+}

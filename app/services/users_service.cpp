@@ -108,6 +108,22 @@ QCoro::Task<std::vector<UserDto>> UsersService::listBySociete(int societeId)
     return getList<UserDto>(QStringLiteral("/users?societeId=%1").arg(societeId));
 }
 
+PersonName PersonName::fromJson(const Json &j)
+{
+    using namespace json;
+    requireObject(j, "la personne");
+    PersonName p;
+    p.id = readInt(j, "id");
+    p.nom = readOptString(j, "nom").value_or(QString());
+    p.prenom = readOptString(j, "prenom");
+    return p;
+}
+
+QCoro::Task<std::vector<PersonName>> UsersService::namesBySociete(int societeId)
+{
+    return getList<PersonName>(QStringLiteral("/users?societeId=%1").arg(societeId));
+}
+
 QCoro::Task<std::vector<UserDto>> UsersService::findByEmail(const QString &email)
 {
     return getList<UserDto>(QStringLiteral("/users?email=") +

@@ -43,6 +43,18 @@ struct NewMember
     std::optional<UserDto> existing;
 };
 
+// A person as any member of a company may see him: his name. Members get
+// the company's people without their contact details, so a list read for
+// names alone must not ask for an e-mail.
+struct PersonName
+{
+    int id = 0;
+    QString nom;
+    std::optional<QString> prenom;
+
+    static PersonName fromJson(const Json &j);
+};
+
 class UsersService : public RestResource
 {
 public:
@@ -50,6 +62,8 @@ public:
 
     QCoro::Task<std::vector<UserDto>> list();
     QCoro::Task<std::vector<UserDto>> listBySociete(int societeId);
+    // The same request, read for the names only (what a member receives).
+    QCoro::Task<std::vector<PersonName>> namesBySociete(int societeId);
     // The account of one exact e-mail address (at most one; letter case does not matter).
     // Staff who add people also find a member's account of another company, by name only.
     QCoro::Task<std::vector<UserDto>> findByEmail(const QString &email);

@@ -2,6 +2,7 @@
 
 #include "services/session.h"
 #include "view/cours/cours_available_screen.h"
+#include "view/billing/member_decomptes_history_screen.h"
 #include "view/home_flows.h"
 #include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
@@ -45,6 +46,12 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
         } else if (label == QLatin1String("Cours disponibles")) {
             connect(button, &QPushButton::clicked, this, [from] {
                 if (from->navigator()) from->navigator()->push(new CoursAvailableScreen());
+            });
+        } else if (label == u"Mon historique de décomptes") {
+            connect(button, &QPushButton::clicked, this, [from] {
+                from->run(openOwnDecomptes(from, [](int societeId, const UserDto &me) {
+                    return new MemberDecomptesHistoryScreen(societeId, me);
+                }));
             });
         } else {
             // The screens behind these buttons come with their modules.

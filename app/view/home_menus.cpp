@@ -5,6 +5,7 @@
 #include "view/billing/tarifs_list_screen.h"
 #include "view/cours/cours_available_screen.h"
 #include "view/cours/cours_list_screen.h"
+#include "view/billing/member_decomptes_history_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
 #include "view/people/coachs_list_screen.h"
@@ -39,6 +40,16 @@ MenuEntry ownSocieteEntry()
     return {QStringLiteral("Ma societe"), Icon::Business, [](Screen *from) {
                 from->run(openOwnSociete(
                     from, [](const SocieteDto &societe) { return new SocieteFormScreen(societe); }));
+            }};
+}
+
+// "Mes decomptes": the member's own credit history, in a company of his.
+MenuEntry ownDecomptesEntry()
+{
+    return {QStringLiteral("Mes decomptes"), Icon::History, [](Screen *from) {
+                from->run(openOwnDecomptes(from, [](int societeId, const UserDto &me) {
+                    return new MemberDecomptesHistoryScreen(societeId, me);
+                }));
             }};
 }
 
@@ -136,7 +147,7 @@ std::vector<ModuleMenu> modulesForRole(Role role)
                 {QStringLiteral("Mon compte"),
                  QStringLiteral("Factures et décomptes"),
                  Icon::Person,
-                 {soon("Mes factures", Icon::Receipt), soon("Mes decomptes", Icon::History)}}};
+                 {soon("Mes factures", Icon::Receipt), ownDecomptesEntry()}}};
     return {};
 }
 

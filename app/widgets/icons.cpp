@@ -89,9 +89,11 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Smile, "smile"},
     {Icon::Sports, "sports"},
     {Icon::Swap, "swap"},
+    {Icon::Sweep, "sweep"},
     {Icon::Ticket, "ticket"},
     {Icon::Update, "update"},
     {Icon::Verified, "verified"},
+    {Icon::Wallet, "wallet"},
     {Icon::Warning, "warning"},
 }};
 

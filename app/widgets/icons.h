@@ -83,9 +83,11 @@ enum class Icon {
     Smile,
     Sports,
     Swap,
+    Sweep,
     Ticket,
     Update,
     Verified,
+    Wallet,
     Warning,
 };
 

@@ -93,6 +93,67 @@ Response listMovements(Database &db, Request &req)
     return ok(out);
 }
 
+// The credit ledger of one member in one company: every movement with the course it
+// paid for and the invoice its purchase went into, in one answer, so that a history
+// needs no request per row. Same rules as the movement list: a member reads only his
+// own, staff those of a company where they see transactions; a company the caller is
+// not linked to is refused like any other, whether it exists or not.
+Response memberLedger(Database &db, Request &req)
+{
+    const TableDef &T = decomptesTable();
+    const Actor &actor = req.user();
+    Access access(db, actor);
+    const auto societeId = req.queryId(QStringLiteral("societeId"));
+    const auto clientId = req.queryId(QStringLiteral("clientId"));
+    if (!societeId || !clientId)
+        badRequest(QStringLiteral("Paramètres « societeId » et « clientId » obligatoires"));
+    if (!access.memberOf(*societeId)) forbidden();
+    if (*clientId != actor.id && !(actor.isStaff() && access.can(*societeId, Perm::ViewTransactions)))
+        forbidden();
+    // A movement sits in one invoice line at most; MIN keeps the answer to one row per
+    // movement even if old data holds it twice.
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1, c.nom AS cours_nom, c.date_cours AS cours_date, c.heure_debut AS cours_heure, "
+            "c.salle_id AS cours_salle_id, s.nom AS cours_salle_nom, h.id AS invoice_id, h.jnl AS "
+            "invoice_jnl, "
+            "h.number AS invoice_number FROM decomptes d "
+            "LEFT JOIN cours c ON c.id = d.cours_id AND c.societe_id = d.societe_id "
+            "LEFT JOIN salles s ON s.id = c.salle_id "
+            "LEFT JOIN doc_heads h ON h.id = (SELECT MIN(dd.doc_head_id) FROM doc_dets dd WHERE "
+            "dd.decompte_id = d.id) "
+            "WHERE d.societe_id = ? AND d.client_id = ? ORDER BY d.date_heure, d.id")
+            .arg(T.selectList(QStringLiteral("d")));
+    Json out = Json::array();
+    for (const Row &row : db.all(sql, {*societeId, *clientId})) {
+        Json movement = rowToJson(T, row);
+        if (row.isNull("cours_id") || row.isNull("cours_nom")) {
+            movement["cours"] = nullptr;
+        } else {
+            Json cours = Json::object();
+            cours["id"] = intOf(row, "cours_id");
+            cours["nom"] = utf8(textOf(row, "cours_nom"));
+            cours["dateCours"] = row.isNull("cours_date") ? Json() : Json(utf8(textOf(row, "cours_date")));
+            cours["heureDebut"] = row.isNull("cours_heure") ? Json() : Json(utf8(textOf(row, "cours_heure")));
+            cours["salleId"] = row.isNull("cours_salle_id") ? Json() : Json(intOf(row, "cours_salle_id"));
+            cours["salleNom"] =
+                row.isNull("cours_salle_nom") ? Json() : Json(utf8(textOf(row, "cours_salle_nom")));
+            movement["cours"] = cours;
+        }
+        if (row.isNull("invoice_id")) {
+            movement["invoice"] = nullptr;
+        } else {
+            Json invoice = Json::object();
+            invoice["id"] = intOf(row, "invoice_id");
+            invoice["jnl"] = utf8(textOf(row, "invoice_jnl"));
+            invoice["number"] = intOf(row, "invoice_number");
+            movement["invoice"] = invoice;
+        }
+        out.push_back(movement);
+    }
+    return ok(out);
+}
+
 // A purchase of credits: one movement per course type bought.
 Response buyCredits(Database &db, Request &req)
 {
@@ -114,6 +175,7 @@ void registerDecomptesRoutes(Router &router, App &app)
     addRoutes(router, app.db,
               {
                   {"GET", "/decomptes", listMovements},
+                  {"GET", "/decomptes/ledger", memberLedger},
                   {"POST", "/decomptes", buyCredits},
               });
 }

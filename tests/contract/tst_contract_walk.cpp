@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImage>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -633,6 +634,34 @@ private slots:
         QVERIFY(findFirst(his, [&](const DocHeadDto &h) { return h.id == headId; }));
         AWAIT_OK(seenByMember, InvoicesService().getById(headId));
         QCOMPARE(seenByMember.lines.size(), size_t(1));
+
+        // His ledger traces each credit: the one used to its course, the card
+        // bought to its invoice, in the order of his movement list.
+        AWAIT_OK(ledger, DecomptesService().ledger(memberId_, lumiereId_));
+        AWAIT_OK(listed, DecomptesService().list(memberId_, lumiereId_));
+        QCOMPARE(ledger.size(), listed.size());
+        for (size_t i = 0; i < ledger.size(); ++i)
+            QCOMPARE(shown(ledger[i].movement.id), shown(listed[i].id));
+        const auto usedLine =
+            findFirst(ledger, [&](const DecompteLedgerEntry &e) { return e.movement.id == used->id; });
+        QVERIFY(usedLine && usedLine->cours);
+        QCOMPARE(usedLine->cours->id, courseId_);
+        QVERIFY(!usedLine->cours->nom.isEmpty());
+        QVERIFY2(usedLine->cours->dateCours, "le cours est daté");
+        QVERIFY(!usedLine->invoice);
+        const auto cardLine =
+            findFirst(ledger, [&](const DecompteLedgerEntry &e) { return e.movement.id == card->id; });
+        QVERIFY(cardLine && cardLine->invoice);
+        QCOMPARE(cardLine->invoice->id, headId);
+        QCOMPARE(cardLine->invoice->displayNumber(), number);
+        QVERIFY(cardLine->movement.invoiced);
+        QVERIFY(!cardLine->cours);
+        // Another member's ledger is refused to him.
+        QVERIFY(claims_.count(OtherMemberEmail));
+        const QString refused =
+            refusalOf(DecomptesService().ledger(claims_[OtherMemberEmail].id, lumiereId_));
+        QVERIFY2(refused.contains(QStringLiteral("403")) || refused.contains(QStringLiteral("Accès refusé")),
+                 qPrintable(refused));
     }
 
     void planDuplicatedAndReordered()
@@ -1139,6 +1168,60 @@ private slots:
         Q_UNUSED(removed);
         AWAIT_OK(all, SocietesService().list());
         QVERIFY(!findFirst(all, [id](const SocieteDto &s) { return s.id == id; }));
+    }
+
+    void creditScreensRoundTrip()
+    {
+        // What the purchase screen sends: one movement per course type, the
+        // pack's credits times the packs, the amount of the line.
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(types, TypeCoursService().list(lumiereId_));
+        AWAIT_OK(prices, TarifsService().list(lumiereId_));
+        std::vector<TarifDto> packs; // one price of each of two course types
+        for (const TarifDto &t : prices)
+            if (t.id && std::none_of(packs.begin(), packs.end(),
+                                     [&](const TarifDto &p) { return p.typeCoursId == t.typeCoursId; }))
+                packs.push_back(t);
+        QVERIFY2(packs.size() >= 2, "des tarifs pour deux types de cours");
+        packs.resize(2);
+        AWAIT_OK(before, DecomptesService().list(memberId_, lumiereId_));
+        for (const TarifDto &pack : packs) {
+            DecomptePurchase line;
+            line.societeId = lumiereId_;
+            line.clientId = memberId_;
+            line.typeCoursId = pack.typeCoursId;
+            line.tarifId = pack.id;
+            line.quantite = 2 * pack.nombreCours;
+            line.montant = std::round(pack.prix * 2 * 100) / 100;
+            AWAIT_OK(sent, DecomptesService().purchase(line));
+            Q_UNUSED(sent);
+        }
+        AWAIT_OK(after, DecomptesService().list(memberId_, lumiereId_));
+        QCOMPARE(after.size(), before.size() + 2);
+        for (const TarifDto &pack : packs)
+            QCOMPARE(balanceOf(after, pack.typeCoursId),
+                     balanceOf(before, pack.typeCoursId) + 2 * pack.nombreCours);
+
+        // What the history reads, as the member for his own: his movements,
+        // the company's types, prices, courses and people, and the ledger.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(movements, DecomptesService().list(memberId_, lumiereId_));
+        AWAIT_OK(hisTypes, TypeCoursService().list(lumiereId_));
+        AWAIT_OK(hisPrices, TarifsService().list(lumiereId_));
+        CoursFilter filter;
+        filter.societeId = lumiereId_;
+        AWAIT_OK(courses, CoursService().list(filter));
+        AWAIT_OK(people, UsersService().namesBySociete(lumiereId_));
+        AWAIT_OK(ledger, DecomptesService().ledger(memberId_, lumiereId_));
+        QCOMPARE(movements.size(), after.size());
+        QCOMPARE(ledger.size(), movements.size());
+        QVERIFY(!hisTypes.empty() && !hisPrices.empty() && !courses.empty());
+        QVERIFY(findFirst(people, [this](const PersonName &u) { return u.id == coachId_; }));
+        for (size_t i = 0; i < 2; ++i) {
+            const DecompteLedgerEntry &line = ledger[ledger.size() - 2 + i];
+            QCOMPARE(shown(line.movement.tarifId), shown(packs[i].id));
+            QVERIFY(!line.invoice && !line.cours && !line.movement.invoiced);
+        }
     }
 
     void memberOfferScreenRoundTrip()

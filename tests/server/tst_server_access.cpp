@@ -142,6 +142,18 @@ private Q_SLOTS:
             "", 403);
         row("client reads own credits", "clientA", "GET", "/decomptes?societeId={A}&clientId={clientA}", "",
             200);
+        row("client reads other's ledger", "clientA", "GET",
+            "/decomptes/ledger?societeId={A}&clientId={clientA2}", "", 403);
+        row("client reads own ledger", "clientA", "GET", "/decomptes/ledger?societeId={A}&clientId={clientA}",
+            "", 200);
+        row("client reads own ledger in other company", "clientA", "GET",
+            "/decomptes/ledger?societeId={B}&clientId={clientA}", "", 403);
+        row("coach reads member's ledger", "coachA", "GET",
+            "/decomptes/ledger?societeId={A}&clientId={clientA}", "", 200);
+        row("other admin reads member's ledger", "adminB", "GET",
+            "/decomptes/ledger?societeId={A}&clientId={clientA}", "", 403);
+        row("admin reads ledger of unknown company", "adminA", "GET",
+            "/decomptes/ledger?societeId=999999&clientId={clientA}", "", 403);
         row("client asks next invoice number", "clientA", "GET",
             "/invoices/next-number?societeId={A}&jnl=VEN", "", 403);
         row("client makes an invoice", "clientA", "POST", "/invoices/from-decomptes",

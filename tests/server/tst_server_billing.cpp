@@ -190,6 +190,69 @@ private Q_SLOTS:
         QCOMPARE(r.json.size(), size_t(1));
     }
 
+    // The ledger joins each movement to the course it paid for and to the invoice
+    // its purchase went into, in the order of the movement list.
+    void ledgerTracesCreditsToCoursesAndInvoices()
+    {
+        const QString admin = srv.token(QStringLiteral("adminA"));
+        const qint64 client =
+            srv.addUser(QStringLiteral("ledger@test.kelumo"), QStringLiteral("Client"), {srv.fx().societeA});
+        const qint64 bought = purchase(client, 10, 80.0);
+        const qint64 later = purchase(client, 20, 160.0);
+        const qint64 cours =
+            srv.addCours(srv.fx().societeA, QStringLiteral("2030-03-05"), 10, srv.fx().coachA);
+        srv.db().run(QStringLiteral("UPDATE cours SET salle_id = ?, nom = 'Yoga du matin' WHERE id = ?"),
+                     {srv.fx().salleA, cours});
+        const qint64 used = srv.db().insert(
+            QStringLiteral("INSERT INTO decomptes (societe_id, client_id, typecours_id, cours_id, quantite, "
+                           "date_heure) VALUES (?, ?, ?, ?, -1, '2099-01-01T09:00:00') RETURNING id"),
+            {srv.fx().societeA, client, srv.fx().typeA, cours});
+        Reply r = srv.post(QStringLiteral("/invoices/from-decomptes"), admin,
+                           obj({{"societeId", srv.fx().societeA},
+                                {"clientId", client},
+                                {"decompteIds", Json::array({bought})},
+                                {"jnl", "LED"},
+                                {"number", 41}}));
+        QCOMPARE(r.status, 201);
+        const qint64 head = r.json["headId"].get<qint64>();
+
+        const QString path =
+            QStringLiteral("/decomptes/ledger?societeId=%1&clientId=%2").arg(srv.fx().societeA).arg(client);
+        for (const QString &who : {admin, srv.login(QStringLiteral("ledger@test.kelumo"))}) {
+            r = srv.get(path, who);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.json.size(), size_t(3));
+            const Json &first = r.json.at(0);
+            QCOMPARE(first["id"].get<qint64>(), bought);
+            QCOMPARE(first["invoiced"].get<bool>(), true);
+            QCOMPARE(first["invoice"]["id"].get<qint64>(), head);
+            QCOMPARE(first["invoice"]["number"].get<int>(), 41);
+            QCOMPARE(JSTR(first["invoice"]["jnl"]), QStringLiteral("LED"));
+            QVERIFY(first["cours"].is_null());
+            const Json &second = r.json.at(1);
+            QCOMPARE(second["id"].get<qint64>(), later);
+            QVERIFY(second["invoice"].is_null());
+            const Json &third = r.json.at(2);
+            QCOMPARE(third["id"].get<qint64>(), used);
+            QCOMPARE(third["quantite"].get<int>(), -1);
+            QCOMPARE(third["cours"]["id"].get<qint64>(), cours);
+            QCOMPARE(JSTR(third["cours"]["nom"]), QStringLiteral("Yoga du matin"));
+            QCOMPARE(JSTR(third["cours"]["dateCours"]), QStringLiteral("2030-03-05"));
+            QCOMPARE(JSTR(third["cours"]["heureDebut"]), QStringLiteral("09:00:00"));
+            QCOMPARE(JSTR(third["cours"]["salleNom"]), QStringLiteral("Salle A"));
+            QVERIFY(third["invoice"].is_null());
+        }
+        // The same movements, in the same order, as the movement list gives them.
+        const Reply list = srv.get(
+            QStringLiteral("/decomptes?societeId=%1&clientId=%2").arg(srv.fx().societeA).arg(client), admin);
+        QCOMPARE(list.json.size(), r.json.size());
+        for (size_t i = 0; i < list.json.size(); ++i)
+            QCOMPARE(list.json.at(i)["id"].get<qint64>(), r.json.at(i)["id"].get<qint64>());
+        QCOMPARE(
+            srv.get(QStringLiteral("/decomptes/ledger?societeId=%1").arg(srv.fx().societeA), admin).status,
+            400);
+    }
+
     // A refused invoice leaves no header, no line and no movement marked.
     void refusedInvoicesWriteNothing_data()
     {

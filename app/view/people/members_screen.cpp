@@ -1,9 +1,12 @@
 #include "view/people/members_screen.h"
 
 #include "services/errors.h"
+#include "view/billing/member_decomptes_history_screen.h"
+#include "view/billing/purchase_credits_screen.h"
 #include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/navigation_stack.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -31,6 +34,14 @@ MembersScreen::MembersScreen(QWidget *parent)
     addRowAction(RowAction(
         QStringLiteral("unlink"), QStringLiteral("Retirer de la société"), Icon::LinkOff,
         [this](UserDto u) { return unlink(std::move(u)); }, RowAction::Removal));
+    addRowAction(RowAction(QStringLiteral("purchase"), QStringLiteral("Achat de crédits"), Icon::ShoppingCart,
+                           [this](UserDto u) { return purchaseCredits(std::move(u)); })
+                     .visibleWhen([this](const UserDto &) {
+                         return session_ && (session_->is(Role::Coach) || session_->is(Role::Admin) ||
+                                             session_->is(Role::SuperAdmin));
+                     }));
+    addRowAction(RowAction(QStringLiteral("history"), QStringLiteral("Historique des décomptes"),
+                           Icon::Receipt, [this](UserDto u) { return history(std::move(u)); }));
     setRowOpener([this](UserDto u) { return edit(std::move(u)); });
     setSearch([](const UserDto &u, const QString &needle) {
         return sortText(u.email).contains(needle) || sortText(displayName(u)).contains(needle) ||
@@ -65,6 +76,7 @@ MembersScreen::MembersScreen(QWidget *parent)
 
 QCoro::Task<std::vector<UserDto>> MembersScreen::load()
 {
+    if (!session_) session_ = co_await Session::readOrNone();
     co_await scope_.ready();
     const std::optional<int> societeId = scope_.societeId();
     add_->setEnabled(societeId.has_value());
@@ -125,4 +137,19 @@ QCoro::Task<> MembersScreen::add()
     const std::optional<int> societeId = scope_.societeId();
     if (!societeId) co_return;
     co_await pushForm(new MemberFormScreen(std::nullopt, societeId), Reload::WhenSaved);
+}
+
+QCoro::Task<> MembersScreen::purchaseCredits(UserDto member)
+{
+    const std::optional<int> societeId = scope_.societeId();
+    if (!societeId || !navigator()) co_return;
+    co_await navigator()->push(new PurchaseCreditsScreen(*societeId, std::move(member)));
+}
+
+QCoro::Task<> MembersScreen::history(UserDto member)
+{
+    const std::optional<int> societeId = scope_.societeId();
+    if (!societeId || !navigator()) co_return;
+    co_await navigator()->push(
+        new MemberDecomptesHistoryScreen(*societeId, std::move(member), invoiceParamsDialog()));
 }

@@ -26,6 +26,8 @@ private:
     QCoro::Task<> edit(UserDto member);
     QCoro::Task<> add();
     QCoro::Task<> unlink(UserDto member);
+    QCoro::Task<> purchaseCredits(UserDto member);
+    QCoro::Task<> history(UserDto member);
     void setAdding(bool adding);
 
     // The company shows as text when there is nothing to choose: the row
@@ -36,4 +38,6 @@ private:
     BusyIndicator *linking_;
     QAction *add_;
     bool adding_ = false;
+    // Read with the first load: who may sell credits.
+    std::optional<Session> session_;
 };
