@@ -327,11 +327,17 @@ private slots:
                << "<html>502</html>"
                << "\xef\xbb\xbf{}";
         for (const auto &[name, read] : readers()) {
+            // Only an object can be read, and no body here holds the keys a record
+            // requires; the journal page and entry require none and read any object.
+            const bool readsAnyObject = name == u"journal" || name == u"page du journal";
             for (const QByteArray &body : bodies) {
                 const QString error = attempt(read, body);
-                // Only an object can be read; the journal page and entry read any object, even empty.
-                if (error.isEmpty() && json::parse(body).is_object()) continue;
-                QVERIFY2(!error.isEmpty(), qPrintable(name + ": " + body.left(40)));
+                const char *begin = body.constData(), *end = begin + body.size();
+                const bool object = oracle::nestingOfText(body) <= oracle::DeepestBelowARecord &&
+                                    oracle::Json::accept(begin, end) && oracle::Json::parse(begin, end).is_object();
+                QVERIFY2(error.isEmpty() == (readsAnyObject && object),
+                         qPrintable(name + ": " + body.left(40) + (error.isEmpty() ? " read" : " refused")));
+                if (error.isEmpty()) continue;
                 QVERIFY2(error.startsWith(QStringLiteral("Réponse invalide du serveur")), qPrintable(error));
             }
         }
