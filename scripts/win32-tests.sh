@@ -3,7 +3,8 @@
 # program with mingw-w64 into build-win32/ (or $KELUMO_WIN32_BUILD_DIR), then
 # runs the tests under wine, headless, in a throwaway wine prefix.
 # When the cross compiler or wine is missing it tries to install them; only
-# when that fails too does it print "skipped: ..." and exit 0.
+# when that fails too does it print "skipped: ..." and exit 0, except under
+# CI=true, where a run that tested nothing must not pass: it fails then.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELUMO_WIN32_BUILD_DIR:-$root/build-win32}
@@ -31,6 +32,11 @@ if ! tools_present && command -v apt-get >/dev/null; then
       $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null 2>&1; } || true
 fi
 if ! tools_present; then
+  if [ "${CI:-}" = true ]; then
+    echo "win32-tests: FAILED: the mingw-w64 cross compiler (x86_64-w64-mingw32-g++-posix, windres) or wine64" \
+         "is not installed and could not be installed (${packages[*]}); CI=true does not allow a skip" >&2
+    exit 1
+  fi
   echo "win32-tests: skipped: the mingw-w64 cross compiler (x86_64-w64-mingw32-g++-posix, windres) or wine64" \
        "is not installed and could not be installed (${packages[*]})"
   exit 0

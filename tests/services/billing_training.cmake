@@ -8,4 +8,4 @@ kelumo_test(tst_exercices_service services/tst_exercices_service.cpp services/re
 kelumo_test(tst_plans_service services/tst_plans_service.cpp services/record_cases.h)
 kelumo_test(tst_audit_logs_service services/tst_audit_logs_service.cpp services/record_cases.h)
 kelumo_test(tst_app_update_service services/tst_app_update_service.cpp services/record_cases.h)
-kelumo_test(tst_record_robustness services/tst_record_robustness.cpp services/record_cases.h)
+kelumo_test(tst_record_robustness services/tst_record_robustness.cpp services/record_cases.h services/value_oracle.h)

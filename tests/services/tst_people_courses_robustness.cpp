@@ -10,11 +10,10 @@
 #include "services/societes_service.h"
 #include "services/typecours_service.h"
 #include "services/users_service.h"
+#include "value_oracle.h"
 
 #include <QSet>
-#include <cmath>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -102,45 +101,27 @@ QList<QPair<QString, QByteArray>> hostileValues()
     };
 }
 
-bool inIntRange(const Json &v)
-{
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max());
-    if (v.is_number_integer())
-        return v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-               v.get<std::int64_t>() <= std::numeric_limits<int>::max();
-    if (v.is_number_float())
-        return std::isfinite(v.get<double>()) &&
-               std::abs(v.get<double>()) < double(std::numeric_limits<int>::max());
-    return false;
-}
-
 bool isDeep(const Json &v)
 {
-    try {
-        json::requireDepthAtMost(v, 16);
-        return false;
-    } catch (const DecodeError &) {
-        return true;
-    }
+    return oracle::nestingOf(v) > oracle::DeepestKeptWhole;
 }
 
-// Whether a record keeps working when `bad` replaces the sample's `good` under a key.
+// Whether a record keeps working when `bad` replaces the sample's `good` under a
+// key: the key's rule is told by the kind of the sample's value.
 bool tolerated(const RecordCase &rc, const QString &key, const Json &good, const Json &bad)
 {
+    using oracle::Kind;
     if (rc.name == QLatin1String("CalendarEvent") && isDeep(bad)) return false; // kept whole, so bounded
     if (rc.free.contains(key)) {
         // A nested reference that is an object is read, and needs its own id.
         if ((key == QLatin1String("coach") || key == QLatin1String("salle")) && bad.is_object()) return false;
         return true;
     }
-    if (good.is_string()) return bad.is_string();
-    if (good.is_boolean()) return bad.is_boolean();
+    if (good.is_string()) return oracle::accepts({Kind::Text}, bad);
+    if (good.is_boolean()) return oracle::accepts({Kind::Boolean}, bad);
     if (good.is_number_float()) return bad.is_number();
-    if (good.is_number_integer()) {
-        if (rc.strictInts.contains(key)) return bad.is_number_integer() && inIntRange(bad);
-        return bad.is_number() && inIntRange(bad);
-    }
+    if (good.is_number_integer())
+        return oracle::accepts({rc.strictInts.contains(key) ? Kind::Integer : Kind::Truncated}, bad);
     return false;
 }
 

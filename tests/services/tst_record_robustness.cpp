@@ -8,6 +8,7 @@
 #include "services/plans_service.h"
 #include "services/subscription_plans_service.h"
 #include "services/tarifs_service.h"
+#include "value_oracle.h"
 
 #include <functional>
 #include <map>
@@ -39,55 +40,157 @@ const std::map<QString, Reader> &readers()
 }
 
 // A valid record of each kind, and the keys worth attacking (alternative
-// spellings and nested objects included).
+// spellings and nested objects included) with the reading rule each has.
 struct Target
 {
     const char *record;
     const char *valid;
-    QStringList keys;
+    std::vector<std::pair<QString, oracle::Rule>> keys;
 };
 
 QList<Target> targets()
 {
+    using oracle::Kind;
+    const oracle::Rule text{Kind::Text}, requiredText{Kind::Text, true}, integer{Kind::Integer},
+        requiredInteger{Kind::Integer, true}, truncated{Kind::Truncated},
+        requiredTruncated{Kind::Truncated, true}, boolean{Kind::Boolean}, dateTime{Kind::DateTime},
+        any{Kind::Any};
     return {
         {"tarif",
          R"({"id":1,"nom":"P","societeId":2,"typeCoursId":3,"prix":10,"nombreCours":1})",
-         {"id", "nom", "societeId", "typeCoursId", "prix", "nombreCours", "TypeCours", "typecour"}},
+         {{"id", integer},
+          {"nom", text},
+          {"societeId", {Kind::LooseInteger, true}},
+          {"typeCoursId", {Kind::LooseInteger, true}},
+          {"prix", {Kind::LooseDecimal, true}},
+          {"nombreCours", {Kind::LooseInteger}},
+          {"TypeCours", any},
+          {"typecour", any}}},
         {"decompte",
          R"({"id":1,"societeId":2,"clientId":3,"quantite":1})",
-         {"id", "societeId", "clientId", "typeCoursId", "coursId", "quantite", "dateHeure", "tarifId",
-          "montant", "invoiced"}},
+         {{"id", integer},
+          {"societeId", requiredInteger},
+          {"clientId", requiredInteger},
+          {"typeCoursId", integer},
+          {"coursId", integer},
+          {"quantite", requiredTruncated},
+          {"dateHeure", dateTime},
+          {"tarifId", integer},
+          {"montant", any},
+          {"invoiced", any}}},
         {"facture",
          R"({"id":1,"societeId":2,"clientId":3})",
-         {"id", "societeId", "clientId", "JNL", "NUMBER", "issuerUserId", "issuerIsCoach", "issuerName",
-          "facturantId", "facturantType", "THIRDNAME", "THIRCITY", "DATE", "BASE1", "VAYPC2", "TOPAY",
-          "PAYED"}},
+         {{"id", requiredInteger},
+          {"societeId", requiredInteger},
+          {"clientId", requiredInteger},
+          {"JNL", text},
+          {"NUMBER", integer},
+          {"issuerUserId", integer},
+          {"issuerIsCoach", boolean},
+          {"issuerName", text},
+          {"facturantId", integer},
+          {"facturantType", text},
+          {"THIRDNAME", text},
+          {"THIRCITY", text},
+          {"DATE", dateTime},
+          {"BASE1", any},
+          {"VAYPC2", any},
+          {"TOPAY", any},
+          {"PAYED", any}}},
         {"ligne de facture",
          R"({"id":1,"docHeadId":2})",
-         {"id", "docHeadId", "ARTID", "ARTNAME", "QTY", "UNITPRICE", "VATPC", "AMOUNT", "AMTVATINC"}},
+         {{"id", requiredInteger},
+          {"docHeadId", requiredInteger},
+          {"ARTID", text},
+          {"ARTNAME", text},
+          {"QTY", integer},
+          {"UNITPRICE", any},
+          {"VATPC", any},
+          {"AMOUNT", any},
+          {"AMTVATINC", any}}},
         {"plan d'abonnement",
          R"({"nom":"Pro"})",
-         {"id", "nom", "description", "maxClients", "maxExerciseUsers", "maxCoachs", "maxSalles", "actif",
-          "prixMensuel"}},
+         {{"id", any},
+          {"nom", requiredText},
+          {"description", text},
+          {"maxClients", any},
+          {"maxExerciseUsers", any},
+          {"maxCoachs", any},
+          {"maxSalles", any},
+          {"actif", any},
+          {"prixMensuel", any}}},
         {"exercice",
          R"({"titre":"T"})",
-         {"id", "titre", "description", "dureeMinutes", "niveau", "repetitions", "series", "pauseMinutes",
-          "videoUrl", "societeId", "userId", "salleId", "user", "User", "salle", "Salle", "categories"}},
-        {"catégorie", R"({"societeId":1,"nom":"C"})", {"id", "societeId", "nom", "description", "couleur"}},
+         {{"id", integer},
+          {"titre", requiredText},
+          {"description", text},
+          {"dureeMinutes", any},
+          {"niveau", truncated},
+          {"repetitions", truncated},
+          {"series", truncated},
+          {"pauseMinutes", any},
+          {"videoUrl", text},
+          {"societeId", truncated},
+          {"userId", truncated},
+          {"salleId", truncated},
+          {"user", {Kind::NamedObject}},
+          {"User", {Kind::NamedObject}},
+          {"salle", {Kind::NamedObject}},
+          {"Salle", {Kind::NamedObject}},
+          {"categories", any}}},
+        {"catégorie",
+         R"({"societeId":1,"nom":"C"})",
+         {{"id", truncated},
+          {"societeId", requiredTruncated},
+          {"nom", requiredText},
+          {"description", text},
+          {"couleur", text}}},
         {"plan",
          R"({"nom":"P"})",
-         {"id", "nom", "niveau", "societeId", "coachId", "salleId", "maxParticipants", "prive",
-          "typeCoursId"}},
+         {{"id", truncated},
+          {"nom", requiredText},
+          {"niveau", truncated},
+          {"societeId", truncated},
+          {"coachId", truncated},
+          {"salleId", truncated},
+          {"maxParticipants", truncated},
+          {"prive", boolean},
+          {"typeCoursId", truncated}}},
         {"ligne de plan",
          R"({"titre":"T"})",
-         {"id", "societeId", "planId", "ordre", "exerciceId", "titre", "description", "dureeMinutes",
-          "pauseMinutes", "repetitions", "series", "videoUrl"}},
-        {"ligne de cours", R"({"titre":"T"})", {"coursId", "ordre", "titre", "dureeMinutes"}},
+         {{"id", truncated},
+          {"societeId", truncated},
+          {"planId", truncated},
+          {"ordre", truncated},
+          {"exerciceId", truncated},
+          {"titre", requiredText},
+          {"description", text},
+          {"dureeMinutes", any},
+          {"pauseMinutes", any},
+          {"repetitions", truncated},
+          {"series", truncated},
+          {"videoUrl", text}}},
+        {"ligne de cours",
+         R"({"titre":"T"})",
+         {{"coursId", truncated}, {"ordre", truncated}, {"titre", requiredText}, {"dureeMinutes", any}}},
         {"journal",
          R"({"action":"READ"})",
-         {"actorUserId", "actorEmail", "actorRole", "actor", "action", "entity", "entityId", "changes",
-          "createdAt", "requestMethod", "requestPath", "statusCode", "ipAddress"}},
-        {"page du journal", R"({"items":[],"total":0})", {"items", "total", "page", "limit"}},
+         {{"actorUserId", truncated},
+          {"actorEmail", text},
+          {"actorRole", text},
+          {"actor", {Kind::NamesIfObject}},
+          {"action", text},
+          {"entity", text},
+          {"entityId", any},
+          {"changes", any},
+          {"createdAt", text},
+          {"requestMethod", text},
+          {"requestPath", text},
+          {"statusCode", truncated},
+          {"ipAddress", text}}},
+        {"page du journal",
+         R"({"items":[],"total":0})",
+         {{"items", any}, {"total", truncated}, {"page", truncated}, {"limit", truncated}}},
     };
 }
 
@@ -171,23 +274,45 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QByteArray>("valid");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("required");
         for (const Target &t : targets())
-            for (const QString &key : t.keys)
+            for (const auto &[key, rule] : t.keys)
                 QTest::addRow("%s.%s", t.record, qPrintable(key))
-                    << QString::fromUtf8(t.record) << QByteArray(t.valid) << key;
+                    << QString::fromUtf8(t.record) << QByteArray(t.valid) << key << int(rule.kind)
+                    << rule.required;
     }
+    // Each hostile value reads exactly when the key's rule takes it; a refusal
+    // says what is wrong, and where when the key itself is at fault.
     void everyKey()
     {
         QFETCH(QString, record);
         QFETCH(QByteArray, valid);
         QFETCH(QString, key);
+        QFETCH(int, kind);
+        QFETCH(bool, required);
+        const oracle::Rule rule{oracle::Kind(kind), required};
         const Reader &read = readers().at(record);
         QCOMPARE(attempt(read, valid), QString());
         for (const QByteArray &value : hostileValues()) {
             const QString error = attempt(read, withKey(valid, key, value));
-            if (error.isEmpty()) continue; // a lenient key took it
+            const bool expected = oracle::acceptsText(rule, value);
+            QVERIFY2(error.isEmpty() == expected,
+                     qPrintable(QStringLiteral("%1 = %2: %3")
+                                    .arg(key, QString::fromUtf8(value.left(60)),
+                                         expected ? QStringLiteral("should read, refused: ") + error.left(200)
+                                                  : QStringLiteral("should be refused, read"))));
+            if (expected) continue;
             QVERIFY2(error.startsWith(QStringLiteral("Réponse invalide du serveur")), qPrintable(error));
             QVERIFY2(error.size() < 300, qPrintable(error.left(300)));
+            // A value that is JSON and shallow enough is refused for the key itself,
+            // which the message names (a nested object names its own member).
+            const bool parsed = oracle::nestingOfText(value) <= oracle::DeepestBelowARecord &&
+                                oracle::Json::accept(value.constData(), value.constData() + value.size());
+            const bool nested =
+                rule.kind == oracle::Kind::NamedObject || rule.kind == oracle::Kind::NamesIfObject;
+            if (parsed && !(nested && value.startsWith('{')))
+                QVERIFY2(error.contains(QStringLiteral("« %1 »").arg(key)), qPrintable(error));
         }
     }
 
@@ -202,11 +327,17 @@ private slots:
                << "<html>502</html>"
                << "\xef\xbb\xbf{}";
         for (const auto &[name, read] : readers()) {
+            // Only an object can be read, and no body here holds the keys a record
+            // requires; the journal page and entry require none and read any object.
+            const bool readsAnyObject = name == u"journal" || name == u"page du journal";
             for (const QByteArray &body : bodies) {
                 const QString error = attempt(read, body);
-                // Only an object can be read; the journal page and entry read any object, even empty.
-                if (error.isEmpty() && json::parse(body).is_object()) continue;
-                QVERIFY2(!error.isEmpty(), qPrintable(name + ": " + body.left(40)));
+                const char *begin = body.constData(), *end = begin + body.size();
+                const bool object = oracle::nestingOfText(body) <= oracle::DeepestBelowARecord &&
+                                    oracle::Json::accept(begin, end) && oracle::Json::parse(begin, end).is_object();
+                QVERIFY2(error.isEmpty() == (readsAnyObject && object),
+                         qPrintable(name + ": " + body.left(40) + (error.isEmpty() ? " read" : " refused")));
+                if (error.isEmpty()) continue;
                 QVERIFY2(error.startsWith(QStringLiteral("Réponse invalide du serveur")), qPrintable(error));
             }
         }

@@ -190,7 +190,12 @@ struct ListFixture : Fixture
         }
         return out;
     }
-    void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
+    // Gives whether the rows came: a QTRY here would end only this helper, and the
+    // test would go on with a list that is not there.
+    bool waitForRows()
+    {
+        return QTest::qWaitFor([this] { return model()->state() == ListModelBase::State::Rows; });
+    }
     void clickHeader(const QString &title)
     {
         QHeaderView *header = table()->view()->horizontalHeader();
@@ -224,7 +229,10 @@ struct FormFixture : Fixture
     {
         return form->findChild<QCheckBox *>(QStringLiteral("coachForm.societe.%1").arg(id));
     }
-    void waitForSocietes() { QTRY_VERIFY(societe(1) && societe(1)->isVisible()); }
+    bool waitForSocietes()
+    {
+        return QTest::qWaitFor([this] { return societe(1) && societe(1)->isVisible(); });
+    }
     // Clicks on the box itself, as a user does.
     static void tick(QCheckBox *box)
     {
@@ -285,7 +293,7 @@ private slots:
         QFETCH(QByteArray, request);
         QFETCH(QStringList, rows);
         ListFixture f(mine);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.rows(), rows);
         QCOMPARE(f.list->scopeChoice()->isVisible(), choiceShown);
         const QList<QByteArray> gets = matching(f.env.server->targets(), "/users");
@@ -296,7 +304,7 @@ private slots:
     void choosingAnotherCompanyReloads()
     {
         ListFixture f(TwoCompanies);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.list->scopeChoice()->setCurrentIndex(1);
         emit f.list->scopeChoice()->activated(1);
         QTRY_COMPARE(f.model()->state(), ListModelBase::State::Empty);
@@ -306,7 +314,7 @@ private slots:
     void searchAndSort()
     {
         ListFixture f(OneCompany);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QLineEdit *search = f.list->searchCard()->field();
         QTest::keyClicks(search, QStringLiteral("  DUPONT "));
         QCOMPARE(f.rows(), (QStringList{"anne dupont", "Dupont"}));
@@ -330,14 +338,14 @@ private slots:
 
         // The sort stays across a reload.
         QTest::keyClick(f.table()->view(), Qt::Key_F5);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.rows(), (QStringList{"Dupont", "anne dupont", "Léa Martin"}));
     }
 
     void removeAfterConfirmation()
     {
         ListFixture f(OneCompany);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.clickAction(0, "delete");
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.stack.findChild<QPushButton *>(QStringLiteral("confirmDialog.confirm"))));
@@ -349,7 +357,7 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_COMPARE(f.notice(), QStringLiteral("Coach supprimé"));
         QCOMPARE(f.sent("DELETE"), QList<QByteArray>{"/users/7"});
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
 
         // A refusal says so and leaves the rows.
         f.club.deleteStatus = 409;
@@ -364,7 +372,7 @@ private slots:
     void theListReloadsWhenTheFormCloses()
     {
         ListFixture f(OneCompany);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         // A click on the name opens the coach.
         const QRect cell =
             f.table()->view()->visualRect(f.model()->index(0, f.model()->columnOf(QStringLiteral("Nom"))));
@@ -499,7 +507,7 @@ private slots:
         QFETCH(QString, failure);
         FormFixture f(Lea);
         f.club.linkStatus = linkStatus;
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QVERIFY(f.societe(1)->isChecked());
         QVERIFY(!f.societe(2)->isChecked());
         QCOMPARE(f.societe(3)->text(), QStringLiteral("Studio Est"));
@@ -541,7 +549,7 @@ private slots:
     void editingSendsTheWholeCoachWithoutPassword()
     {
         FormFixture f(Lea);
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QCOMPARE(f.field("nom")->text(), QStringLiteral("Martin"));
         QCOMPARE(f.field("gsm")->text(), QStringLiteral("0470 11 22 33"));
         QCOMPARE(f.field<QPlainTextEdit>("adresse")->toPlainText(), QStringLiteral("Rue Haute 1\nBoîte 2"));
@@ -574,7 +582,7 @@ private slots:
     {
         FormFixture f(Lea);
         f.club.updateStatus = 500;
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         f.form->saveAction()->trigger();
         QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Erreur: Mise à jour échouée (500)")});
         QCOMPARE(f.stack.top(), f.form);
@@ -597,7 +605,7 @@ private slots:
         QFETCH(QString, expected);
         FormFixture f(std::nullopt);
         f.club.coachSocietes = {};
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QCOMPARE(f.form->title(), QStringLiteral("Nouveau coach"));
         QTest::keyClicks(f.field("nom"), QStringLiteral(" Neuf "));
         QTest::keyClicks(f.field("email"), QStringLiteral("neuf@nord.be"));
@@ -619,7 +627,7 @@ private slots:
         FormFixture f(std::nullopt);
         f.club.coachSocietes = {};
         f.club.uploadStatus = 400;
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QTest::keyClicks(f.field("nom"), QStringLiteral("Neuf"));
         QTest::keyClicks(f.field("email"), QStringLiteral("neuf@nord.be"));
         FormFixture::tick(f.societe(3));
@@ -647,7 +655,7 @@ private slots:
         {
             FormFixture f(std::nullopt);
             f.env.fakes.images->answer = QByteArray("png");
-            f.waitForSocietes();
+            QVERIFY(f.waitForSocietes());
             QTest::mouseClick(f.field<QPushButton>("avatar.choose"), Qt::LeftButton);
             QTRY_VERIFY(f.field<QPushButton>("avatar.remove")->isVisible());
             QTest::mouseClick(f.field<QPushButton>("avatar.remove"), Qt::LeftButton);
@@ -692,7 +700,7 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, key);
         FormFixture f(Lea);
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         f.retype(f.field("nom"), nom);
         f.retype(f.field("email"), email);
         f.form->saveAction()->trigger();

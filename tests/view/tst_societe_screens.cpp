@@ -259,9 +259,13 @@ struct MembersFixture : FormFixture
     explicit MembersFixture(const QString &role) : FormFixture(role, nordFull())
     {
         form->findChild<QTabWidget *>(QStringLiteral("societeForm.tabs"))->setCurrentIndex(1);
-        QTRY_VERIFY(count("GET /users?societeId=1") == 1 && count("GET /users") == 1);
-        QTRY_VERIFY(!form->membersTab()->isBusy());
+        // Not QTRY: a failure would end only the constructor. The test checks `loaded`.
+        loaded = QTest::qWaitFor([this] {
+            return count("GET /users?societeId=1") == 1 && count("GET /users") == 1 &&
+                   !form->membersTab()->isBusy();
+        });
     }
+    bool loaded = false; // both lists asked for once and shown
     QString pageKey(int page) const { return QStringList{"admins", "coachs", "membres"}.at(page); }
     void showPage(int page) const
     {
@@ -723,6 +727,7 @@ private slots:
     void linkedUsersAreSplitByRole()
     {
         MembersFixture f(QStringLiteral("SuperAdmin"));
+        QVERIFY(f.loaded);
         QCOMPARE(f.rows(SocieteMembersTab::Admins),
                  (QStringList{"Ada Admin <ada@example.com>", "Root <root@example.com>"}));
         QCOMPARE(f.rows(SocieteMembersTab::Coachs), QStringList{});
@@ -767,6 +772,7 @@ private slots:
         QFETCH(bool, linked);
         QFETCH(QString, roleSent);
         MembersFixture f(signedIn);
+        QVERIFY(f.loaded);
         f.showPage(page);
         const QStringList before[] = {f.rows(0), f.rows(1), f.rows(2)};
         auto *picker = f.part<QLineEdit>(page, "picker");
@@ -849,6 +855,7 @@ private slots:
     void thePickerSuggestsUsersNotYetLinked()
     {
         MembersFixture f(QStringLiteral("Admin"));
+        QVERIFY(f.loaded);
         f.showPage(SocieteMembersTab::Coachs);
         auto *picker = f.part<QLineEdit>(SocieteMembersTab::Coachs, "picker");
         // By e-mail or by name, in any case; the linked users are not offered.
@@ -885,6 +892,7 @@ private slots:
     void removingALinkedUser()
     {
         MembersFixture f(QStringLiteral("Admin"));
+        QVERIFY(f.loaded);
         f.showPage(SocieteMembersTab::Membres);
         auto *table = f.part<DataTable>(SocieteMembersTab::Membres, "table");
         QTRY_VERIFY(!table->actionRect(0, QStringLiteral("remove")).isEmpty());
@@ -904,6 +912,7 @@ private slots:
     void theMemberFormReloadsTheListsWhenItSaves()
     {
         MembersFixture f(QStringLiteral("Admin"));
+        QVERIFY(f.loaded);
         f.showPage(SocieteMembersTab::Membres);
         QTest::mouseClick(f.part<QPushButton>(SocieteMembersTab::Membres, "new"), Qt::LeftButton);
         MemberFormScreen *member = nullptr;

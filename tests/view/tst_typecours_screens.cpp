@@ -79,7 +79,12 @@ struct ListFixture
             out << model()->rowAt(r).nom + " / " + model()->rowAt(r).societeDisplay();
         return out;
     }
-    void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
+    // Gives whether the rows came: a QTRY here would end only this helper, and the
+    // test would go on with a list that is not there.
+    bool waitForRows()
+    {
+        return QTest::qWaitFor([this] { return model()->state() == ListModelBase::State::Rows; });
+    }
     // How many requests reached a target holding `part`.
     int requestsFor(const QByteArray &part) const
     {
@@ -111,7 +116,7 @@ private slots:
     void adminWithTwoCompaniesChoosesOne()
     {
         ListFixture f("Admin");
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QVERIFY(f.list->scopeChoice()->isVisible());
         QCOMPARE(f.list->scopeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
         // "Societe" wins over "societeNom"; a type without either shows its company id.
@@ -139,7 +144,7 @@ private slots:
         f.studio.companiesStatus = 200;
         QTest::mouseClick(f.list->findChild<QPushButton *>(QStringLiteral("typecours.table.error.retry")),
                           Qt::LeftButton);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.list->scopeChoice()->currentText(), QStringLiteral("Studio Nord (id:1)"));
         QCOMPARE(f.requestsFor("/societes"), 2);
         QVERIFY(f.env.server->targets().contains("GET /typecours?societeId=1"));
@@ -148,7 +153,7 @@ private slots:
     void searchSortAndReload()
     {
         ListFixture f("Admin");
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QLineEdit *search = f.list->searchCard()->field();
         QTest::keyClicks(search, QStringLiteral("ID:1"));
         QCOMPARE(f.rows(), QStringList{"Pilates / id:1"});
@@ -168,7 +173,7 @@ private slots:
         // A reload shows the server's order again.
         QTest::keyClick(f.table()->view(), Qt::Key_F5);
         QTRY_COMPARE(f.model()->sortColumn(), -1);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.rows().first(), QStringLiteral("yoga / Studio Nord"));
         QCOMPARE(f.rows().last(), QStringLiteral("Pilates / id:1"));
     }
@@ -177,12 +182,12 @@ private slots:
     {
         {
             ListFixture f("SuperAdmin");
-            f.waitForRows();
+            QVERIFY(f.waitForRows());
             QTest::keyClicks(f.list->searchCard()->field(), QStringLiteral("box"));
             QCOMPARE(f.rows(), QStringList{"Boxe / Nord"});
         }
         ListFixture again("SuperAdmin");
-        again.waitForRows();
+        QVERIFY(again.waitForRows());
         QCOMPARE(again.list->searchCard()->text(), QStringLiteral("box"));
         QCOMPARE(again.rows(), QStringList{"Boxe / Nord"});
         again.list->searchCard()->reset();
@@ -195,7 +200,7 @@ private slots:
     void removeAfterConfirmation()
     {
         ListFixture f("Admin");
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.clickAction(0, "delete");
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.confirmButton("confirmDialog.confirm")));
@@ -207,7 +212,7 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_COMPARE(f.notice(), QStringLiteral("\"yoga\" supprimé"));
         QCOMPARE(f.studio.deleted, QList<QByteArray>{"/typecours/3"});
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
 
         // A refused removal says why and leaves the rows.
         f.studio.deleteStatus = 409;
@@ -224,7 +229,7 @@ private slots:
     void coachOnlyReads()
     {
         ListFixture f("Coach");
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.rows().size(), 3);
         QVERIFY(!f.titleAction("typecours.add")->isVisible());
         QVERIFY(f.table()->actionRect(0, QStringLiteral("edit")).isEmpty());
@@ -235,7 +240,7 @@ private slots:
     void createFromTheList()
     {
         ListFixture f("Admin");
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.titleAction("typecours.add")->trigger();
         TypeCoursFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<TypeCoursFormScreen *>(f.stack.top())));
@@ -290,7 +295,7 @@ private slots:
     void exportWritesTheVisibleRows()
     {
         ListFixture f("Admin");
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("types.csv"));
         f.env.fakes.files->answer = path;

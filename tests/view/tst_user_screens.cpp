@@ -132,7 +132,12 @@ struct ListFixture : Fixture
             out << model()->rowAt(r).email;
         return out;
     }
-    void waitForRows() { QTRY_COMPARE(model()->state(), ListModelBase::State::Rows); }
+    // Gives whether the rows came: a QTRY here would end only this helper, and the
+    // test would go on with a list that is not there.
+    bool waitForRows()
+    {
+        return QTest::qWaitFor([this] { return model()->state() == ListModelBase::State::Rows; });
+    }
     void clickHeader(const QString &title)
     {
         QHeaderView *header = table()->view()->horizontalHeader();
@@ -163,7 +168,10 @@ struct FormFixture : Fixture
         return form->findChild<T *>(QStringLiteral("userForm.") + key);
     }
     QCheckBox *societe(int id) const { return field<QCheckBox>(QStringLiteral("societe.%1").arg(id)); }
-    void waitForSocietes() { QTRY_VERIFY(societe(1) && societe(1)->isVisible()); }
+    bool waitForSocietes()
+    {
+        return QTest::qWaitFor([this] { return societe(1) && societe(1)->isVisible(); });
+    }
     static void tick(QCheckBox *box)
     {
         QStyleOptionButton option;
@@ -203,7 +211,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, rows);
         ListFixture f;
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.list->title(), QStringLiteral("Utilisateurs"));
         typeText(f.list->searchCard()->field(), typed);
         QCOMPARE(f.rows(), rows);
@@ -215,7 +223,7 @@ private slots:
     void sortsLowerCasedAndKeepsTies()
     {
         ListFixture f;
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.clickHeader(QStringLiteral("Nom"));
         QCOMPARE(f.rows(), (QStringList{"ZOE@sud.be", "anne@nord.be", "marc@nord.be", "lea@nord.be"}));
         // Descending negates the comparison: dupont and Dupont keep the server's order.
@@ -229,14 +237,14 @@ private slots:
         f.clickHeader(QStringLiteral("Rôle"));
         QCOMPARE(f.rows(), (QStringList{"marc@nord.be", "anne@nord.be", "lea@nord.be", "ZOE@sud.be"}));
         QTest::keyClick(f.table()->view(), Qt::Key_F5);
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         QCOMPARE(f.rows(), (QStringList{"marc@nord.be", "anne@nord.be", "lea@nord.be", "ZOE@sud.be"}));
     }
 
     void removeAfterConfirmation()
     {
         ListFixture f;
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.clickAction(0, "delete");
         QPushButton *ok = nullptr;
         QTRY_VERIFY((ok = f.stack.findChild<QPushButton *>(QStringLiteral("confirmDialog.confirm"))));
@@ -248,7 +256,7 @@ private slots:
         QTRY_COMPARE(f.notice(), QStringLiteral("Utilisateur supprimé"));
         QCOMPARE(f.changes(), QList<QByteArray>{"DELETE /users/5"});
 
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.platform.deleteStatus = 500;
         f.clickAction(1, "delete");
         QTRY_VERIFY((ok = f.stack.findChild<QPushButton *>(QStringLiteral("confirmDialog.confirm"))));
@@ -260,7 +268,7 @@ private slots:
     void editFromTheListAndReload()
     {
         ListFixture f;
-        f.waitForRows();
+        QVERIFY(f.waitForRows());
         f.clickAction(0, "edit");
         UserFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<UserFormScreen *>(f.stack.top())));
@@ -277,7 +285,7 @@ private slots:
     void changingTheRoleKeepsTheRestOfTheRecord()
     {
         FormFixture f(Lea);
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QCOMPARE(f.field(QStringLiteral("prenom"))->text(), QStringLiteral("Léa"));
         QCOMPARE(f.field<ChoiceList>(QStringLiteral("role"))->currentText(), QStringLiteral("Coach"));
         QVERIFY(!f.field<QLabel>(QStringLiteral("societesNote")));
@@ -323,7 +331,7 @@ private slots:
         QFETCH(bool, ticked);
         FormFixture f(Lea);
         if (status != 204) f.platform.statusOf[request] = status;
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QVERIFY(f.societe(1)->isChecked());
         QVERIFY(!f.societe(2)->isChecked());
         QCOMPARE(f.field<QLabel>(QStringLiteral("societe.1.email"))->text(),
@@ -343,7 +351,7 @@ private slots:
     {
         FormFixture f(std::nullopt);
         f.platform.statusOf["POST /users/30/societes/2"] = 404;
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         QCOMPARE(
             f.field<QLabel>(QStringLiteral("societesNote"))->text(),
             QStringLiteral("Les sociétés sélectionnées seront liées après la création de l'utilisateur."));
@@ -377,7 +385,7 @@ private slots:
     {
         FormFixture f(std::nullopt);
         f.platform.statusOf["POST /users"] = 409;
-        f.waitForSocietes();
+        QVERIFY(f.waitForSocietes());
         FormFixture::tick(f.societe(1));
         QTest::keyClicks(f.field(QStringLiteral("nom")), QStringLiteral("Neuf"));
         QTest::keyClicks(f.field(QStringLiteral("email")), QStringLiteral("neuf@nord.be"));

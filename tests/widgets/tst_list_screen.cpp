@@ -68,8 +68,10 @@ struct Shown
         stack.show(new Screen(QStringLiteral("Accueil")));
         stack.QWidget::show();
         stack.show(list);
-        QTRY_COMPARE(list->model()->state(), ListModelBase::State::Rows);
+        // Not QTRY: a failure would end only the constructor. The test checks `loaded`.
+        loaded = QTest::qWaitFor([this] { return list->model()->state() == ListModelBase::State::Rows; });
     }
+    bool loaded = false;
     QTableView *view() const { return list->table()->view(); }
     void click(int row, const QString &action)
     {
@@ -98,6 +100,7 @@ private slots:
     void rowActionsAreOfferedAsDeclared()
     {
         Shown s;
+        QVERIFY(s.loaded);
         QCOMPARE(s.menu(0),
                  (QStringList{"edit Modifier", "delete Supprimer", "peel Éplucher", "copy Copier"}));
         // Not saved: no removal; "peel" is not offered on a kiwi at all.
@@ -118,6 +121,7 @@ private slots:
     void aFailingRowActionEndsInTheNotice()
     {
         Shown s;
+        QVERIFY(s.loaded);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Verrouillé")));
         s.click(2, QStringLiteral("edit"));
         QTRY_COMPARE(s.stack.notices()->history(), QStringList{QStringLiteral("Erreur: Verrouillé")});
@@ -143,6 +147,7 @@ private slots:
         QFETCH(bool, choiceVisible);
         QFETCH(bool, textVisible);
         Shown s;
+        QVERIFY(s.loaded);
         QList<Choice> choices{{1, QStringLiteral("Panier vert")}, {2, QStringLiteral("Panier bleu")}};
         s.list->setScopeChoices(choices.mid(0, baskets), 1, ListScreenBase::ScopeShown(shown));
         auto *choice = s.list->findChild<ChoiceList *>(QStringLiteral("fruits.panier"));
@@ -158,6 +163,7 @@ private slots:
     void choosingAScopeReloads()
     {
         Shown s;
+        QVERIFY(s.loaded);
         s.list->setScopeChoices({{1, QStringLiteral("Panier vert")}, {2, QStringLiteral("Panier bleu")}}, 1,
                                 ListScreenBase::ScopeShown::AsChoice);
         ChoiceList *choice = s.list->scopeChoice();

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <dwmapi.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,42 +77,98 @@ void aroundTheFirstFrame()
     CHECK(attributes::calls().empty());
 }
 
-HRESULT WINAPI refuseAttribute(HWND, DWORD, LPCVOID, DWORD)
+// Whether this program runs under wine, whose DWM accepts the cloak, does
+// nothing with it and cannot say whether a window is cloaked.
+bool underWine()
 {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The cloak calls made on a real window: the value asked for, and whether the
+// window was on screen (shown) at that moment.
+struct SeenCall
+{
+    BOOL value;
+    bool shown;
+};
+std::vector<SeenCall> seenCalls;
+
+void noteCall(HWND window, DWORD attribute, LPCVOID value, DWORD size)
+{
+    if (attribute == win32::CloakAttribute && size == sizeof(BOOL))
+        seenCalls.push_back({*static_cast<const BOOL *>(value), IsWindowVisible(window) != FALSE});
+}
+
+HRESULT WINAPI systemAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
+{
+    noteCall(window, attribute, value, size);
+    return DwmSetWindowAttribute(window, attribute, value, size);
+}
+
+HRESULT WINAPI refuseAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
+{
+    noteCall(window, attribute, value, size);
     return E_NOTIMPL;
 }
 
+// Checks what DWM says of the window against `expected`. Windows always
+// answers; wine cannot tell, and there the cloak itself cannot be observed:
+// only the calls and the window's being shown can (checked by the caller).
+void checkCloaked(HWND window, bool expected, const char *moment)
+{
+    const std::optional<bool> cloaked = win32::isCloaked(window);
+    if (!cloaked && underWine()) {
+        std::printf("window_cloak: %s: wine cannot tell whether a window is cloaked; not checked\n", moment);
+        return;
+    }
+    CHECK(cloaked.has_value());
+    if (cloaked) CHECK_EQ(*cloaked, expected);
+}
+
 // The same with a real window, shown between cloak and reveal: with the
-// system's DWM (wine's accepts the attribute and does nothing with it), and
-// with a DWM that refuses, where the window must come on screen when shown,
-// as it would without the cloak.
+// system's DWM, and with a DWM that refuses, where the window must come on
+// screen when shown, as it would without the cloak. Windows' DWM cloaks and
+// says so; wine's accepts the cloak and ignores it.
 void realWindow()
 {
     struct Row
     {
         const char *name;
-        win32::WindowAttributeSetter set; // nullptr: the system's
+        win32::WindowAttributeSetter set;
+        bool refuses;
     };
-    const Row rows[] = {{"the system's DWM", nullptr}, {"a DWM that refuses", refuseAttribute}};
+    const Row rows[] = {{"the system's DWM", systemAttribute, false},
+                        {"a DWM that refuses", refuseAttribute, true}};
     for (const Row &row : rows) {
         check::Case c(row.name);
         const TestWindow window;
         CHECK(window.handle != nullptr);
         if (!window.handle) continue;
+        seenCalls.clear();
         win32::FirstFrameCloak cloak(window.handle, row.set);
-        if (!row.set)
-            std::printf("window_cloak: this system's DWM %s\n",
-                        cloak.holding() ? "cloaks" : "does not cloak");
-        else
-            CHECK(!cloak.holding());
+        // Windows' DWM cloaks a top-level window; wine's accepts the call.
+        CHECK_EQ(cloak.holding(), !row.refuses);
         ShowWindow(window.handle, SW_SHOWNORMAL);
         CHECK(IsWindowVisible(window.handle));
-        if (cloak.holding()) CHECK(win32::isCloaked(window.handle) != std::optional<bool>(false));
+        checkCloaked(window.handle, cloak.holding(), "shown before its first frame");
         UpdateWindow(window.handle);
         cloak.reveal();
         CHECK(!cloak.holding());
         CHECK(IsWindowVisible(window.handle));
-        CHECK(win32::isCloaked(window.handle) != std::optional<bool>(true));
+        checkCloaked(window.handle, false, "after its first frame");
+        // The cloak is asked for before the window is shown, and lifted once,
+        // after; a refused cloak has nothing to lift.
+        const std::size_t expected = row.refuses ? 1 : 2;
+        CHECK_EQ(seenCalls.size(), expected);
+        if (seenCalls.size() == expected) {
+            CHECK_EQ(seenCalls[0].value, TRUE);
+            CHECK(!seenCalls[0].shown);
+            if (!row.refuses) {
+                CHECK_EQ(seenCalls[1].value, FALSE);
+                CHECK(seenCalls[1].shown);
+            }
+        }
     }
 }
 
