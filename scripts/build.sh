@@ -15,5 +15,8 @@ if [ -f "$build/CMakeCache.txt" ] &&
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELUMO_SANITIZE="$sanitize" \
   -DKELUMO_BUILD_SERVER=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" "$@"
+# Built from inside the folder as named here, so that the compiler and ccache see
+# that name (through $PWD) rather than where a link to it leads: a tree reached
+# through a stable link then compiles alike from any checkout.
+(cd "$build" && cmake --build . -j"$(nproc)" "$@")
 if command -v ccache >/dev/null; then ccache --show-stats 2>/dev/null | grep -E "Hits|Misses" | head -3 || true; fi
