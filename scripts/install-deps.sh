@@ -19,7 +19,7 @@ packages=(
   # toolchain
   g++ cmake ninja-build pkg-config clang-format ccache
   # Qt 6 and friends
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n qt6-pdf-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libargon2-dev
   # headless desktop: X server, fonts, a secret service for the keychain
