@@ -68,8 +68,8 @@ BlockPtr invoiceVatSummary(const DocHeadDto &head)
         double base, rate, vat;
     };
     const Slot vatSlots[] = {{head.base1, head.vatPc1, head.vatAmt1},
-                          {head.base2, head.vatPc2, head.vatAmt2},
-                          {head.base3, head.vatPc3, head.vatAmt3}};
+                             {head.base2, head.vatPc2, head.vatAmt2},
+                             {head.base3, head.vatPc3, head.vatAmt3}};
     std::vector<QStringList> rows;
     for (const Slot &s : vatSlots)
         if (s.base != 0 || s.vat != 0)

@@ -28,9 +28,8 @@ BlockPtr planHeader(const std::optional<SocieteDto> &societe, const QImage &logo
         left.push_back({picture(logo, 64, 64), 64});
         left.push_back({space(0), 8});
     }
-    BlockPtr company = lines.isEmpty()
-                           ? space(0)
-                           : column({text(lines.first(), {.bold = true}), text(lines.mid(1))});
+    BlockPtr company =
+        lines.isEmpty() ? space(0) : column({text(lines.first(), {.bold = true}), text(lines.mid(1))});
     left.push_back({company});
     const BlockPtr coach = column({text(QStringLiteral("Coach"), {.bold = true, .align = Qt::AlignRight}),
                                    text(coachName, {.align = Qt::AlignRight})});
