@@ -147,7 +147,8 @@ QCoro::Task<InvoiceIssuer> findInvoiceIssuer(DocHeadDto head, IssuerSearch how)
         if (!issuer.coach && !issuer.societe)
             co_await loadIssuerSociete(head.societeId, how.pictures, issuer);
         if (how.signedInCoach && !issuer.coach) {
-            const Session session = co_await Session::read();
+            AuthService auth;
+            const Session session = co_await Session::read(auth);
             const bool companyLets = !issuer.societe || issuer.societe->allowCoachBilling.value_or(false);
             if (session.is(Role::Coach) && companyLets && session.userId() > 0)
                 co_await loadIssuerCoach(session.userId(), how.pictures, issuer);

@@ -235,8 +235,10 @@ QCoro::Task<> PdfPreviewScreen::share()
 {
     try {
         FileSelector &files = platform::fileSelector();
-        const std::optional<QString> chosen =
-            co_await files.saveFileName(fileNameFor(title()), QStringLiteral("Documents PDF (*.pdf)"));
+        // Named, not temporaries of the co_await: GCC 12 destroys those twice.
+        const QString suggested = fileNameFor(title());
+        const QString filter = QStringLiteral("Documents PDF (*.pdf)");
+        const std::optional<QString> chosen = co_await files.saveFileName(suggested, filter);
         if (!chosen || chosen->isEmpty()) co_return;
         writePreviewFile(*chosen, bytes_);
         platform::urlOpener().open(QUrl::fromLocalFile(QFileInfo(*chosen).absolutePath()));
