@@ -3,6 +3,7 @@
 #include "cours_gallery.h"
 #include "home_gallery.h"
 #include "kit_showcase.h"
+#include "pdf_gallery.h"
 #include "services/societes_service.h"
 #include "services/theme_controller.h"
 #include "view/screens.h"
@@ -47,6 +48,7 @@ QList<GalleryEntry> galleryEntries()
     };
     entries << homeGalleryEntries();
     entries << coursGalleryEntries();
+    entries << pdfGalleryEntries();
     return entries;
 }
 

@@ -16,7 +16,7 @@ struct Named
 };
 
 // In the enum's order: name() indexes it.
-constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
+constexpr std::array<Named, size_t(Icon::ZoomOut) + 1> Files{{
     {Icon::Add, "add"},
     {Icon::AddCircle, "add-circle"},
     {Icon::ArrowBack, "arrow-back"},
@@ -75,6 +75,7 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::PersonAdd, "person-add"},
     {Icon::PlayCircle, "play-circle"},
     {Icon::Premium, "premium"},
+    {Icon::Print, "print"},
     {Icon::Receipt, "receipt"},
     {Icon::Refresh, "refresh"},
     {Icon::Room, "room"},
@@ -84,6 +85,7 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Search, "search"},
     {Icon::Send, "send"},
     {Icon::Settings, "settings"},
+    {Icon::Share, "share"},
     {Icon::Shield, "shield"},
     {Icon::ShoppingCart, "shopping-cart"},
     {Icon::Smile, "smile"},
@@ -95,6 +97,8 @@ constexpr std::array<Named, size_t(Icon::Warning) + 1> Files{{
     {Icon::Verified, "verified"},
     {Icon::Wallet, "wallet"},
     {Icon::Warning, "warning"},
+    {Icon::ZoomIn, "zoom-in"},
+    {Icon::ZoomOut, "zoom-out"},
 }};
 
 constexpr bool inEnumOrder()

@@ -69,6 +69,7 @@ enum class Icon {
     PersonAdd,
     PlayCircle,
     Premium,
+    Print,
     Receipt,
     Refresh,
     Room,
@@ -78,6 +79,7 @@ enum class Icon {
     Search,
     Send,
     Settings,
+    Share,
     Shield,
     ShoppingCart,
     Smile,
@@ -89,6 +91,8 @@ enum class Icon {
     Verified,
     Wallet,
     Warning,
+    ZoomIn,
+    ZoomOut,
 };
 
 namespace icons {
