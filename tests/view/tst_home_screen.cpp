@@ -70,6 +70,7 @@ struct HomeFixture
     HomeScreen *home = nullptr;
 
     Role role = Role::None;
+    QObject alive;
     // The role's statistics went busy, then idle again.
     bool sawBusy = false, loaded = false;
 
@@ -87,7 +88,9 @@ struct HomeFixture
     void open()
     {
         home = new HomeScreen();
-        QObject::connect(home->dashboard(), &HomeDashboard::changed, home, [this] {
+        // Tied to the fixture, not to the screen: a screen whose work is still running
+        // outlives its stack, and must not call back into a fixture that is gone.
+        QObject::connect(home->dashboard(), &HomeDashboard::changed, &alive, [this] {
             if (stats().busy) sawBusy = true;
             else if (sawBusy) loaded = true;
         });
