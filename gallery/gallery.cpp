@@ -2,6 +2,7 @@
 
 #include "cours_gallery.h"
 #include "home_gallery.h"
+#include "invoices_gallery.h"
 #include "kit_showcase.h"
 #include "services/societes_service.h"
 #include "services/theme_controller.h"
@@ -47,6 +48,7 @@ QList<GalleryEntry> galleryEntries()
     };
     entries << homeGalleryEntries();
     entries << coursGalleryEntries();
+    entries << invoicesGalleryEntries();
     return entries;
 }
 
