@@ -11,8 +11,10 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -125,5 +127,28 @@ QList<GalleryEntry> invoicesGalleryEntries()
             return app;
         },
         SettleMs};
+    // What the dialog says of a number and a rate that do not read.
+    out << GalleryEntry{QStringLiteral("invoice-params-invalid"),
+                        [] {
+                            return galleryOverHome(QStringLiteral("Admin"), [] {
+                                auto *screen = new Screen(QStringLiteral("Historique"));
+                                QTimer::singleShot(600, screen, [screen] {
+                                    screen->run([](Screen *over) -> QCoro::Task<> {
+                                        co_await InvoiceParamsDialog::ask(over, 1);
+                                    }(screen));
+                                });
+                                QTimer::singleShot(1200, screen, [screen] {
+                                    auto *dialog = screen->findChild<InvoiceParamsDialog *>();
+                                    if (!dialog) return;
+                                    dialog->findChild<QLineEdit *>(QStringLiteral("invoiceParams.number"))
+                                        ->setText(QStringLiteral("12a"));
+                                    dialog->findChild<QLineEdit *>(QStringLiteral("invoiceParams.vat"))
+                                        ->setText(QStringLiteral("vingt"));
+                                    dialog->validate();
+                                });
+                                return screen;
+                            });
+                        },
+                        SettleMs};
     return out;
 }

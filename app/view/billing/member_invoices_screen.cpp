@@ -59,18 +59,15 @@ MemberInvoicesScreen::MemberInvoicesScreen(QWidget *parent) : Screen(QStringLite
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(14);
 
-    search_ = new SearchCard(QStringLiteral("Rechercher (numéro, date, émetteur)"),
-                             QStringLiteral("memberInvoices.search"), body);
-    setInputLabel(search_->field(), QStringLiteral("Rechercher (numéro, date, émetteur)"));
-    // "Société" heads the card: a choice among several companies, the name of one.
-    societeRow_ = new QWidget(search_);
+    // "Société" above the search: a choice among several companies, the name of one.
+    societeRow_ = new QWidget(body);
     auto *row = new QHBoxLayout(societeRow_);
     row->setContentsMargins(0, 0, 0, 0);
     auto *societeLabel = new QLabel(societeRow_);
     setLiteralText(societeLabel, QStringLiteral("Société"));
-    setStyleRole(societeLabel, StyleRole::FieldLabel);
     societeChoice_ = new ChoiceList(QStringLiteral("memberInvoices.societe"), societeRow_);
     societeChoice_->setNoneEntry(QStringLiteral("Toutes mes sociétés"));
+    labelInput(societeLabel, societeChoice_);
     societeText_ = new QLabel(societeRow_);
     societeText_->setObjectName(QStringLiteral("memberInvoices.societeText"));
     societeText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,11 +75,14 @@ MemberInvoicesScreen::MemberInvoicesScreen(QWidget *parent) : Screen(QStringLite
     row->addWidget(societeChoice_, 1);
     row->addWidget(societeText_, 1);
     societeRow_->hide();
-    search_->addFilterRow(societeRow_);
+    column->addWidget(societeRow_);
     connect(societeChoice_, &ChoiceList::valueChosen, this, [this](const QVariant &value) {
         selected_ = value.isValid() ? std::optional<int>(value.toInt()) : std::nullopt;
         run(loadInvoices());
     });
+    search_ = new SearchCard(QStringLiteral("Rechercher (numéro, date, émetteur)"),
+                             QStringLiteral("memberInvoices.search"), body);
+    setInputLabel(search_->field(), QStringLiteral("Rechercher (numéro, date, émetteur)"));
     connect(search_, &SearchCard::textChanged, this, [this] { refilter(); });
     column->addWidget(search_);
 
@@ -96,6 +96,8 @@ MemberInvoicesScreen::MemberInvoicesScreen(QWidget *parent) : Screen(QStringLite
 
     errorState_ = new ErrorState(QString(), QStringLiteral("memberInvoices.error"), pages_);
     errorState_->setRetryVisible(true);
+    errorState_->actionButton()->setIcon(
+        icons::themed(Icon::Refresh, palette().color(QPalette::ButtonText), 18));
     connect(errorState_, &ErrorState::retryRequested, this, [this] { run(start()); });
     pages_->addWidget(errorState_);
 
