@@ -332,6 +332,8 @@ private slots:
             << "Coach" << TwoCompanies << QByteArray("GET /invoices?limit=200&societeId=1") << "";
         QTest::newRow("super-administrator, first of all")
             << "SuperAdmin" << TwoCompanies << QByteArray("GET /invoices?limit=200&societeId=1") << "";
+        QTest::newRow("admin, companies unreadable")
+            << "Admin" << QByteArray() << QByteArray("GET /invoices?limit=200") << "";
         QTest::newRow("coach, companies unreadable")
             << "Coach" << QByteArray() << QByteArray("GET /invoices?limit=200") << "";
     }
@@ -362,6 +364,13 @@ private slots:
             QCOMPARE(choice->itemText(1), QStringLiteral("Studio Sud (id:2)"));
         }
         if (shown == u"text") QCOMPARE(text->text(), QStringLiteral("Studio Nord"));
+        // Pulling down asks again for the same company; an administrator
+        // without one then waits for a company.
+        const bool waits = role == u"Admin" && mine.isEmpty();
+        f.list->table()->refreshAction()->trigger();
+        QTRY_COMPARE(f.targets().count(request), waits ? 1 : 2);
+        QTRY_COMPARE(f.model()->state(), waits ? ListModelBase::State::Empty : ListModelBase::State::Rows);
+        QCOMPARE(f.model()->visibleCount(), waits ? 0 : 5);
     }
 
     // Cells as stated, the search in number, customer and issuer, the sort

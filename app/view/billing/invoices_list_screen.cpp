@@ -97,8 +97,12 @@ QCoro::Task<std::vector<DocHeadDto>> InvoicesListScreen::load()
 {
     co_await ready();
     const std::optional<int> societeId = societeFilter();
-    // An administrator without a company has no invoice to see.
-    if (session_.is(Role::Admin) && !societeId) co_return std::vector<DocHeadDto>{};
+    // On opening, an administrator without a company chosen (his companies
+    // could not be read) sees what the server shows him; once the list is
+    // there, reloading it waits for a company.
+    const bool opening = !openedOnce_;
+    openedOnce_ = true;
+    if (session_.is(Role::Admin) && !societeId && !opening) co_return std::vector<DocHeadDto>{};
     co_return co_await InvoicesService().list(200, std::nullopt, societeId);
 }
 

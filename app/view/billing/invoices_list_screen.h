@@ -29,6 +29,7 @@ private:
     QCoro::Task<> pdf(DocHeadDto invoice);
 
     bool ready_ = false;
+    bool openedOnce_ = false;
     Session session_;
     std::vector<SocieteDto> societes_;
     // The first company's, for anybody but an administrator.
