@@ -2,6 +2,7 @@
 
 #include "cours_gallery.h"
 #include "home_gallery.h"
+#include "invoices_gallery.h"
 #include "kit_showcase.h"
 #include "pdf_gallery.h"
 #include "services/societes_service.h"
@@ -49,6 +50,7 @@ QList<GalleryEntry> galleryEntries()
     entries << homeGalleryEntries();
     entries << coursGalleryEntries();
     entries << pdfGalleryEntries();
+    entries << invoicesGalleryEntries();
     return entries;
 }
 

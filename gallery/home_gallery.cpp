@@ -504,8 +504,7 @@ QList<GalleryEntry> homeGalleryEntries()
             });
         },
         ScreenSettleMs);
-    // As it will show once the invoice dialog is part of the build: boxes on
-    // the purchases not invoiced yet, one chosen.
+    // Boxes on the purchases not invoiced yet, one chosen.
     out << entry(
         QStringLiteral("decomptes-history-invoicing"),
         [] {

@@ -3,6 +3,7 @@
 #include "services/session.h"
 #include "view/cours/cours_available_screen.h"
 #include "view/billing/member_decomptes_history_screen.h"
+#include "view/billing/member_invoices_screen.h"
 #include "view/home_flows.h"
 #include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
@@ -52,6 +53,10 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
                 from->run(openOwnDecomptes(from, [](int societeId, const UserDto &me) {
                     return new MemberDecomptesHistoryScreen(societeId, me);
                 }));
+            });
+        } else if (label == u"Mes factures") {
+            connect(button, &QPushButton::clicked, this, [from] {
+                if (from->navigator()) from->navigator()->push(new MemberInvoicesScreen());
             });
         } else {
             // The screens behind these buttons come with their modules.

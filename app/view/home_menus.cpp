@@ -6,6 +6,8 @@
 #include "view/cours/cours_available_screen.h"
 #include "view/cours/cours_list_screen.h"
 #include "view/billing/member_decomptes_history_screen.h"
+#include "view/billing/invoices_list_screen.h"
+#include "view/billing/member_invoices_screen.h"
 #include "view/cours/typecours_list_screen.h"
 #include "view/home_flows.h"
 #include "view/people/coachs_list_screen.h"
@@ -98,7 +100,7 @@ ModuleMenu finances()
             Icon::Euro,
             {opens("Abonnements", Icon::Membership, [] { return new SubscriptionPlansListScreen(); }),
              opens("Tarifs", Icon::Euro, [] { return new TarifsListScreen(); }),
-             soon("Factures", Icon::Receipt)}};
+             opens("Factures", Icon::Receipt, [] { return new InvoicesListScreen(); })}};
 }
 
 } // namespace
@@ -133,7 +135,7 @@ std::vector<ModuleMenu> modulesForRole(Role role)
                 {QStringLiteral("Finances"),
                  QStringLiteral("Factures"),
                  Icon::Receipt,
-                 {soon("Factures", Icon::Receipt)}}};
+                 {opens("Factures", Icon::Receipt, [] { return new InvoicesListScreen(); })}}};
     if (role == Role::Client)
         return {{QStringLiteral("Mes cours"),
                  QStringLiteral("Cours disponibles et calendrier"),
@@ -147,7 +149,8 @@ std::vector<ModuleMenu> modulesForRole(Role role)
                 {QStringLiteral("Mon compte"),
                  QStringLiteral("Factures et décomptes"),
                  Icon::Person,
-                 {soon("Mes factures", Icon::Receipt), ownDecomptesEntry()}}};
+                 {opens("Mes factures", Icon::Receipt, [] { return new MemberInvoicesScreen(); }),
+                  ownDecomptesEntry()}}};
     return {};
 }
 

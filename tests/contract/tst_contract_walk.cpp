@@ -11,6 +11,7 @@
 // read by the client's own record readers, so a key renamed or retyped on
 // either side fails here.
 
+#include "pdf/invoice_payload.h"
 #include "services/audit_logs_service.h"
 #include "services/auth_service.h"
 #include "services/calendar_service.h"
@@ -1222,6 +1223,66 @@ private slots:
             QCOMPARE(shown(line.movement.tarifId), shown(packs[i].id));
             QVERIFY(!line.invoice && !line.cours && !line.movement.invoiced);
         }
+    }
+
+    void invoiceScreensRoundTrip()
+    {
+        // What the staff list reads: the company's invoices, 200 at most.
+        QVERIFY(signInAs(AdminEmail));
+        AWAIT_OK(listed, InvoicesService().list(200, std::nullopt, lumiereId_));
+        QVERIFY2(!listed.empty(), "la facture du parcours est listée");
+        for (const DocHeadDto &h : listed)
+            QCOMPARE(h.societeId, lumiereId_);
+
+        // The parameter dialog's road: the journal's next number, then the
+        // invoice made with it and a rate of its own, from a purchase not
+        // invoiced yet.
+        AWAIT_OK(movements, DecomptesService().list(memberId_, lumiereId_));
+        std::vector<int> open;
+        for (const DecompteDto &d : movements)
+            if (d.id && !d.invoiced && d.quantite >= 1) open.push_back(*d.id);
+        QVERIFY2(open.size() >= 2, "deux achats restent à facturer");
+        AWAIT_OK(number, InvoicesService().getNextNumber(QStringLiteral("VEN"), lumiereId_));
+        InvoiceRequest request;
+        request.clientId = memberId_;
+        request.decompteIds = {open[0]};
+        request.jnl = QStringLiteral("VEN");
+        request.number = number;
+        request.vatpcDefault = 6;
+        request.societeId = lumiereId_;
+        AWAIT_OK(headId, InvoicesService().createFromDecomptes(request));
+        AWAIT_OK(made, InvoicesService().getById(headId));
+        QCOMPARE(made.head.displayNumber(), number);
+        QCOMPARE(made.head.vatPc1, 6.0);
+        QVERIFY(sameMoney(made.head.base1 + made.head.vatAmt1, made.head.toPay));
+        QCOMPARE(made.lines.size(), size_t(1));
+        QCOMPARE(shown(made.lines.front().vatPc), shown(6.0));
+        // The same number again is refused, and the purchase stays free.
+        request.decompteIds = {open[1]};
+        const QString taken = refusalOf(InvoicesService().createFromDecomptes(request));
+        QVERIFY2(taken.contains(QStringLiteral("(409)")), qPrintable(taken));
+        AWAIT_OK(afterRefusal, DecomptesService().list(memberId_, lumiereId_));
+        const auto stillOpen = findFirst(afterRefusal, [&](const DecompteDto &d) { return d.id == open[1]; });
+        QVERIFY(stillOpen && !stillOpen->invoiced);
+
+        // What the detail reads besides: the issuing company.
+        AWAIT_OK(payload, loadInvoicePayload(made));
+        QVERIFY2(payload.societe && payload.societe->id == lumiereId_, "la société émettrice est lue");
+        QVERIFY(!payload.coach);
+        QCOMPARE(payload.customerLines().value(0), made.head.thirdName.value_or(QString()));
+
+        // What the member's list reads: his invoices in all his companies,
+        // and in this one.
+        QVERIFY(signInAs(MemberEmail));
+        AWAIT_OK(all, InvoicesService().list(200, memberId_));
+        AWAIT_OK(here, InvoicesService().list(200, memberId_, lumiereId_));
+        for (const auto *list : {&all, &here})
+            QVERIFY(findFirst(*list, [&](const DocHeadDto &h) { return h.id == headId; }));
+        AWAIT_OK(seen, InvoicesService().getById(headId));
+        QCOMPARE(seen.head.displayNumber(), number);
+        // Another member's invoices are refused to him.
+        const QString refused = refusalOf(InvoicesService().list(200, claims_[OtherMemberEmail].id));
+        QVERIFY2(refused.contains(QStringLiteral("403")), qPrintable(refused));
     }
 
     void memberOfferScreenRoundTrip()

@@ -16,3 +16,4 @@ kelumo_test(tst_cours_available_screen view/tst_cours_available_screen.cpp WIDGE
 kelumo_test(tst_credit_screens view/tst_credit_screens.cpp WIDGETS)
 kelumo_test(tst_member_form_roundtrip view/tst_member_form_roundtrip.cpp WIDGETS)
 kelumo_test(tst_pdf_preview_screen view/tst_pdf_preview_screen.cpp WIDGETS)
+kelumo_test(tst_invoice_screens view/tst_invoice_screens.cpp WIDGETS)

@@ -522,7 +522,7 @@ private slots:
         QCOMPARE(f.studio.invoices.size(), 1);
     }
 
-    // Until the invoice dialog is part of the build, nothing invoices.
+    // Without the invoice dialog, nothing invoices.
     void withoutInvoiceDialogNothingIsSelectable()
     {
         HistoryFixture f;

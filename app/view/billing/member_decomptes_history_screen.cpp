@@ -9,7 +9,9 @@
 #include "services/typecours_service.h"
 #include "services/when_all.h"
 #include "view/billing/credit_balances.h"
+#include "view/billing/invoice_detail_screen.h"
 #include "widgets/app_style.h"
+#include "widgets/navigation_stack.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,11 +38,6 @@ QCoro::Task<std::optional<std::vector<DecompteLedgerEntry>>> ledgerOrNone(int cl
 }
 
 } // namespace
-
-InvoiceParamsDialogFactory invoiceParamsDialog()
-{
-    return {};
-}
 
 MemberDecomptesHistoryScreen::MemberDecomptesHistoryScreen(int societeId, UserDto member,
                                                            InvoiceParamsDialogFactory invoiceParams,
@@ -116,6 +113,10 @@ MemberDecomptesHistoryScreen::MemberDecomptesHistoryScreen(int societeId, UserDt
                          }));
         setRowOpener([this](DecompteLedgerEntry e) { return toggle(std::move(e)); });
     }
+    // The invoice a purchase went into, for staff and for the member alike.
+    addRowAction(RowAction(QStringLiteral("invoice"), QStringLiteral("Voir la facture"), Icon::Receipt,
+                           [this](DecompteLedgerEntry e) { return openInvoice(std::move(e)); })
+                     .visibleWhen([](const DecompteLedgerEntry &e) { return e.invoice.has_value(); }));
 
     balances_ = new QLabel();
     balances_->setObjectName(QStringLiteral("decomptes.balances"));
@@ -365,4 +366,10 @@ QCoro::Task<> MemberDecomptesHistoryScreen::createInvoice()
         notify(noticeText(e));
     }
     setBusy(false);
+}
+
+QCoro::Task<> MemberDecomptesHistoryScreen::openInvoice(DecompteLedgerEntry row)
+{
+    if (!row.invoice || !navigator()) co_return;
+    co_await navigator()->push(new InvoiceDetailScreen(row.invoice->id));
 }

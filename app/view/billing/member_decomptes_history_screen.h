@@ -26,16 +26,16 @@ struct InvoiceParams
 using InvoiceParamsDialogFactory =
     std::function<QCoro::Task<std::optional<InvoiceParams>>(QWidget *parent, int societeId)>;
 
-// The dialog staff invoice with, once it is part of the build; until then no
-// factory, and the history offers no invoicing. Screens that open the history
-// for staff pass this.
+// The dialog staff invoice with ("Créer une facture", InvoiceParamsDialog).
+// Screens that open the history for staff pass this; without a factory the
+// history offers no invoicing.
 InvoiceParamsDialogFactory invoiceParamsDialog();
 
 // A member's credit ledger in one company: every movement with its course
 // type, price and coach, the course a consumed credit paid for and the
 // invoice a purchase went into, and the balance that follows. Staff select
 // purchases not yet invoiced and turn them into an invoice; a member reads
-// his own ledger only.
+// his own ledger only. Both open the invoice a purchase went into.
 //
 // Invoicing needs the invoice parameter dialog: without a factory for it the
 // screen offers neither the selection nor "Créer facture".
@@ -66,6 +66,7 @@ private:
     QCoro::Task<std::vector<DecompteLedgerEntry>> load();
     QCoro::Task<> toggle(DecompteLedgerEntry row);
     QCoro::Task<> createInvoice();
+    QCoro::Task<> openInvoice(DecompteLedgerEntry row);
     bool selectable(const DecompteLedgerEntry &row) const;
     bool isSelected(const DecompteLedgerEntry &row) const;
     void keepSelectable();
