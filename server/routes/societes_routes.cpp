@@ -177,21 +177,34 @@ Response getLogo(Database &db, Request &req)
                            textOf(*row, "content_type").toLatin1());
 }
 
-Response uploadLogo(Database &db, Request &req)
+void requireLogoRight(Database &db, Request &req, qint64 id)
 {
-    const qint64 id = req.param(0);
     Access access(db, req.user());
     loadOwnCompany(db, access, id);
     access.require(id, Perm::ManageCompany);
-    const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "logo"));
-    Transaction tx(db);
-    db.run(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id});
-    db.run(QStringLiteral("INSERT INTO societe_logos (societe_id, content_type, data) VALUES (?, ?, ?)"),
-           {id, QString::fromLatin1(image.contentType), image.data});
-    tx.commit();
-    noteAudit(req, QStringLiteral("UPDATE"), societesTable().entity, id,
-              Json{{"logo", Json{{"from", nullptr}, {"to", "image"}}}});
-    return Response::noContent();
+}
+
+Response uploadLogo(Database &db, Request &req)
+{
+    const qint64 id = req.param(0);
+    requireLogoRight(db, req, id);
+    // Decoded on a worker, as an avatar is; the right is checked again before storing.
+    req.offload = [&db, id, picture = multipartFile(req.contentType, req.body, "logo")] {
+        StoredImage image = normaliseImage(picture);
+        return [&db, id, image = std::move(image)](Request &req) {
+            requireLogoRight(db, req, id);
+            Transaction tx(db);
+            db.run(QStringLiteral("DELETE FROM societe_logos WHERE societe_id = ?"), {id});
+            db.run(
+                QStringLiteral("INSERT INTO societe_logos (societe_id, content_type, data) VALUES (?, ?, ?)"),
+                {id, QString::fromLatin1(image.contentType), image.data});
+            tx.commit();
+            noteAudit(req, QStringLiteral("UPDATE"), societesTable().entity, id,
+                      Json{{"logo", Json{{"from", nullptr}, {"to", "image"}}}});
+            return Response::noContent();
+        };
+    };
+    return Response{};
 }
 
 Response deleteLogo(Database &db, Request &req)

@@ -647,19 +647,30 @@ void requireAvatarRight(Database &db, Access &access, const Row &user)
 
 Response uploadAvatar(Database &db, Request &req)
 {
-    const Actor &actor = req.user();
-    Access access(db, actor);
     const qint64 id = req.param(0);
-    requireAvatarRight(db, access, loadVisibleUser(db, actor, id));
-    const StoredImage image = normaliseImage(multipartFile(req.contentType, req.body, "avatar"));
-    Transaction tx(db);
-    db.run(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id});
-    db.run(QStringLiteral("INSERT INTO user_avatars (user_id, content_type, data) VALUES (?, ?, ?)"),
-           {id, QString::fromLatin1(image.contentType), image.data});
-    tx.commit();
-    noteAudit(req, QStringLiteral("UPDATE"), "user", id,
-              Json{{"avatar", Json{{"from", nullptr}, {"to", "image"}}}});
-    return Response::noContent();
+    {
+        Access access(db, req.user());
+        requireAvatarRight(db, access, loadVisibleUser(db, req.user(), id));
+    }
+    // Decoding and scaling a picture of a few megabytes takes long enough to hold up
+    // every other request: it runs on a worker, and the picture is stored once it is
+    // back, after the right is checked again (the user may have gone meanwhile).
+    req.offload = [&db, id, picture = multipartFile(req.contentType, req.body, "avatar")] {
+        StoredImage image = normaliseImage(picture);
+        return [&db, id, image = std::move(image)](Request &req) {
+            Access access(db, req.user());
+            requireAvatarRight(db, access, loadVisibleUser(db, req.user(), id));
+            Transaction tx(db);
+            db.run(QStringLiteral("DELETE FROM user_avatars WHERE user_id = ?"), {id});
+            db.run(QStringLiteral("INSERT INTO user_avatars (user_id, content_type, data) VALUES (?, ?, ?)"),
+                   {id, QString::fromLatin1(image.contentType), image.data});
+            tx.commit();
+            noteAudit(req, QStringLiteral("UPDATE"), "user", id,
+                      Json{{"avatar", Json{{"from", nullptr}, {"to", "image"}}}});
+            return Response::noContent();
+        };
+    };
+    return Response{};
 }
 
 Response deleteAvatar(Database &db, Request &req)
