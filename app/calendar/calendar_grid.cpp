@@ -12,9 +12,9 @@
 namespace {
 using namespace calendar_layout;
 
-constexpr int kCalendarAllDayLane = 20;
+constexpr int kCalendarAllDayLane = 22;
 constexpr int kCalendarAllDayMaxLanes = 3;
-constexpr int kCalendarMonthBar = 18;
+constexpr int kCalendarMonthBar = 20;
 constexpr int kCalendarMonthDayLine = 20;
 
 QLocale calendarGridLocale()
@@ -24,6 +24,15 @@ QLocale calendarGridLocale()
 
 // The end an appointment is laid out with: one without a usable end still
 // shows as a short box at its start.
+// Wall-clock milliseconds (the day's Julian number and the time of day): the
+// grid places times by what the clock reads, and reading a date-time's date
+// and time costs no time-zone lookup, unlike its milliseconds since the epoch
+// (a file status call per conversion, tens of thousands for a busy week).
+qint64 calendarWallMs(const QDateTime &time)
+{
+    return time.date().toJulianDay() * qint64(86400000) + time.time().msecsSinceStartOfDay();
+}
+
 QDateTime calendarLayoutEnd(const CalendarAppointment &appointment)
 {
     if (appointment.end.isValid() && appointment.end > appointment.start) return appointment.end;
@@ -174,8 +183,9 @@ QPointF CalendarGrid::contentOffset() const
 QRectF CalendarGrid::monthCell(int dayIndex) const
 {
     const QRect area = viewport()->rect();
-    const double width = area.width() / 7.0;
-    const double height = std::max(0, area.height() - headerHeight()) / 6.0;
+    // One pixel short of the edges, so that the last borders show.
+    const double width = (area.width() - 1) / 7.0;
+    const double height = std::max(0, area.height() - headerHeight() - 1) / 6.0;
     return QRectF((dayIndex % 7) * width, headerHeight() + (dayIndex / 7) * height, width, height);
 }
 
@@ -187,7 +197,9 @@ QRectF CalendarGrid::rangeRect(int dayIndex, double fromMinute, double toMinute,
     const double extent = dayExtent();
     columns = std::max(columns, 1);
     if (isTimeline(view_)) {
-        const double laneHeight = bodyRect().height() / columns;
+        // Lanes share the height, but a lone appointment stays a bar of
+        // three lines rather than a wall.
+        const double laneHeight = std::min(bodyRect().height() / columns, 60.0);
         const double left = dayIndex * extent + std::max(0.0, fromMinute - origin) * ppm;
         const double right = dayIndex * extent + std::min(double(shownMinutes()), toMinute - origin) * ppm;
         return QRectF(left, column * laneHeight, std::max(right - left, 6.0), laneHeight);
@@ -242,10 +254,8 @@ QPoint CalendarGrid::pointAt(const QDateTime &time) const
     if (view_ == CalendarViewKind::Month) return monthCell(dayIndex).center().toPoint();
     const double minute = minutesIntoDay(time, time.date()) - settings_.startHour * 60.0 + 0.5;
     const QPointF origin = bodyRect().topLeft() + contentOffset();
-    if (isTimeline(view_))
-        return QPointF(origin.x() + dayIndex * dayExtent() + minute * pixelsPerMinute(),
-                       origin.y() + bodyRect().height() / 2)
-            .toPoint();
+    if (isTimeline(view_)) // in the first lane
+        return QPointF(origin.x() + dayIndex * dayExtent() + minute * pixelsPerMinute(), origin.y() + 10).toPoint();
     return QPointF(origin.x() + (dayIndex + 0.5) * dayExtent(), origin.y() + minute * pixelsPerMinute())
         .toPoint();
 }
@@ -307,6 +317,13 @@ void CalendarGrid::layoutTimed()
 {
     const int dayCount = int(days_.size());
     std::vector<std::vector<int>> perDay(static_cast<size_t>(dayCount));
+    // Times in wall-clock milliseconds, worked out once per appointment.
+    std::vector<qint64> dayStarts(static_cast<size_t>(dayCount)), dayEnds(static_cast<size_t>(dayCount));
+    for (int day = 0; day < dayCount; ++day) {
+        dayStarts[size_t(day)] = days_[day].toJulianDay() * qint64(86400000);
+        dayEnds[size_t(day)] = dayStarts[size_t(day)] + 86400000;
+    }
+    std::vector<std::pair<qint64, qint64>> times(appointments_.size());
     std::vector<int> allDay;
     const bool timeline = isTimeline(view_);
     for (int index = 0; index < int(appointments_.size()); ++index) {
@@ -316,11 +333,14 @@ void CalendarGrid::layoutTimed()
             allDay.push_back(index);
             continue;
         }
-        const QDateTime end = calendarLayoutEnd(appointment);
+        const qint64 start = calendarWallMs(appointment.start);
+        qint64 end = appointment.end.isValid() ? calendarWallMs(appointment.end) : start;
+        if (end <= start) // no usable end: a short box at its start
+            end = start + 60000;
+        times[size_t(index)] = {start, end};
         for (int day = 0; day < dayCount; ++day) {
-            const QDateTime dayStart(days_[day], QTime(0, 0));
             if (appointment.allDay ? coversDay(appointment, days_[day])
-                                   : appointment.start < dayStart.addDays(1) && end > dayStart)
+                                   : start < dayEnds[size_t(day)] && end > dayStarts[size_t(day)])
                 perDay[size_t(day)].push_back(index);
         }
     }
@@ -370,8 +390,11 @@ void CalendarGrid::layoutTimed()
                 spans.push_back({settings_.startHour * 60, settings_.endHour * 60});
                 continue;
             }
-            const double from = minutesIntoDay(appointment.start, days_[day]);
-            const double to = minutesIntoDay(calendarLayoutEnd(appointment), days_[day]);
+            const double length = double(dayEnds[size_t(day)] - dayStarts[size_t(day)]) / 60000.0;
+            const double from = std::clamp(
+                double(times[size_t(index)].first - dayStarts[size_t(day)]) / 60000.0, 0.0, length);
+            const double to = std::clamp(
+                double(times[size_t(index)].second - dayStarts[size_t(day)]) / 60000.0, 0.0, length);
             spans.push_back({qint64(from), std::max(qint64(to), qint64(from) + 1)});
         }
         const std::vector<Placement> columns = overlapColumns(spans);
@@ -492,7 +515,14 @@ void CalendarGrid::paintHeader(QPainter &painter) const
         painter.setPen(days_[day] == today ? colors.color(QPalette::Highlight)
                                            : colors.color(QPalette::WindowText));
         const QString label = locale.toString(days_[day], settings_.dayHeaderFormat);
-        painter.drawText(column.adjusted(4, 0, -4, 0), Qt::AlignCenter, label);
+        if (isTimeline(view_)) {
+            // The day's name stays in sight while its hours scroll by.
+            const double left = std::max(column.left(), double(gutterWidth()));
+            painter.drawText(QRectF(left + 4, 0, std::max(0.0, column.right() - left - 8), column.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, label);
+        } else {
+            painter.drawText(column.adjusted(4, 0, -4, 0), Qt::AlignCenter, label);
+        }
         painter.setPen(colors.color(QPalette::Mid));
         painter.drawLine(QPointF(column.left(), 0), QPointF(column.left(), header.height()));
     }

@@ -48,9 +48,10 @@ public:
     QString selectionDescription() const;
     void selectAppointment(const QVariant &id);
     void selectSlot(const QDateTime &slot);
-    // Where on the viewport a moment of a visible day lies (the top of its
-    // slot in the day views, its left edge in the timelines, the cell's
-    // centre in the month), for tests and for the screen's own pointers.
+    // Where on the viewport a moment of a visible day lies: inside that
+    // minute of its day column in the day views, of the first lane in the
+    // timelines, the day's cell centre in the month. For tests and for the
+    // screen's own pointers.
     QPoint pointAt(const QDateTime &time) const;
     // The rectangle of an appointment on the viewport (its first piece).
     QRect appointmentRect(const QVariant &id) const;

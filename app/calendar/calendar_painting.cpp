@@ -58,7 +58,8 @@ void drawCalendarAppointment(QPainter &painter, const CalendarCell &cell, const 
     painter.setOpacity(cell.ghost ? 0.8 : 1.0);
     const int iconSize = 12;
     const bool roomForIcons = box.width() > 2 * iconSize + 8 && box.height() > iconSize + 2;
-    QRectF textBox = box.adjusted(4, 2, -4, -2);
+    // A one-line bar keeps its whole height for the text.
+    QRectF textBox = cell.compact ? box.adjusted(4, 0, -4, 0) : box.adjusted(4, 2, -4, -2);
     if (roomForIcons && !look.topLeftIcon.isNull()) {
         look.topLeftIcon.paint(&painter, QRect(int(box.left() + 2), int(box.top() + 2), iconSize, iconSize));
         textBox.setLeft(textBox.left() + iconSize + 2);
@@ -69,7 +70,7 @@ void drawCalendarAppointment(QPainter &painter, const CalendarCell &cell, const 
         textBox.setRight(textBox.right() - iconSize - 2);
     }
     const QFontMetrics metrics = painter.fontMetrics();
-    if (textBox.width() >= 12 && textBox.height() >= metrics.height() - 4) {
+    if (textBox.width() >= 12 && textBox.height() >= (cell.compact ? 10 : metrics.height() - 4)) {
         const int fitting = std::max(1, int(textBox.height()) / metrics.lineSpacing());
         const int lineCount = cell.compact ? 1 : std::min(look.maxLines, fitting);
         QFont font = painter.font();
@@ -77,7 +78,7 @@ void drawCalendarAppointment(QPainter &painter, const CalendarCell &cell, const 
         painter.setFont(font);
         painter.setPen(look.foreground);
         const QStringList lines = calendarTextLines(look.text, metrics, int(textBox.width()), lineCount);
-        qreal y = textBox.top();
+        qreal y = cell.compact ? textBox.center().y() - metrics.height() / 2.0 : textBox.top();
         for (const QString &line : lines) {
             painter.drawText(QRectF(textBox.left(), y, textBox.width(), metrics.height()),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
