@@ -54,7 +54,8 @@ CalendarGrid::CalendarGrid(QWidget *parent) : QAbstractScrollArea(parent)
         if (mode_ != Mode::Pressed || pressIndex_ < 0) return;
         longPressed_ = true;
         mode_ = Mode::Idle;
-        emit appointmentLongPressed(appointments_[size_t(pressIndex_)]);
+        const CalendarAppointment pressed = appointments_[size_t(pressIndex_)];
+        emit appointmentLongPressed(pressed);
     });
     tooltipTimer_.setSingleShot(true);
     tooltipTimer_.setInterval(TooltipDelayMs);

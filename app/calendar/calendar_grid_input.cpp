@@ -214,7 +214,9 @@ void CalendarGrid::mouseReleaseEvent(QMouseEvent *event)
     mode_ = Mode::Idle;
     if (!tap) return;
     if (pressIndex_ >= 0) {
-        emit appointmentTapped(appointments_[size_t(pressIndex_)]);
+        // A copy: the screen may hand a new list before every slot has run.
+        const CalendarAppointment tapped = appointments_[size_t(pressIndex_)];
+        emit appointmentTapped(tapped);
         return;
     }
     if (view_ == CalendarViewKind::Month) {
@@ -309,7 +311,7 @@ void CalendarGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (const CalendarAppointment *selected = appointment(selectedId_))
-            emit appointmentTapped(*selected);
+            emit appointmentTapped(CalendarAppointment(*selected));
         else if (view_ == CalendarViewKind::Month)
             emit dayTapped(selectedDay_);
         else if (selectedSlot_.isValid())

@@ -134,7 +134,7 @@ CalendarView::CalendarView(QWidget *parent) : QWidget(parent), grid_(new Calenda
     connect(grid_, &CalendarGrid::selectionChanged, this, &CalendarView::refreshAgenda);
     connect(agenda_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         if (const CalendarAppointment *found = grid_->appointment(item->data(Qt::UserRole)))
-            emit appointmentTapped(*found);
+            emit appointmentTapped(CalendarAppointment(*found));
     });
     setFocusProxy(grid_);
     refreshTitle();

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 Q_DECLARE_METATYPE(CalendarChange)
 Q_DECLARE_METATYPE(CalendarAppointment)
@@ -374,6 +375,18 @@ private slots:
         QCOMPARE(calendar.view.date(), QDate::currentDate());
         calendar.view.setView(CalendarViewKind::Week);
         QVERIFY(!agenda->isVisible());
+    }
+
+    void hoverShowsTheScreensTooltip()
+    {
+        CalendarFixture calendar;
+        calendar.view.setTooltipProvider([](const CalendarAppointment &appointment) {
+            return QStringLiteral("Coach: - • %1").arg(appointment.subject);
+        });
+        const QPoint over = calendar.grid()->appointmentRect(3).center();
+        QTest::mouseMove(calendar.surface(), over - QPoint(0, 4));
+        QTest::mouseMove(calendar.surface(), over);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Coach: - • Zumba"));
     }
 
     void allDayAppointmentsSitAboveTheHours()
