@@ -140,7 +140,7 @@ private:
 
     // Interaction.
     void beginChange(const Item &item, bool resize);
-    void trackChange(const QPoint &pos);
+    void trackChange(const QPoint &pos, bool autoScroll = true);
     void finishChange();
     void commitChange(CalendarChange change);
     void moveSelection(int key);

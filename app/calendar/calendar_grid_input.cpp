@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace {
@@ -147,9 +148,22 @@ void CalendarGrid::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
-void CalendarGrid::trackChange(const QPoint &pos)
+void CalendarGrid::trackChange(const QPoint &pos, bool autoScroll)
 {
     if (pressIndex_ < 0 || !pressTime_.isValid()) return;
+    // Near an edge of the hours the grid scrolls on, so that a course can be
+    // taken to hours out of sight (not on the drop itself).
+    const QRectF body = bodyRect();
+    constexpr int edge = 16;
+    if (autoScroll && isTimeGrid(view_) && (pos.y() < body.top() + edge || pos.y() > body.bottom() - edge))
+        verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                      (pos.y() < body.top() + edge ? -1 : 1) *
+                                          std::max(4, settings_.slotHeight / 3));
+    else if (autoScroll && isTimeline(view_) &&
+             (pos.x() < body.left() + edge || pos.x() > body.right() - edge))
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                        (pos.x() < body.left() + edge ? -1 : 1) *
+                                            std::max(8, settings_.slotHeight / 2));
     const CalendarAppointment &original = appointments_[size_t(pressIndex_)];
     const QDateTime now = timeAt(pos);
     if (!now.isValid()) return;
@@ -206,7 +220,7 @@ void CalendarGrid::mouseReleaseEvent(QMouseEvent *event)
     longPress_.stop();
     const QPoint pos = event->position().toPoint();
     if (mode_ == Mode::Dragging || mode_ == Mode::Resizing) {
-        trackChange(pos);
+        trackChange(pos, false);
         finishChange();
         return;
     }

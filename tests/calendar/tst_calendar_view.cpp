@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -176,6 +177,27 @@ private slots:
         const CalendarAppointment *moved = calendar.grid()->appointment(change.id);
         QVERIFY(moved);
         QCOMPARE(moved->start, start);
+    }
+
+    void draggingAtTheBottomEdgeScrollsToLaterHours()
+    {
+        CalendarFixture calendar;
+        QSignalSpy drops(&calendar.view, &CalendarView::dragEnded);
+        const QPoint grab = calendar.grid()->appointmentRect(3).center();
+        const QPoint bottom(grab.x(), calendar.surface()->height() - 4);
+        const int before = calendar.grid()->verticalScrollBar()->value();
+        QTest::mousePress(calendar.surface(), Qt::LeftButton, {}, grab);
+        for (int step = 0; step < 40; ++step)
+            QTest::mouseMove(calendar.surface(), bottom - QPoint(0, step % 2));
+        QVERIFY(calendar.grid()->verticalScrollBar()->value() > before);
+        QTest::mouseRelease(calendar.surface(), Qt::LeftButton, {}, bottom);
+        QCOMPARE(drops.count(), 1);
+        // Dropped where the pointer shows after scrolling, snapped.
+        const CalendarChange change = changeOf(drops);
+        QVERIFY2(change.newStart > at("2025-03-06T14:00:00"),
+                 qPrintable(change.newStart.toString(Qt::ISODate)));
+        QCOMPARE(change.newStart.time().minute() % 15, 0);
+        QCOMPARE(change.oldStart.secsTo(change.oldEnd), change.newStart.secsTo(change.newEnd));
     }
 
     void dragInTheMonthMovesByDays()
