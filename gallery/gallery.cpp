@@ -5,6 +5,7 @@
 #include "invoices_gallery.h"
 #include "kit_showcase.h"
 #include "pdf_gallery.h"
+#include "calendar/calendar_types.h"
 #include "services/societes_service.h"
 #include "services/theme_controller.h"
 #include "view/screens.h"
@@ -40,6 +41,10 @@ QList<GalleryEntry> galleryEntries()
         {QStringLiteral("kit-dashboard"), [] { return onStack(kitDashboardScreen()); }},
         {QStringLiteral("kit-forms"), [] { return onStack(kitFormsScreen()); }},
         {QStringLiteral("kit-states"), [] { return onStack(kitStatesScreen()); }},
+        {QStringLiteral("kit-calendar-week"), [] { return onStack(kitCalendarScreen(CalendarViewKind::Week)); }},
+        {QStringLiteral("kit-calendar-month"), [] { return onStack(kitCalendarScreen(CalendarViewKind::Month)); }},
+        {QStringLiteral("kit-calendar-timeline"),
+         [] { return onStack(kitCalendarScreen(CalendarViewKind::TimelineWeek)); }},
         {QStringLiteral("dialog-color"), [] { return onStack(kitDialogScreen(KitDialogKind::Color)); }},
         {QStringLiteral("dialog-palette"), [] { return onStack(kitDialogScreen(KitDialogKind::Palette)); }},
         {QStringLiteral("dialog-date"), [] { return onStack(kitDialogScreen(KitDialogKind::Date)); }},

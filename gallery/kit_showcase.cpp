@@ -1,4 +1,5 @@
 #include "kit_showcase.h"
+#include "calendar/calendar_view.h"
 #include "services/list_model.h"
 
 #include "widgets/avatar.h"
@@ -499,5 +500,108 @@ Screen *kitDialogScreen(KitDialogKind kind)
             break;
         }
     });
+    return screen;
+}
+
+namespace {
+
+// Some thirty courses over two weeks, with overlaps, a cancelled one, a
+// validated one and an all-day event.
+std::vector<CalendarAppointment> showcaseAppointments()
+{
+    struct Sample
+    {
+        int day, hour, minute, length;
+        const char *name;
+        QColor color;
+    };
+    const QColor blue(0x1E, 0x88, 0xE5), green(0x43, 0xA0, 0x47), orange(0xFB, 0x8C, 0x00),
+        violet(0x8E, 0x24, 0xAA);
+    const Sample samples[] = {
+        {0, 8, 0, 60, "Yoga du matin", blue},
+        {0, 9, 30, 90, "Pilates débutants", green},
+        {0, 10, 0, 60, "Stretching", orange},
+        {0, 12, 15, 45, "Cardio express", violet},
+        {0, 18, 0, 60, "Boxe anglaise", blue},
+        {1, 8, 30, 60, "Aquagym", green},
+        {1, 9, 0, 120, "Renforcement musculaire avancé pour les sportifs", orange},
+        {1, 9, 30, 60, "Yoga", blue},
+        {1, 10, 0, 30, "Abdos", violet},
+        {1, 14, 0, 90, "Zumba", green},
+        {2, 7, 45, 60, "Réveil musculaire", orange},
+        {2, 10, 0, 60, "Pilates", green},
+        {2, 11, 0, 60, "Yoga", blue},
+        {2, 17, 30, 90, "Circuit training", violet},
+        {3, 9, 0, 60, "Stretching", orange},
+        {3, 9, 0, 60, "Body pump", blue},
+        {3, 12, 0, 60, "Yoga", blue},
+        {3, 16, 0, 120, "Stage de self-défense", violet},
+        {4, 8, 0, 60, "Aquagym", green},
+        {4, 10, 30, 60, "Pilates", green},
+        {4, 11, 0, 90, "Cross training", orange},
+        {4, 18, 30, 60, "Zumba", green},
+        {5, 10, 0, 120, "Randonnée découverte", violet},
+        {7, 9, 0, 60, "Yoga du matin", blue},
+        {7, 10, 0, 60, "Pilates", green},
+        {8, 11, 0, 60, "Stretching", orange},
+        {9, 9, 0, 60, "Body pump", blue},
+        {9, 9, 30, 60, "Aquagym", green},
+        {10, 18, 0, 60, "Boxe anglaise", blue},
+        {11, 8, 0, 60, "Cardio", violet},
+        {11, 12, 0, 60, "Yoga", blue},
+    };
+    const QDate monday(2025, 3, 3);
+    std::vector<CalendarAppointment> out;
+    int id = 1;
+    for (const Sample &sample : samples) {
+        const QDateTime start(monday.addDays(sample.day), QTime(sample.hour, sample.minute));
+        out.push_back({id++, start, start.addSecs(60 * sample.length), QString::fromUtf8(sample.name),
+                       sample.color, Qt::white, false});
+    }
+    out.push_back({id++, QDateTime(monday.addDays(1), QTime(0, 0)), QDateTime(monday.addDays(3), QTime(0, 0)),
+                   QStringLiteral("Salle fermée (travaux)"), QColor(0x60, 0x7D, 0x8B), Qt::white, true});
+    return out;
+}
+
+} // namespace
+
+Screen *kitCalendarScreen(CalendarViewKind view)
+{
+    auto *screen = new Screen(QStringLiteral("Calendrier"));
+    screen->setObjectName(QStringLiteral("kitCalendar"));
+    auto *body = new QWidget();
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 12, 16, 16);
+    auto *calendar = new CalendarView(body);
+    CalendarSettings settings;
+    settings.slotMinutes = 30;
+    settings.slotHeight = 36;
+    calendar->setSettings(settings);
+    calendar->setView(view);
+    calendar->setDate(QDate(2025, 3, 5));
+    calendar->setAppointments(showcaseAppointments());
+    // Drawn as a screen draws its courses: the second one cancelled, the
+    // third validated.
+    const QColor text = calendar->palette().color(QPalette::Text);
+    calendar->setAppointmentPainter(
+        [text](QPainter &painter, const CalendarAppointment &appointment, const CalendarCell &cell) {
+            CalendarAppointmentLook look = defaultAppointmentLook(appointment, Qt::gray, Qt::white);
+            if (appointment.id == QVariant(2)) {
+                look.background = QColor(0xD3, 0x2F, 0x2F);
+                look.foreground = Qt::white;
+                look.text += QStringLiteral(" (annulé)");
+                look.struckThrough = true;
+                look.topLeftIcon = icons::themed(Icon::Cancel, Qt::white, 12);
+            } else if (appointment.id == QVariant(3)) {
+                look.opacity = 0.65;
+                look.border = text;
+                look.foreground = text;
+                look.topRightIcon = icons::themed(Icon::Lock, text, 12);
+            }
+            drawCalendarAppointment(painter, cell, look);
+        });
+    calendar->grid()->selectAppointment(12);
+    layout->addWidget(calendar);
+    screen->setBody(body);
     return screen;
 }

@@ -7,3 +7,6 @@ kelumo_test(tst_screen_work widgets/tst_screen_work.cpp WIDGETS)
 kelumo_test(tst_icons widgets/tst_icons.cpp WIDGETS)
 kelumo_test(tst_list_screen widgets/tst_list_screen.cpp WIDGETS)
 kelumo_test(tst_record_form widgets/tst_record_form.cpp WIDGETS)
+# The calendar component: its layout arithmetic and the painted grid.
+kelumo_test(tst_calendar_layout calendar/tst_calendar_layout.cpp WIDGETS)
+kelumo_test(tst_calendar_view calendar/tst_calendar_view.cpp WIDGETS)
