@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -309,6 +310,7 @@ private slots:
         AWAIT_OK(still, UsersService().getSocietesForUser(id));
         QCOMPARE(namesOf(still), QStringList{Lumiere});
         QVERIFY2(signInAs(email, QStringLiteral("Lune-2028-x")), "le nouveau mot de passe ouvre le compte");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("connexion de .* refusée")));
         QVERIFY2(!signInAs(email, QStringLiteral("Soleil-2027")),
                  "l'ancien mot de passe n'ouvre plus le compte");
     }
