@@ -126,19 +126,18 @@ QList<GalleryEntry> coursGalleryEntries()
                             });
                         },
                         SettleMs};
-    out << GalleryEntry{
-        QStringLiteral("cours-repeat-dialog"),
-        [] {
-            return galleryOverHome(QStringLiteral("Admin"), [] {
-                auto *form = new CoursFormScreen(sampleCours());
-                // Opened once the form is on screen, as a user would.
-                QTimer::singleShot(900, form, [form] {
-                    if (auto *b = form->findChild<QPushButton *>(QStringLiteral("coursForm.repeat")))
-                        b->click();
-                });
-                return form;
-            });
-        },
-        SettleMs};
+    out << GalleryEntry{.name = QStringLiteral("cours-repeat-dialog"),
+                        .factory =
+                            [] {
+                                return galleryOverHome(QStringLiteral("Admin"),
+                                                       [] { return new CoursFormScreen(sampleCours()); });
+                            },
+                        // Opened once the form has loaded, as a user would.
+                        .then =
+                            [](QWidget *app) {
+                                if (auto *b =
+                                        app->findChild<QPushButton *>(QStringLiteral("coursForm.repeat")))
+                                    b->click();
+                            }};
     return out;
 }

@@ -254,10 +254,8 @@ QWidget *homeOf(const QString &role, bool withUpdate = false)
 // Waits until the main frame has put the home screen in place.
 HomeScreen *awaitHome(MainApp *app)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!qobject_cast<HomeScreen *>(app->navigation()->top()) && clock.elapsed() < 3000)
-        QTest::qWait(10);
+    galleryWaitFor([app] { return qobject_cast<HomeScreen *>(app->navigation()->top()) != nullptr; },
+                   QStringLiteral("the home screen"));
     return qobject_cast<HomeScreen *>(app->navigation()->top());
 }
 
@@ -337,10 +335,9 @@ template <typename Form> Form *onTab(Form *form, const char *tabs, int index)
 // Two packs chosen once the prices have loaded: the help lines and totals show.
 void fillPurchase(Screen *screen)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.1")) && clock.elapsed() < 3000)
-        QTest::qWait(10);
+    galleryWaitFor(
+        [screen] { return screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.1")) != nullptr; },
+        QStringLiteral("the prices of the purchase"));
     const auto choose = [screen](int type, int entry, const QString &packs) {
         auto *tarif = screen->findChild<ChoiceList *>(QStringLiteral("purchase.tarif.%1").arg(type));
         if (!tarif) return;
@@ -388,15 +385,16 @@ QList<GalleryEntry> homeGalleryEntries()
         out << entry(QStringLiteral("home-") + r.toLower(), [r] { return homeOf(r); });
     }
     out << entry(QStringLiteral("home-update-offer"), [] { return homeOf(QStringLiteral("Admin"), true); });
-    out << entry(QStringLiteral("home-switch-company"), [] {
-        auto *app = static_cast<MainApp *>(homeOf(QStringLiteral("SuperAdmin")));
-        if (HomeScreen *home = awaitHome(app)) {
-            QTest::qWait(300); // the company list arrives first
-            if (auto *action = home->findChild<QAction *>(QStringLiteral("home.switchSociete")))
-                action->trigger();
-        }
-        return app;
-    });
+    out << GalleryEntry{.name = QStringLiteral("home-switch-company"),
+                        .factory = [] { return homeOf(QStringLiteral("SuperAdmin")); },
+                        // Once the company list is in, as a user would.
+                        .then =
+                            [](QWidget *app) {
+                                if (HomeScreen *home = awaitHome(static_cast<MainApp *>(app)))
+                                    if (auto *action =
+                                            home->findChild<QAction *>(QStringLiteral("home.switchSociete")))
+                                        action->trigger();
+                            }};
     out << entry(QStringLiteral("menu-admin-planning"), [] {
         return overHome(QStringLiteral("Admin"), [] {
             const ModuleMenu m = modulesForRole(Role::Admin).at(1);
@@ -514,10 +512,8 @@ QList<GalleryEntry> homeGalleryEntries()
                 1, m,
                 [](QWidget *, int) -> QCoro::Task<std::optional<InvoiceParams>> { co_return std::nullopt; });
             QWidget *app = overHome(QStringLiteral("Admin"), [screen] { return screen; });
-            QElapsedTimer clock;
-            clock.start();
-            while (screen->model()->state() != ListModelBase::State::Rows && clock.elapsed() < 3000)
-                QTest::qWait(10);
+            galleryWaitFor([screen] { return screen->model()->state() == ListModelBase::State::Rows; },
+                           QStringLiteral("the credit movements"));
             const QRect box = screen->table()->actionRect(3, QStringLiteral("select"));
             if (!box.isEmpty())
                 QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, box.center());
@@ -611,10 +607,8 @@ QList<GalleryEntry> homeGalleryEntries()
             overHome(QStringLiteral("SuperAdmin"), [] { return new AuditLogsScreen(); }));
         // The first entries opened on what they changed.
         if (auto *screen = qobject_cast<AuditLogsScreen *>(app->navigation()->top())) {
-            QElapsedTimer clock;
-            clock.start();
-            while (screen->rows().size() < 2 && clock.elapsed() < 3000)
-                QTest::qWait(10);
+            galleryWaitFor([screen] { return screen->rows().size() >= 2; },
+                           QStringLiteral("the log entries"));
             for (int i = 0; i < std::min<qsizetype>(2, screen->rows().size()); ++i)
                 screen->rows().at(i)->setExpanded(true);
         }
@@ -625,10 +619,8 @@ QList<GalleryEntry> homeGalleryEntries()
             overHome(QStringLiteral("SuperAdmin"), [] { return new AuditLogsScreen(); }));
         if (auto *screen = qobject_cast<AuditLogsScreen *>(app->navigation()->top())) {
             auto *search = screen->findChild<QPushButton *>(QStringLiteral("auditLogs.searchUser"));
-            QElapsedTimer clock;
-            clock.start();
-            while (search && !search->isEnabled() && clock.elapsed() < 3000)
-                QTest::qWait(10);
+            if (search)
+                galleryWaitFor([search] { return search->isEnabled(); }, QStringLiteral("the user search"));
             if (search) search->click();
         }
         return app;

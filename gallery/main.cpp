@@ -47,6 +47,7 @@ int main(int argc, char *argv[])
     fakes.prefs->values[QStringLiteral("update_manifest_url")] =
         server.baseUrl() + QStringLiteral("/manifest.json");
     setHomeGalleryBackend(&server, fakes.secure);
+    setGalleryServer(&server);
 
     QList<GalleryEntry> entries = galleryEntries();
     if (!args.isEmpty()) {
@@ -68,11 +69,18 @@ int main(int argc, char *argv[])
         applyGalleryTheme(theme);
         for (const GalleryEntry &entry : entries) {
             for (const QSize &size : gallerySizes()) {
-                const QImage image = renderEntry(entry, size);
-                const QString file = QDir(outputDir).filePath(QStringLiteral("%1_%2_%3x%4.png")
-                                                                  .arg(entry.name, theme.name)
-                                                                  .arg(size.width())
-                                                                  .arg(size.height()));
+                const QString shot = QStringLiteral("%1_%2_%3x%4")
+                                         .arg(entry.name, theme.name)
+                                         .arg(size.width())
+                                         .arg(size.height());
+                QString failure;
+                const QImage image = renderEntry(entry, size, shot, &failure);
+                if (image.isNull()) {
+                    // A picture of a screen still loading is no picture of it.
+                    err << "screen_gallery: " << failure << '\n';
+                    return 1;
+                }
+                const QString file = QDir(outputDir).filePath(shot + QStringLiteral(".png"));
                 if (!image.save(file)) {
                     err << "cannot write " << file << '\n';
                     return 1;

@@ -13,43 +13,47 @@
 
 namespace kelumo::server {
 
+// The company form sends the whole record but for the VAT rate and code, the
+// phone, the reminder note and the coach rights, which it does not show: a full
+// update without them keeps them (an explicit null clears them).
 const TableDef &societesTable()
 {
-    static const TableDef table{"societes",
-                                "societe",
-                                {
-                                    {"nom", "nom", FieldType::Text, Required, 200},
-                                    {"email", "email", FieldType::Text, 0, 320},
-                                    {"gsm", "gsm", FieldType::Text, 0, 50},
-                                    {"numTva", "num_tva", FieldType::Text, 0, 50},
-                                    {"adresse", "adresse", FieldType::Text},
-                                    {"localite", "localite", FieldType::Text, 0, 200},
-                                    {"codePostal", "code_postal", FieldType::Text, 0, 20},
-                                    {"pays", "pays", FieldType::Text, 0, 100},
-                                    {"siteWeb", "site_web", FieldType::Text, 0, 500},
-                                    {"raisonsociale", "raisonsociale", FieldType::Text, 0, 200},
-                                    {"nombremaxclient", "nombremaxclient", FieldType::Int},
-                                    {"nbremaxerciceutilisateur", "nbremaxerciceutilisateur", FieldType::Int},
-                                    {"nbremaxcoach", "nbremaxcoach", FieldType::Int},
-                                    {"nbremaxsalle", "nbremaxsalle", FieldType::Int},
-                                    {"tauxdetva", "tauxdetva", FieldType::Real},
-                                    {"codetva", "codetva", FieldType::Text, 0, 50},
-                                    {"nombanque", "nombanque", FieldType::Text, 0, 200},
-                                    {"iban", "iban", FieldType::Text, 0, 50},
-                                    {"bic", "bic", FieldType::Text, 0, 20},
-                                    {"texteinvite", "texteinvite", FieldType::Text, 0, 5000},
-                                    {"notederappelaustart", "notederappelaustart", FieldType::Text, 0, 5000},
-                                    {"allowCoachBilling", "allow_coach_billing", FieldType::Bool},
-                                    {"codeJournal", "code_journal", FieldType::Text, 0, 20},
-                                    {"coachCRUDuser", "coach_crud_user", FieldType::Bool},
-                                    {"coachcanviewtransaction", "coachcanviewtransaction", FieldType::Bool},
-                                    {"coachCRUDtransaction", "coach_crud_transaction", FieldType::Bool},
-                                    {"coachcanviewsalle", "coachcanviewsalle", FieldType::Bool},
-                                    {"coachCRUDsalle", "coach_crud_salle", FieldType::Bool},
-                                    {"backcolor", "backcolor", FieldType::Text, 0, 20},
-                                    {"buttoncolor", "buttoncolor", FieldType::Text, 0, 20},
-                                    {"fontcolor", "fontcolor", FieldType::Text, 0, 20},
-                                }};
+    static const TableDef table{
+        "societes",
+        "societe",
+        {
+            {"nom", "nom", FieldType::Text, Required, 200},
+            {"email", "email", FieldType::Text, 0, 320},
+            {"gsm", "gsm", FieldType::Text, KeepIfAbsent, 50},
+            {"numTva", "num_tva", FieldType::Text, 0, 50},
+            {"adresse", "adresse", FieldType::Text},
+            {"localite", "localite", FieldType::Text, 0, 200},
+            {"codePostal", "code_postal", FieldType::Text, 0, 20},
+            {"pays", "pays", FieldType::Text, 0, 100},
+            {"siteWeb", "site_web", FieldType::Text, 0, 500},
+            {"raisonsociale", "raisonsociale", FieldType::Text, 0, 200},
+            {"nombremaxclient", "nombremaxclient", FieldType::Int},
+            {"nbremaxerciceutilisateur", "nbremaxerciceutilisateur", FieldType::Int},
+            {"nbremaxcoach", "nbremaxcoach", FieldType::Int},
+            {"nbremaxsalle", "nbremaxsalle", FieldType::Int},
+            {"tauxdetva", "tauxdetva", FieldType::Real, KeepIfAbsent},
+            {"codetva", "codetva", FieldType::Text, KeepIfAbsent, 50},
+            {"nombanque", "nombanque", FieldType::Text, 0, 200},
+            {"iban", "iban", FieldType::Text, 0, 50},
+            {"bic", "bic", FieldType::Text, 0, 20},
+            {"texteinvite", "texteinvite", FieldType::Text, 0, 5000},
+            {"notederappelaustart", "notederappelaustart", FieldType::Text, KeepIfAbsent, 5000},
+            {"allowCoachBilling", "allow_coach_billing", FieldType::Bool},
+            {"codeJournal", "code_journal", FieldType::Text, 0, 20},
+            {"coachCRUDuser", "coach_crud_user", FieldType::Bool, KeepIfAbsent},
+            {"coachcanviewtransaction", "coachcanviewtransaction", FieldType::Bool, KeepIfAbsent},
+            {"coachCRUDtransaction", "coach_crud_transaction", FieldType::Bool, KeepIfAbsent},
+            {"coachcanviewsalle", "coachcanviewsalle", FieldType::Bool, KeepIfAbsent},
+            {"coachCRUDsalle", "coach_crud_salle", FieldType::Bool, KeepIfAbsent},
+            {"backcolor", "backcolor", FieldType::Text, 0, 20},
+            {"buttoncolor", "buttoncolor", FieldType::Text, 0, 20},
+            {"fontcolor", "fontcolor", FieldType::Text, 0, 20},
+        }};
     return table;
 }
 

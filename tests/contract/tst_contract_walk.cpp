@@ -1,8 +1,7 @@
 // The client's own services against a real kelumo-server process.
 //
-// initTestCase starts the server executable on a free port, with a fresh data
-// directory (SQLite database, demo data, demo password) and a signing secret
-// of its own, and points the client at it. The test functions then walk one
+// initTestCase starts the server executable on a free port (server_process.h)
+// and points the client at it. The test functions then walk one
 // coherent story through the services the screens use, in order, sharing the
 // records they make: sign-in of every role, the companies, a course with a
 // member's request approved and his attendance validated, the credits it
@@ -12,6 +11,7 @@
 // either side fails here.
 
 #include "pdf/invoice_payload.h"
+#include "server_process.h"
 #include "services/audit_logs_service.h"
 #include "services/auth_service.h"
 #include "services/calendar_service.h"
@@ -32,27 +32,14 @@
 #include "test_env.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QImage>
-#include <QImage>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
-
-#ifndef KELUMO_SERVER_BINARY
-#define KELUMO_SERVER_BINARY ""
-#endif
 
 namespace {
 
@@ -63,99 +50,6 @@ const QString AdminEmail = QStringLiteral("admin@kelumo.demo");
 const QString CoachEmail = QStringLiteral("coach1@kelumo.demo");
 const QString MemberEmail = QStringLiteral("membre01@kelumo.demo");
 const QString OtherMemberEmail = QStringLiteral("membre02@kelumo.demo");
-
-// ---- the server process ----
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-// One kelumo-server process with its own data directory, stopped with the object.
-class ServerProcess
-{
-public:
-    ~ServerProcess() { stop(); }
-
-    // Starts the server with demo data and waits until it listens. Gives what
-    // went wrong, or an empty text.
-    QString start()
-    {
-        const QString binary =
-            qEnvironmentVariable("KELUMO_SERVER_BINARY", QStringLiteral(KELUMO_SERVER_BINARY));
-        if (binary.isEmpty() || !QFileInfo(binary).isExecutable())
-            return QStringLiteral("kelumo-server introuvable : « %1 »").arg(binary);
-        if (!dir_.isValid()) return QStringLiteral("dossier temporaire impossible : ") + dir_.errorString();
-        dataDir = dir_.path();
-
-        // A signing secret of our own: the server must not fall back on a key of the machine.
-        QByteArray secret(48, Qt::Uninitialized);
-        for (char &c : secret)
-            c = "0123456789abcdef"[QRandomGenerator::global()->bounded(16)];
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KELUMO_SERVER_SECRET"), QString::fromLatin1(secret));
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        proc_.setProcessEnvironment(env);
-        // Files rather than pipes: nobody has to drain them while the test runs.
-        proc_.setStandardOutputFile(outPath());
-        proc_.setStandardErrorFile(errPath());
-        proc_.start(binary, {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--port"),
-                             QStringLiteral("0"), QStringLiteral("--seed-demo")});
-        if (!proc_.waitForStarted(10000))
-            return QStringLiteral("démarrage de %1 impossible : %2").arg(binary, proc_.errorString());
-
-        static const QRegularExpression listening(
-            QStringLiteral("à l'écoute sur (http://[0-9.]+:[0-9]+) \\((.*)\\)"));
-        static const QRegularExpression demoPassword(
-            QStringLiteral("Mot de passe de démonstration .*: (\\S+)"));
-        QDeadlineTimer deadline(60s);
-        while (true) {
-            const QString out = stdoutText();
-            if (const auto m = listening.match(out); m.hasMatch()) {
-                baseUrl = m.captured(1);
-                database = m.captured(2);
-                if (const auto p = demoPassword.match(out); p.hasMatch()) password = p.captured(1);
-                break;
-            }
-            if (proc_.state() == QProcess::NotRunning)
-                return QStringLiteral("le serveur s'est arrêté (code %1) :\n%2%3")
-                    .arg(proc_.exitCode())
-                    .arg(out, stderrText());
-            if (deadline.hasExpired())
-                return QStringLiteral("le serveur n'écoute toujours pas après 60 s :\n%1%2")
-                    .arg(out, stderrText());
-            QTest::qWait(20);
-        }
-        if (password.isEmpty())
-            return QStringLiteral("pas de mot de passe de démonstration :\n") + stdoutText();
-        return {};
-    }
-
-    void stop()
-    {
-        if (proc_.state() == QProcess::NotRunning) return;
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000)) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-
-    bool running() const { return proc_.state() == QProcess::Running; }
-    QString stdoutText() const { return readText(outPath()); }
-    QString stderrText() const { return readText(errPath()); }
-
-    QString dataDir, baseUrl, database, password;
-
-private:
-    QString outPath() const { return dir_.filePath(QStringLiteral("server.out")); }
-    QString errPath() const { return dir_.filePath(QStringLiteral("server.err")); }
-
-    QTemporaryDir dir_;
-    QProcess proc_;
-};
 
 // ---- running service calls ----
 

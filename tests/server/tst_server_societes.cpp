@@ -60,6 +60,14 @@ private Q_SLOTS:
         QCOMPARE(JSTR(r.json["email"]), QStringLiteral("hiver@x.be"));
         // A full record replaces the stored one: what the form left out is cleared.
         QVERIFY(!r.json.contains("buttoncolor"));
+        // But for what the company form never shows: kept when left out, cleared by a null.
+        QCOMPARE(r.json.value("tauxdetva", 0.0), 21.0);
+        QCOMPARE(r.json.value("coachCRUDsalle", false), true);
+        r = srv.put(QStringLiteral("/societes/%1").arg(id), super,
+                    obj({{"nom", "Studio Hiver"}, {"tauxdetva", nullptr}, {"coachCRUDsalle", false}}));
+        QCOMPARE(r.status, 200);
+        QVERIFY(!r.json.contains("tauxdetva"));
+        QCOMPARE(r.json.value("coachCRUDsalle", true), false);
 
         QCOMPARE(srv.get(QStringLiteral("/societes/%1").arg(id), super).status, 200);
         QCOMPARE(srv.del(QStringLiteral("/societes/%1").arg(id), super).status, 204);

@@ -80,6 +80,8 @@ FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent), server_(new Q
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 buffers_.erase(socket);
+                // What was still to be answered has nobody to go to.
+                open_.erase(socket);
                 socket->deleteLater();
             });
         }
@@ -108,6 +110,22 @@ QList<QByteArray> FakeHttpServer::targets() const
     QList<QByteArray> out;
     for (const auto &r : requests_) out << r.method + ' ' + r.target;
     return out;
+}
+
+QList<QByteArray> FakeHttpServer::openRequests() const
+{
+    QList<QByteArray> out;
+    for (const auto &[socket, requests] : open_)
+        out << requests;
+    for (const auto &[socket, bytes] : buffers_)
+        if (!bytes.isEmpty()) out << QByteArrayLiteral("(requête en cours de réception)");
+    return out;
+}
+
+void FakeHttpServer::answered(QTcpSocket *socket, const QByteArray &request)
+{
+    const auto it = open_.find(socket);
+    if (it != open_.end()) it->second.removeOne(request);
 }
 
 QString FakeHttpServer::refusingUrl()
@@ -165,6 +183,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
         requests_.append(request);
+        open_[socket].append(request.method + ' ' + request.target);
         emit requestReceived();
         respond(socket, request);
         // The answer closed the connection: what is left has nowhere to go.
@@ -186,16 +205,24 @@ FakeResponse FakeHttpServer::responseFor(const RecordedRequest &request)
 void FakeHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request)
 {
     const FakeResponse response = responseFor(request);
+    // Left open until the client gives up and closes the connection.
     if (response.mode == FakeResponse::Mode::NoAnswer) return;
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, response] {
+    QPointer<FakeHttpServer> self(this);
+    const QByteArray asked = request.method + ' ' + request.target;
+    const auto done = [self, socket, asked] {
+        if (self) self->answered(socket, asked);
+    };
+    auto send = [guard, response, done] {
         if (!guard) return;
         if (response.mode == FakeResponse::Mode::Close) {
+            done();
             guard->abort();
             return;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
-        for (const auto &[k, v] : response.headers) out += k + ": " + v + "\r\n";
+        for (const auto &[k, v] : response.headers)
+            out += k + ": " + v + "\r\n";
         const bool cutShort = response.mode == FakeResponse::Mode::CutShort;
         const qsizetype length = cutShort ? response.announcedLength : response.body.size();
         out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
@@ -205,20 +232,23 @@ void FakeHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request)
             // The timer lives on the socket: a closed connection stops it.
             auto *drip = new QTimer(guard.data());
             auto sent = std::make_shared<qsizetype>(0);
-            QObject::connect(drip, &QTimer::timeout, guard.data(), [guard, drip, sent, body = response.body] {
-                if (*sent >= body.size()) {
-                    drip->stop();
-                    return;
-                }
-                guard->write(body.mid((*sent)++, 1));
-                guard->flush();
-            });
+            QObject::connect(drip, &QTimer::timeout, guard.data(),
+                             [guard, drip, sent, done, body = response.body] {
+                                 if (*sent >= body.size()) {
+                                     drip->stop();
+                                     done();
+                                     return;
+                                 }
+                                 guard->write(body.mid((*sent)++, 1));
+                                 guard->flush();
+                             });
             drip->start(response.byteIntervalMs);
             return;
         }
         out += response.body;
         guard->write(out);
         guard->flush();
+        done();
         // Closed once the bytes written are out, so the client sees the head
         // and part of the body before the end of the stream.
         if (cutShort) guard->disconnectFromHost();

@@ -73,6 +73,10 @@ public:
     const QList<RecordedRequest> &requests() const { return requests_; }
     QList<QByteArray> targets() const;
     void clearRequests() { requests_.clear(); }
+    // The requests received and not answered yet ("METHOD target"): held back by a
+    // delay, never answered, or still trickling out. A request whose bytes are still
+    // arriving counts as well. Gives none once every answer has been written out.
+    QList<QByteArray> openRequests() const;
 
     // An address where nothing listens: connections are refused.
     static QString refusingUrl();
@@ -84,6 +88,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const RecordedRequest &request);
     FakeResponse responseFor(const RecordedRequest &request);
+    void answered(QTcpSocket *socket, const QByteArray &request);
 
     QTcpServer *server_;
     QList<RecordedRequest> requests_;
@@ -91,4 +96,6 @@ private:
     QList<FakeResponse> queue_;
     std::function<FakeResponse(const RecordedRequest &)> handler_;
     std::map<QTcpSocket *, QByteArray> buffers_;
+    // Per connection, the requests whose answer is not written out yet.
+    std::map<QTcpSocket *, QList<QByteArray>> open_;
 };

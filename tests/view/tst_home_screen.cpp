@@ -70,9 +70,12 @@ struct HomeFixture
     HomeScreen *home = nullptr;
 
     Role role = Role::None;
-    QObject alive;
     // The role's statistics went busy, then idle again.
     bool sawBusy = false, loaded = false;
+    // The context of what the fixture watches. A home screen whose loading still
+    // runs outlives the stack (and this fixture) until that loading ends; this
+    // object goes first, and the watching with it.
+    QObject watching;
 
     explicit HomeFixture(const QString &roleText,
                          std::function<FakeResponse(const RecordedRequest &)> server = studioServer)
@@ -88,9 +91,7 @@ struct HomeFixture
     void open()
     {
         home = new HomeScreen();
-        // Tied to the fixture, not to the screen: a screen whose work is still running
-        // outlives its stack, and must not call back into a fixture that is gone.
-        QObject::connect(home->dashboard(), &HomeDashboard::changed, &alive, [this] {
+        QObject::connect(home->dashboard(), &HomeDashboard::changed, &watching, [this] {
             if (stats().busy) sawBusy = true;
             else if (sawBusy) loaded = true;
         });
@@ -383,7 +384,7 @@ private slots:
         });
         bool askedEarly = false;
         f.open();
-        QObject::connect(f.home->dashboard(), &HomeDashboard::changed, f.home, [&] {
+        QObject::connect(f.home->dashboard(), &HomeDashboard::changed, &f.watching, [&] {
             // Runs before the screen's own handler: the figures are in, the
             // check not yet started.
             if (!f.stats().busy) askedEarly = askedEarly || !f.targets("/manifest.json").isEmpty();
