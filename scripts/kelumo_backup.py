@@ -73,6 +73,9 @@ def sqlite_copy(source, target):
         dst = sqlite3.connect(target)
         try:
             src.backup(dst)
+            # The copy is one self-contained file: no -wal beside it to keep with it (the
+            # server turns WAL on again when it opens the restored database).
+            dst.execute("PRAGMA journal_mode=DELETE").fetchone()
             check = dst.execute("PRAGMA integrity_check").fetchone()[0]
             if check != "ok":
                 fail(f"copie incohérente : {check}")
