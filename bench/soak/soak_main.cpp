@@ -8,7 +8,13 @@
 //
 //   kelumo_soak [--backends "sqlite postgresql"] [--pg postgresql://user@host:port/db]
 //               [--kills 50] [--seed N] [--writers 6] [--min-ms 150] [--max-ms 1200]
-//               [--server PATH] [--seeder PATH] [--keep]
+//               [--server PATH] [--seeder PATH] [--keep] [--backup]
+//   kelumo_soak --check DB --societe N
+//
+// --backup: halfway through the kills, scripts/backup.sh copies the database while the
+// writers go on; at the end the copy is restored into a fresh database and its books are
+// checked too, with every write acknowledged before the backup began expected in it.
+// --check: only checks the books of an existing database (a restored backup), writes nothing.
 //
 // PostgreSQL: --pg or KELUMO_TEST_PG (scripts/start-test-postgres.sh prints one); every
 // run works in a schema of its own, dropped at the end unless --keep.
@@ -30,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdlib>
 #include <random>
@@ -49,6 +57,7 @@ struct Options
     int minMs = 150;
     int maxMs = 1200;
     bool keep = false;
+    bool backup = false;
 };
 
 // One request, waited for: for the setting-up only.
@@ -115,7 +124,32 @@ struct Result
     Tally tally;
     BookCounts books;
     QStringList anomalies;
+    bool copyChecked = false; // --backup: the restored copy's books
+    BookCounts copyBooks;
+    QStringList copyAnomalies;
 };
+
+bool runScript(const QString &script, const QStringList &arguments, QString &error)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(KELUMO_SCRIPTS_DIR "/") + script, arguments);
+    const bool ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok) error = script + QStringLiteral(" : ") + QString::fromUtf8(p.readAll()).trimmed();
+    return ok;
+}
+
+// Where the copy of a PostgreSQL schema is restored: a database of its own on the same server.
+QString copyDatabaseSpec(const QString &pg, const QString &database, const QString &schema)
+{
+    QUrl url(pg);
+    url.setPath(u'/' + database);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("schema"));
+    query.addQueryItem(QStringLiteral("schema"), schema);
+    url.setQuery(query);
+    return url.toString();
+}
 
 Result runBackend(const Options &o, const QString &backend)
 {
@@ -172,6 +206,12 @@ Result runBackend(const Options &o, const QString &backend)
     std::mt19937 random(o.seed);
     Writers writers(seeded.club, token, random, o.writers);
     QEventLoop loop;
+    // --backup: the copy is taken while the writers run; what was acknowledged before it
+    // began must be in it.
+    QProcess backup;
+    backup.setProcessChannelMode(QProcess::MergedChannels);
+    Ledger ledgerAtBackup;
+    const QString backupFile = dir.filePath(QStringLiteral("kelumo.backup"));
     QTimer killer;
     killer.setSingleShot(true);
     const auto armKiller = [&] {
@@ -195,6 +235,12 @@ Result runBackend(const Options &o, const QString &backend)
             return;
         }
         writers.serverUp(base);
+        if (o.backup && result.kills == std::max(1, o.kills / 2)) {
+            ledgerAtBackup = writers.ledger();
+            backup.start(QStringLiteral(KELUMO_SCRIPTS_DIR "/backup.sh"), {spec, backupFile});
+            out << "  sauvegarde lancée (" << ledgerAtBackup.purchases.size() << " achats confirmés avant)\n";
+            out.flush();
+        }
         if (result.kills < o.kills) {
             armKiller();
         } else {
@@ -225,11 +271,42 @@ Result runBackend(const Options &o, const QString &backend)
     result.anomalies += writers.anomalies();
     result.books = checkBooks(spec, seeded.club.societeId, writers.ledger(), result.anomalies);
 
+    QString copyDatabase;
+    if (o.backup) {
+        result.copyChecked = true;
+        QString error;
+        if (backup.state() != QProcess::NotRunning) backup.waitForFinished(600000);
+        if (backup.exitStatus() != QProcess::NormalExit || backup.exitCode() != 0) {
+            result.copyAnomalies << QStringLiteral("sauvegarde en échec : ") +
+                                        QString::fromUtf8(backup.readAll()).trimmed();
+        } else {
+            QString copySpec = dir.filePath(QStringLiteral("restored.sqlite"));
+            if (!schema.isEmpty()) {
+                copyDatabase = schema + QStringLiteral("_copie");
+                try {
+                    kelumo::server::Database db(kelumo::server::DatabaseSpec::parse(o.pg));
+                    db.open();
+                    db.run(QStringLiteral("CREATE DATABASE %1").arg(copyDatabase));
+                } catch (const std::exception &e) {
+                    result.copyAnomalies << QStringLiteral("base de la copie non créée : %1").arg(e.what());
+                }
+                copySpec = copyDatabaseSpec(o.pg, copyDatabase, schema);
+            }
+            if (!runScript(QStringLiteral("restore.sh"), {backupFile, copySpec}, error))
+                result.copyAnomalies << error;
+            else
+                result.copyBooks =
+                    checkBooks(copySpec, seeded.club.societeId, ledgerAtBackup, result.copyAnomalies);
+        }
+    }
+
     if (!schema.isEmpty() && !o.keep) {
         try {
             kelumo::server::Database db(kelumo::server::DatabaseSpec::parse(o.pg));
             db.open();
             db.run(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+            if (!copyDatabase.isEmpty())
+                db.run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copyDatabase));
         } catch (const std::exception &e) {
             QTextStream(stderr) << "kelumo_soak : schéma " << schema << " non supprimé : " << e.what()
                                 << "\n";
@@ -237,6 +314,21 @@ Result runBackend(const Options &o, const QString &backend)
     }
     if (o.keep) out << "  fichiers gardés dans " << dir.path() << "\n";
     return result;
+}
+
+void printBooks(const BookCounts &b)
+{
+    out << "  en base : mouvements " << b.movements << " (achats " << b.purchases << ", débits " << b.debits
+        << "), inscriptions " << b.registrations << ", cours validés " << b.validatedCourses << ", factures "
+        << b.invoices << " (" << b.invoiceLines << " lignes)\n";
+}
+
+void printAnomalies(const QStringList &anomalies)
+{
+    out << "  anomalies " << anomalies.size() << "\n";
+    for (const QString &a : anomalies.mid(0, 40))
+        out << "    - " << a << "\n";
+    if (anomalies.size() > 40) out << "    … " << anomalies.size() - 40 << " autres\n";
 }
 
 void print(const QString &backend, const Result &r)
@@ -247,14 +339,14 @@ void print(const QString &backend, const Result &r)
         << "  écritures envoyées " << t.sent << ", confirmées " << t.acknowledged << " (achats "
         << t.purchases << ", inscriptions " << t.registrations << ", validations " << t.validations
         << ", factures " << t.invoices << "), refusées (409) " << t.refused << ", sans réponse (arrêt) "
-        << t.lostInKill << "\n"
-        << "  en base : mouvements " << b.movements << " (achats " << b.purchases << ", débits " << b.debits
-        << "), inscriptions " << b.registrations << ", cours validés " << b.validatedCourses << ", factures "
-        << b.invoices << " (" << b.invoiceLines << " lignes)\n"
-        << "  anomalies " << r.anomalies.size() << "\n";
-    for (const QString &a : r.anomalies.mid(0, 40))
-        out << "    - " << a << "\n";
-    if (r.anomalies.size() > 40) out << "    … " << r.anomalies.size() - 40 << " autres\n";
+        << t.lostInKill << "\n";
+    printBooks(b);
+    printAnomalies(r.anomalies);
+    if (r.copyChecked) {
+        out << backend << " (copie sauvegardée pendant les écritures, restaurée) :\n";
+        printBooks(r.copyBooks);
+        printAnomalies(r.copyAnomalies);
+    }
     out.flush();
 }
 
@@ -290,9 +382,28 @@ int main(int argc, char *argv[])
                                        QStringLiteral("chemin"), QStringLiteral(KELUMO_SEED_PATH));
     const QCommandLineOption keepOpt(QStringLiteral("keep"),
                                      QStringLiteral("Garde les bases et les fichiers."));
-    parser.addOptions(
-        {backendsOpt, pgOpt, killsOpt, seedOpt, writersOpt, minOpt, maxOpt, serverOpt, seederOpt, keepOpt});
+    const QCommandLineOption backupOpt(
+        QStringLiteral("backup"),
+        QStringLiteral("Sauvegarde la base pendant les écritures, la restaure et vérifie la copie."));
+    const QCommandLineOption checkOpt(QStringLiteral("check"),
+                                      QStringLiteral("Vérifie seulement les comptes de cette base."),
+                                      QStringLiteral("base"));
+    const QCommandLineOption societeOpt(QStringLiteral("societe"),
+                                        QStringLiteral("Société vérifiée (--check)."), QStringLiteral("id"));
+    parser.addOptions({backendsOpt, pgOpt, killsOpt, seedOpt, writersOpt, minOpt, maxOpt, serverOpt,
+                       seederOpt, keepOpt, backupOpt, checkOpt, societeOpt});
     parser.process(app);
+
+    if (parser.isSet(checkOpt)) {
+        const qint64 societeId = parser.value(societeOpt).toLongLong();
+        if (societeId <= 0) die(QStringLiteral("--societe attendu avec --check"));
+        QStringList anomalies;
+        out << "kelumo_soak : vérification de " << parser.value(checkOpt) << "\n";
+        printBooks(checkBooks(parser.value(checkOpt), societeId, Ledger{}, anomalies));
+        printAnomalies(anomalies);
+        out.flush();
+        return anomalies.isEmpty() ? 0 : 1;
+    }
 
     Options o;
     o.server = parser.value(serverOpt);
@@ -305,6 +416,7 @@ int main(int argc, char *argv[])
     o.minMs = std::max(1, parser.value(minOpt).toInt());
     o.maxMs = std::max(o.minMs + 1, parser.value(maxOpt).toInt());
     o.keep = parser.isSet(keepOpt);
+    o.backup = parser.isSet(backupOpt);
     const QStringList backends = parser.value(backendsOpt).split(u' ', Qt::SkipEmptyParts);
     for (const QString &b : backends)
         if (b != u"sqlite" && b != u"postgresql") die(QStringLiteral("base inconnue : ") + b);
@@ -319,7 +431,7 @@ int main(int argc, char *argv[])
     out << "\n";
     for (const auto &[b, r] : results) {
         print(b, r);
-        if (!r.anomalies.isEmpty()) ++failed;
+        if (!r.anomalies.isEmpty() || !r.copyAnomalies.isEmpty()) ++failed;
     }
     return failed == 0 ? 0 : 1;
 }
