@@ -133,7 +133,9 @@ private slots:
         auto *type = form->findChild<ChoiceList *>(QStringLiteral("coursForm.type"));
         QVERIFY(type);
         QTRY_VERIFY(type->count() > 1);
-        type->setValue(yogaId);
+        // Chosen as the user does: the form follows the list's activation.
+        type->setCurrentIndex(type->findText(QStringLiteral("Yoga")));
+        emit type->activated(type->currentIndex());
         const QString name = QStringLiteral("Yoga flux %1").arg(QDateTime::currentMSecsSinceEpoch());
         auto *nom = form->findChild<QLineEdit *>(QStringLiteral("coursForm.nom"));
         QVERIFY(nom);
