@@ -67,3 +67,20 @@ ColorScheme ColorScheme::lightFromSeed(const QColor &seed)
     c.onError = Qt::white;
     return c;
 }
+
+std::optional<QColor> parseLooseHexColor(const QString &text)
+{
+    QString digits = text;
+    digits.remove(u'#');
+    digits = digits.trimmed();
+    // A lone "#" is no colour, not a see-through blue.
+    if (digits.isEmpty()) return std::nullopt;
+    const auto isHexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) return std::nullopt;
+    bool ok = false;
+    const qulonglong value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
+    if (!ok) return std::nullopt;
+    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFull));
+}

@@ -8,6 +8,11 @@
 // with white space around. Anything else gives no colour.
 std::optional<QColor> parseHexColor(const std::optional<QString> &text);
 
+// How the coach and room screens read a colour text: every "#" dropped, "FF" put
+// in front, the lowest 32 bits of the hexadecimal number as alpha, red, green,
+// blue. Empty or non-hexadecimal text, or a number beyond 64 bits, reads as no colour.
+std::optional<QColor> parseLooseHexColor(const QString &text);
+
 // "#RRGGBB" in upper case, the form colour pickers write.
 QString toHexRgb(const QColor &c);
 

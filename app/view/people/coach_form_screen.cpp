@@ -16,19 +16,7 @@
 
 std::optional<QColor> CoachFormScreen::readCalendarColor(const QString &text)
 {
-    QString digits = text;
-    digits.remove(u'#');
-    digits = digits.trimmed();
-    // A lone "#" is no colour either, not a see-through blue.
-    if (digits.isEmpty()) return std::nullopt;
-    const auto isHexDigit = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    };
-    if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) return std::nullopt;
-    bool ok = false;
-    const qulonglong value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
-    if (!ok) return std::nullopt;
-    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFull));
+    return parseLooseHexColor(text);
 }
 
 CoachFormScreen::CoachFormScreen(std::optional<UserDto> coach, QWidget *parent)

@@ -31,28 +31,6 @@ const Weekday Weekdays[] = {
     {"ouvertureDimanche", "Dimanche", &SalleDto::ouvertureDimanche},
 };
 
-// How the room screens read a colour text: every "#" dropped, "FF" put in
-// front, the lowest 32 bits of the hexadecimal number as alpha, red, green,
-// blue. Empty or non-hexadecimal text reads as no colour.
-std::optional<QColor> readColor(const QString &text)
-{
-    QString digits = text;
-    digits.remove(u'#');
-    digits = digits.trimmed();
-    // A lone "#" is no colour, not a see-through blue.
-    if (digits.isEmpty()) return std::nullopt;
-    const auto isHexDigit = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    };
-    if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) return std::nullopt;
-    // A number too large for 64 bits is no colour; of the others the lowest
-    // 32 bits count, "FF" standing in for the alpha of a six-digit text.
-    bool ok = false;
-    const qulonglong value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
-    if (!ok) return std::nullopt;
-    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFull));
-}
-
 } // namespace
 
 SalleFormScreen::SalleFormScreen(std::optional<SalleDto> salle, std::optional<int> societeId, QWidget *parent)
@@ -142,7 +120,7 @@ ColorField *SalleFormScreen::colorField(const QString &key, const QString &label
                                         const QColor &fallback)
 {
     auto *field = new ColorField(fieldName(key));
-    field->setReader([](const QString &text) { return readColor(text); });
+    field->setReader([](const QString &text) { return parseLooseHexColor(text); });
     field->setFallbackColor(fallback);
     field->setDialogTitle(dialogTitle);
     field->setPickerToolTip(QStringLiteral("Sélecteur de couleur"));
