@@ -10,8 +10,36 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace kelumo::server::test {
+
+PeerServer::PeerServer(const ServerConfig &config) : server(config, registerAllRoutes)
+{
+    server.start();
+}
+
+Reply PeerServer::call(const QByteArray &method, const QString &path, const QString &token, const Json &body)
+{
+    Request req;
+    req.method = method;
+    const qsizetype q = path.indexOf(u'?');
+    req.path = path.left(q);
+    if (q >= 0) req.query = QUrlQuery(path.mid(q + 1));
+    if (!body.is_null()) {
+        req.body = QByteArray::fromStdString(body.dump());
+        req.contentType = "application/json";
+    }
+    req.authorization = "Bearer " + token.toLatin1();
+    req.remoteAddress = QStringLiteral("127.0.0.1");
+    const Response res = server.handle(req);
+    Reply out;
+    out.status = res.status;
+    out.body = res.body;
+    out.json = Json::parse(res.body.constBegin(), res.body.constEnd(), nullptr, false);
+    if (out.json.is_discarded()) out.json = nullptr;
+    return out;
+}
 
 QString Reply::message() const
 {

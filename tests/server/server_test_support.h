@@ -36,6 +36,16 @@ struct Fixture
     qint64 salleA = 0, salleB = 0, typeA = 0, typeB = 0, tarifA = 0, coursA = 0, coursB = 0;
 };
 
+// A second server process on the same database (same file, or same PostgreSQL
+// schema), answering without the network: for races between processes.
+struct PeerServer
+{
+    Server server;
+    explicit PeerServer(const ServerConfig &config);
+    Reply call(const QByteArray &method, const QString &path, const QString &token,
+               const Json &body = nullptr);
+};
+
 // Runs a kelumo server in-process on a free port, on a fresh SQLite file, or on a fresh
 // PostgreSQL schema when KELUMO_TEST_BACKEND=pg (the address comes from KELUMO_TEST_PG).
 class TestServer

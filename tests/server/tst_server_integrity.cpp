@@ -19,38 +19,9 @@ class TestServerIntegrity : public QObject
 private:
     TestServer srv;
 
-    // A second server process on the same database (same file, or same PostgreSQL
-    // schema), answering without the network.
-    struct Peer
-    {
-        Server server;
-        explicit Peer(const ServerConfig &config) : server(config, registerAllRoutes) { server.start(); }
-        Reply call(const QByteArray &method, const QString &path, const QString &token,
-                   const Json &body = nullptr)
-        {
-            Request req;
-            req.method = method;
-            const qsizetype q = path.indexOf(u'?');
-            req.path = path.left(q);
-            if (q >= 0) req.query = QUrlQuery(path.mid(q + 1));
-            if (!body.is_null()) {
-                req.body = QByteArray::fromStdString(body.dump());
-                req.contentType = "application/json";
-            }
-            req.authorization = "Bearer " + token.toLatin1();
-            req.remoteAddress = QStringLiteral("127.0.0.1");
-            const Response res = server.handle(req);
-            Reply out;
-            out.status = res.status;
-            out.body = res.body;
-            out.json = Json::parse(res.body.constBegin(), res.body.constEnd(), nullptr, false);
-            if (out.json.is_discarded()) out.json = nullptr;
-            return out;
-        }
-    };
 
     // Runs `step` on the peer just before this server's next transaction begins.
-    void betweenChecksAndWrite(Peer &peer, std::function<Reply(Peer &)> step, Reply &result)
+    void betweenChecksAndWrite(PeerServer &peer, std::function<Reply(PeerServer &)> step, Reply &result)
     {
         srv.db().beforeNextTransaction([&peer, step = std::move(step), &result] { result = step(peer); });
     }
@@ -107,11 +78,11 @@ private Q_SLOTS:
         QCOMPARE(type.status, 201);
         const qint64 pilates = type.json.at("id").get<qint64>();
 
-        Peer peer(srv.server().config());
+        PeerServer peer(srv.server().config());
         Reply edit;
         betweenChecksAndWrite(
             peer,
-            [&](Peer &p) {
+            [&](PeerServer &p) {
                 return p.call("PUT", QStringLiteral("/cours/%1").arg(cours), admin,
                               coursBody(srv.fx().societeA, pilates, 3));
             },
@@ -144,11 +115,11 @@ private Q_SLOTS:
         const qint64 cours =
             srv.addCours(srv.fx().societeA, QDate::currentDate().toString(Qt::ISODate), 10, srv.fx().coachA);
         addRegistration(cours, srv.fx().clientA);
-        Peer peer(srv.server().config());
+        PeerServer peer(srv.server().config());
         Reply validation;
         betweenChecksAndWrite(
             peer,
-            [&](Peer &p) {
+            [&](PeerServer &p) {
                 return p.call("POST", QStringLiteral("/cours/%1/validate-attendance").arg(cours), admin);
             },
             validation);
@@ -294,11 +265,11 @@ private Q_SLOTS:
                                     obj({{"nom", "À moi"}, {"societeId", srv.fx().societeA}}));
         };
 
-        Peer peer(srv.server().config());
+        PeerServer peer(srv.server().config());
         Reply first;
         betweenChecksAndWrite(
             peer,
-            [&](Peer &p) {
+            [&](PeerServer &p) {
                 return create([&](const QByteArray &m, const QString &path, const Json &body) {
                     return p.call(m, path, client, body);
                 });
@@ -390,11 +361,11 @@ private Q_SLOTS:
         };
         const qint64 first = purchase(srv.fx().typeA), second = purchase(srv.fx().typeA);
         QVERIFY(first && second);
-        Peer peer(srv.server().config());
+        PeerServer peer(srv.server().config());
         Reply other;
         betweenChecksAndWrite(
             peer,
-            [&](Peer &p) {
+            [&](PeerServer &p) {
                 return p.call("POST", QStringLiteral("/invoices/from-decomptes"), admin, invoice(first));
             },
             other);

@@ -22,30 +22,6 @@ private:
     qint64 movementA = 0, movementB = 0, uninvoicedA = 0;
     qint64 invoiceA = 0, invoiceB = 0;
 
-    // Another server process on the same database (same file, or same PostgreSQL
-    // schema), answering without the network.
-    struct Peer
-    {
-        Server server;
-        explicit Peer(const ServerConfig &config) : server(config, registerAllRoutes) { server.start(); }
-        Reply call(const QByteArray &method, const QString &path, const QString &token, const Json &body)
-        {
-            Request req;
-            req.method = method;
-            req.path = path;
-            req.body = QByteArray::fromStdString(body.dump());
-            req.contentType = "application/json";
-            req.authorization = "Bearer " + token.toLatin1();
-            req.remoteAddress = QStringLiteral("127.0.0.1");
-            const Response res = server.handle(req);
-            Reply out;
-            out.status = res.status;
-            out.body = res.body;
-            out.json = Json::parse(res.body.constBegin(), res.body.constEnd(), nullptr, false);
-            if (out.json.is_discarded()) out.json = nullptr;
-            return out;
-        }
-    };
 
     Json purchaseBody(qint64 societe, qint64 client, qint64 type, std::optional<qint64> tarif = {})
     {
@@ -148,7 +124,7 @@ private Q_SLOTS:
         const qint64 heads = count(QStringLiteral("SELECT COUNT(*) FROM doc_heads"));
         const qint64 lines = count(QStringLiteral("SELECT COUNT(*) FROM doc_dets"));
 
-        Peer peer(srv.server().config());
+        PeerServer peer(srv.server().config());
         Reply other;
         // The peer commits its invoice after this server has checked the request and
         // before it writes.
