@@ -232,7 +232,10 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
 
     // Credit purchases: every member buys a 10-course card of one type of his studio.
     const QDate today = QDate::currentDate();
-    const QDate thisMonday = today.addDays(1 - today.dayOfWeek());
+    // The week of open courses: this one, or the coming one once this week's last
+    // working day is over (a demo seeded on a weekend would offer nothing ahead).
+    const QDate thisMonday = today.dayOfWeek() >= Qt::Saturday ? today.addDays(8 - today.dayOfWeek())
+                                                                : today.addDays(1 - today.dayOfWeek());
     const QDate lastMonday = thisMonday.addDays(-7);
     QList<qint64> firstPurchases;
     for (int s = 0; s < 2; ++s)
