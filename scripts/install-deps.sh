@@ -28,6 +28,8 @@ packages=(
   at-spi2-core python3-pyatspi
   # tools used by checks and benchmarks
   poppler-utils postgresql curl
+  # an independent iCalendar reader that checks the exported calendars
+  python3-icalendar
   # Debian packages: cpack's dpkg-shlibdeps, lintian, and the window probe of scripts/package-check.sh
   dpkg-dev lintian xdotool
   # the Windows layer of the host: cross compiler (with windres) and wine to run its tests

@@ -10,3 +10,4 @@ kelumo_test(tst_record_form widgets/tst_record_form.cpp WIDGETS)
 # The calendar component: its layout arithmetic and the painted grid.
 kelumo_test(tst_calendar_layout calendar/tst_calendar_layout.cpp WIDGETS)
 kelumo_test(tst_calendar_view calendar/tst_calendar_view.cpp WIDGETS)
+kelumo_test(tst_ics_writer calendar/tst_ics_writer.cpp WIDGETS)
