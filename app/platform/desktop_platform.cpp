@@ -100,7 +100,11 @@ QString StandardFolders::temporaryDir() const { return QDir::tempPath(); }
 QString StandardFolders::downloadsDir() const
 {
     const QString d = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return d.isEmpty() ? QDir::homePath() : d;
+    if (d.isEmpty()) return QDir::homePath();
+    // The location named may not exist yet (a fresh account has no Downloads
+    // folder): it is made as a browser would; when it cannot be, there is no
+    // downloads folder and the caller saves in the temporary one.
+    return QDir().mkpath(d) ? d : QString();
 }
 
 bool DesktopUrlOpener::open(const QUrl &url) { return QDesktopServices::openUrl(url); }

@@ -67,6 +67,7 @@ class Folders
 public:
     virtual ~Folders() = default;
     virtual QString temporaryDir() const = 0;
+    // The user's downloads folder, existing; empty when there is none.
     virtual QString downloadsDir() const = 0;
 };
 
