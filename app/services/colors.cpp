@@ -1,6 +1,7 @@
 #include "services/colors.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::optional<QColor> parseHexColor(const std::optional<QString> &text)
 {
@@ -12,11 +13,24 @@ std::optional<QColor> parseHexColor(const std::optional<QString> &text)
     if (s.size() == 6) s.prepend(QLatin1String("FF"));
     if (s.size() != 8) return std::nullopt;
     for (QChar c : s)
-        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 127) return std::nullopt;
+        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 127)
+            return std::nullopt;
     bool ok = false;
     const uint argb = s.toUInt(&ok, 16);
     if (!ok) return std::nullopt;
     return QColor::fromRgba(argb);
+}
+
+double relativeLuminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QString toHexRgb(const QColor &c)

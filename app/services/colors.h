@@ -16,6 +16,11 @@ std::optional<QColor> parseLooseHexColor(const QString &text);
 // "#RRGGBB" in upper case, the form colour pickers write.
 QString toHexRgb(const QColor &c);
 
+// Relative luminance of an sRGB colour (0 black .. 1 white), and the contrast
+// ratio of two colours (1 .. 21) as accessibility guidelines measure them.
+double relativeLuminance(const QColor &c);
+double contrastRatio(const QColor &a, const QColor &b);
+
 // The colours the window is painted with, derived from one seed colour.
 struct ColorScheme
 {

@@ -2,8 +2,8 @@
 
 #include "services/auth_service.h"
 
-#include <QLoggingCategory>
 #include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTheme, "kelumo.theme")
 
@@ -40,13 +40,18 @@ QCoro::Task<> ThemeController::loadData()
         SocietesService service(auth);
         // Kept out of a conditional expression: g++ 12 mishandles co_await there.
         std::vector<SocieteDto> list;
-        if (claims->hasRole(roles::SuperAdmin)) list = co_await service.list();
-        else list = co_await service.mineList();
+        if (claims->hasRole(roles::SuperAdmin))
+            list = co_await service.list();
+        else
+            list = co_await service.mineList();
         const auto stored = ActiveSocieteStore::readId();
         std::optional<SocieteDto> current;
-        auto it = std::find_if(list.begin(), list.end(), [&](const SocieteDto &s) { return stored && s.id == stored; });
-        if (it != list.end()) current = *it;
-        else if (!list.empty()) current = list.front();
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const SocieteDto &s) { return stored && s.id == stored; });
+        if (it != list.end())
+            current = *it;
+        else if (!list.empty())
+            current = list.front();
         if (current && current->id && current->id != stored) ActiveSocieteStore::saveId(*current->id);
         societes_ = std::move(list);
         current_ = std::move(current);
@@ -69,17 +74,21 @@ QCoro::Task<> ThemeController::selectSociete(SocieteDto societe)
 void ThemeController::updateSocietes(std::vector<SocieteDto> list)
 {
     societes_ = std::move(list);
-    const bool keep = current_ && std::any_of(societes_.begin(), societes_.end(), [&](const SocieteDto &s) {
-                          return s.id == current_->id;
-                      });
+    const bool keep = current_ && std::any_of(societes_.begin(), societes_.end(),
+                                              [&](const SocieteDto &s) { return s.id == current_->id; });
     if (!keep) {
-        if (societes_.empty()) current_.reset();
-        else current_ = societes_.front();
+        if (societes_.empty())
+            current_.reset();
+        else
+            current_ = societes_.front();
     }
     emit changed();
 }
 
-ColorScheme ThemeController::scheme() const { return schemeForSociete(current_ ? &*current_ : nullptr); }
+ColorScheme ThemeController::scheme() const
+{
+    return schemeForSociete(current_ ? &*current_ : nullptr);
+}
 
 void ThemeController::reset()
 {
@@ -87,6 +96,11 @@ void ThemeController::reset()
     current_.reset();
     loading_ = false;
 }
+
+namespace {
+// What accessibility guidelines ask of large or bold text: button labels are semi-bold.
+constexpr double MinButtonTextContrast = 3.0;
+} // namespace
 
 ColorScheme schemeForSociete(const SocieteDto *societe)
 {
@@ -97,7 +111,10 @@ ColorScheme schemeForSociete(const SocieteDto *societe)
     if (societe) {
         if (auto back = parseHexColor(societe->backcolor)) scheme.surface = scheme.background = *back;
         if (auto font = parseHexColor(societe->fontcolor)) {
-            scheme.onPrimary = *font;
+            // The one text colour is meant for buttons too; where it would be
+            // unreadable on the button colour (a dark text on a dark blue), the
+            // button text stays the generated one.
+            if (contrastRatio(*font, primary) >= MinButtonTextContrast) scheme.onPrimary = *font;
             scheme.onSurface = scheme.onBackground = *font;
         }
     }

@@ -85,13 +85,14 @@ QCheckBox::indicator:checked { border: 2px solid @primary; background: @primary;
 QCheckBox::indicator:disabled { border-color: @outlineVariant; background: @surfaceContainer; }
 QCheckBox::indicator:checked:disabled { border-color: @outline; background: @outline; image: url(:/icons/check-on-primary.svg); }
 QLineEdit:read-only, QLineEdit:disabled, QComboBox:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
-QComboBox { padding-right: 34px; }
+QComboBox { padding-right: 34px; combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 32px; subcontrol-origin: padding; subcontrol-position: center right; }
 QComboBox::down-arrow { image: url(:/icons/combo-arrow.svg); width: 18px; height: 18px; }
 QComboBox QAbstractItemView {
-  background: white; color: #1b1b1f; border: 1px solid @outlineVariant; padding: 4px; outline: 0;
+  background: white; color: #1b1b1f; border: 1px solid @outlineVariant; outline: 0;
   selection-background-color: @primaryContainer; selection-color: #1b1b1f;
 }
+QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 10px; }
 QToolButton[role="fieldButton"] { background: white; border: 1px solid @outlineVariant; border-radius: 10px; padding: 8px; }
 QToolButton[role="fieldButton"]:hover { background: @primaryContainer; }
 QPushButton[role="pickerField"] {

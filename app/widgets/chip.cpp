@@ -1,5 +1,6 @@
 #include "widgets/chip.h"
 
+#include "services/colors.h"
 #include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
@@ -46,11 +47,8 @@ void Chip::setInteractive(bool interactive)
 
 bool Chip::prefersLightText(const QColor &c)
 {
-    // Relative luminance (sRGB); below the point where black and white have
-    // equal contrast, white reads better.
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const double l = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    return l < 0.179;
+    // Below the point where black and white have equal contrast, white reads better.
+    return relativeLuminance(c) < 0.179;
 }
 
 QSize Chip::sizeHint() const

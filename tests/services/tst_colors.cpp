@@ -65,6 +65,15 @@ private slots:
         // The accents are generated from the company's colour, not the default blue.
         QVERIFY(themed.primaryContainer != plain.primaryContainer);
 
+        // A text colour unreadable on the buttons (contrast 2.4 on indigo) is
+        // kept for the surfaces only.
+        s.buttoncolor = QStringLiteral("#3F51B5");
+        s.fontcolor = QStringLiteral("#1A1A2E");
+        const ColorScheme dark = schemeForSociete(&s);
+        QCOMPARE(dark.onSurface, QColor(0x1A, 0x1A, 0x2E));
+        QCOMPARE(dark.onPrimary, ColorScheme::lightFromSeed(QColor(0x3F, 0x51, 0xB5)).onPrimary);
+        QVERIFY(contrastRatio(dark.onPrimary, dark.primary) >= 4.5);
+
         QCOMPARE(schemeForSociete(nullptr).primary, DefaultPrimary);
         s.buttoncolor = QStringLiteral("not a colour");
         QCOMPARE(schemeForSociete(&s).primary, DefaultPrimary);

@@ -1,3 +1,5 @@
+#include "services/colors.h"
+#include "widgets/app_style.h"
 #include "widgets/avatar.h"
 #include "widgets/chip.h"
 #include "widgets/choice_dialog.h"
@@ -10,11 +12,13 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,6 +44,31 @@ class TestKitInputs : public QObject
 {
     Q_OBJECT
 private slots:
+    // The style sheet's popup padding is not counted by the combo box when it
+    // sizes its popup: a short list must still open whole, without a scroll bar.
+    void comboPopupsShowEveryEntryOfAShortList()
+    {
+        qApp->setStyleSheet(styleSheetFor(ColorScheme::lightFromSeed(QColor(0x3F51B5))));
+        QComboBox combo;
+        combo.addItems({QStringLiteral("Carte 10 cours Pilates"), QStringLiteral("Séance HIIT"),
+                        QStringLiteral("Abonnement mensuel")});
+        combo.resize(320, combo.sizeHint().height());
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        combo.showPopup();
+        QAbstractItemView *list = combo.view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        const QRect last = list->visualRect(combo.model()->index(2, 0));
+        QVERIFY2(last.bottom() < list->viewport()->height(),
+                 qPrintable(QStringLiteral("last entry %1..%2 of a viewport %3 high")
+                                .arg(last.top())
+                                .arg(last.bottom())
+                                .arg(list->viewport()->height())));
+        combo.hidePopup();
+        qApp->setStyleSheet(QString());
+    }
+
     // Badges and ticked chips paint their text semi-bold: their size must
     // hold it so, or the end of a long badge is cut off.
     void chipsHoldTheirTextInTheWeightTheyPaint()
