@@ -136,13 +136,17 @@ CoursCalendarScreen::CoursCalendarScreen(QWidget *parent) : Screen(QStringLitera
     settingsButton_->setIcon(icons::themed(Icon::Settings, palette().color(QPalette::ButtonText), 22));
     settingsButton_->setIconSize({22, 22});
     settingsButton_->setToolTip(QStringLiteral("Paramètres calendrier"));
-    settingsButton_->setPopupMode(QToolButton::InstantPopup);
     settingsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setLiteralText(settingsButton_, QStringLiteral("Paramètres calendrier"));
     slotMenu_ = new QMenu(settingsButton_);
     slotMenu_->setObjectName(QStringLiteral("coursCalendar.slotMenu"));
-    settingsButton_->setMenu(slotMenu_);
-    connect(slotMenu_, &QMenu::aboutToShow, this, &CoursCalendarScreen::fillSlotMenu);
+    // Popped up rather than run: the menu's own loop would hold the requests' answers.
+    connect(settingsButton_, &QToolButton::clicked, this, [this] {
+        fillSlotMenu();
+        const QSize size = slotMenu_->sizeHint();
+        slotMenu_->popup(
+            settingsButton_->mapToGlobal(QPoint(settingsButton_->width() - size.width(), -size.height())));
+    });
     fillSlotMenu();
     body->installEventFilter(this);
 
