@@ -509,7 +509,8 @@ private slots:
                 if (a->text().endsWith(QStringLiteral(" ✓"))) out << a->text();
             return out;
         };
-        QTest::mouseClick(f.button("coursCalendar.settings"), Qt::LeftButton);
+        QTest::mouseClick(f.screen->findChild<QPushButton *>(QStringLiteral("coursCalendar.settings")),
+                          Qt::LeftButton);
         QTRY_VERIFY(f.screen->slotMenu()->isVisible());
         QStringList texts;
         for (QAction *a : f.screen->slotMenu()->actions())
@@ -522,7 +523,8 @@ private slots:
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(f.grid()->settings().slotMinutes, 30);
         QCOMPARE(f.env.fakes.prefs->values.value(QStringLiteral("calendar_slot_minutes")), QVariant(30));
-        QTest::mouseClick(f.button("coursCalendar.settings"), Qt::LeftButton);
+        QTest::mouseClick(f.screen->findChild<QPushButton *>(QStringLiteral("coursCalendar.settings")),
+                          Qt::LeftButton);
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(ticked(), QStringList{QStringLiteral("Créneau: 30 min ✓")});
         menu->close();

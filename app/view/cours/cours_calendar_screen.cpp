@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "services/app_settings.h"
 #include "services/errors.h"
-#include "services/theme_controller.h"
 #include "services/users_service.h"
 #include "services/wire_time.h"
 #include "view/cours/cours_form_screen.h"
@@ -24,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -131,17 +131,15 @@ CoursCalendarScreen::CoursCalendarScreen(QWidget *parent) : Screen(QStringLitera
     pages_->addWidget(empty_);
     column->addWidget(pages_, 1);
 
-    settingsButton_ = new QToolButton(body);
+    settingsButton_ = new QPushButton(body);
     settingsButton_->setObjectName(QStringLiteral("coursCalendar.settings"));
-    settingsButton_->setIcon(icons::themed(Icon::Settings, palette().color(QPalette::ButtonText), 22));
-    settingsButton_->setIconSize({22, 22});
+    settingsButton_->setIcon(icons::themed(Icon::Settings, palette().color(QPalette::ButtonText), 20));
     settingsButton_->setToolTip(QStringLiteral("Paramètres calendrier"));
-    settingsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setLiteralText(settingsButton_, QStringLiteral("Paramètres calendrier"));
     slotMenu_ = new QMenu(settingsButton_);
     slotMenu_->setObjectName(QStringLiteral("coursCalendar.slotMenu"));
     // Popped up rather than run: the menu's own loop would hold the requests' answers.
-    connect(settingsButton_, &QToolButton::clicked, this, [this] {
+    connect(settingsButton_, &QPushButton::clicked, this, [this] {
         fillSlotMenu();
         const QSize size = slotMenu_->sizeHint();
         slotMenu_->popup(
@@ -275,7 +273,6 @@ void CoursCalendarScreen::buildTabs()
     }
     calendars_.clear();
     rooms_.clear();
-    const ColorScheme scheme = ThemeController::instance().scheme();
     int index = 0;
     for (const SalleDto &salle : salles_) {
         // Without an id a room's courses cannot be asked for (the filter would
@@ -300,7 +297,7 @@ void CoursCalendarScreen::buildTabs()
 
         auto *chip = new Chip(salle.nom, QStringLiteral("coursCalendar.tab.%1").arg(*salle.id));
         chip->setInteractive(true);
-        chip->setColor(calendarColor(salle.backcolor).value_or(scheme.surface));
+        chip->setColor(calendarColor(salle.backcolor)); // none: the theme's own chip
         tabsLayout_->insertWidget(index, chip);
         tabGroup_->addButton(chip, index);
         ++index;

@@ -18,6 +18,7 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class SalleCalendar;
@@ -104,7 +105,7 @@ private:
     QButtonGroup *tabGroup_;
     QStackedWidget *pages_;
     QLabel *empty_;
-    QToolButton *settingsButton_;
+    QPushButton *settingsButton_;
     QMenu *slotMenu_;
     QList<SalleCalendar *> calendars_;
     QAction *cancelledAction_, *zoomOutAction_, *zoomInAction_, *newAction_, *exportAction_;

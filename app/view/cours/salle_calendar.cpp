@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace cours_calendar;
@@ -111,7 +112,13 @@ void SalleCalendar::setSlots(int minutes, int height)
     settings.showDatePicker = false;
     settings.allowDragAndDrop = true;
     settings.allowResize = true;
+    // A zoom keeps the hour at the top of the grid where it was.
+    QScrollBar *bar = view_->grid()->verticalScrollBar();
+    const int oldHeight = view_->grid()->settings().slotHeight;
+    const int oldMinutes = view_->grid()->settings().slotMinutes;
+    const double minuteAtTop = oldHeight > 0 ? double(bar->value()) * oldMinutes / oldHeight : 0;
     view_->setSettings(settings);
+    bar->setValue(int(minuteAtTop * height / std::max(minutes, 1)));
 }
 
 void SalleCalendar::refresh()
