@@ -566,7 +566,7 @@ private slots:
         QTRY_COMPARE(f.requestsOf("GET /cours?societeId=1&salleId=12"), 1);
         f.settle();
         QCOMPARE(f.calendar()->salle().nom, QStringLiteral("Salle B"));
-        f.calendar()->view()->setDate(QDate(2025, 3, 5));
+        QCOMPARE(f.calendar()->view()->date(), QDate(2025, 3, 5)); // the week the user was on
         QVERIFY(f.shows(20));
         QVERIFY(!f.shows(7));
     }

@@ -309,7 +309,13 @@ void CoursCalendarScreen::buildTabs()
 
 void CoursCalendarScreen::showTab(int index)
 {
+    // The next room opens on the period and the view the user was looking at.
+    SalleCalendar *before = visibleCalendar();
     visible_ = index;
+    if (SalleCalendar *after = visibleCalendar(); before && after && before != after) {
+        after->view()->setView(before->view()->view());
+        after->view()->setDate(before->view()->date());
+    }
     if (QAbstractButton *chip = tabGroup_->button(index)) chip->setChecked(true);
     if (SalleCalendar *calendar = visibleCalendar()) {
         pages_->setCurrentWidget(calendar);
