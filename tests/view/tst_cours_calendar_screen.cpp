@@ -34,6 +34,7 @@ struct Studio
 {
     // Course id → its JSON, changed by the PUTs and cancellations received.
     std::map<int, QJsonObject> courses;
+    QByteArray companies = R"([{"id":1,"nom":"Studio Nord"}])";
     int putStatus = 200;
     QList<RecordedRequest> writes;
 
@@ -52,6 +53,8 @@ struct Studio
                 "heureDebut":"10:30:00","heureFin":"11:30:00"})");
         add(R"({"id":13,"nom":"Stretching","societeId":1,"salleId":11,"dateCours":"2025-03-06",
                 "heureDebut":"11:00:00","heureFin":"12:00:00"})");
+        add(R"({"id":21,"nom":"Judo","societeId":2,"salleId":21,"dateCours":"2025-03-04",
+                "heureDebut":"10:00:00","heureFin":"11:00:00"})");
         add(R"({"id":20,"nom":"Danse","societeId":1,"salleId":12,"dateCours":"2025-03-05",
                 "heureDebut":"10:00:00","heureFin":"11:00:00"})");
     }
@@ -73,7 +76,11 @@ struct Studio
     {
         const QByteArray &t = r.target;
         if (r.method != "GET") writes << r;
-        if (t == "/societes/mine") return FakeResponse::json(200, R"([{"id":1,"nom":"Studio Nord"}])");
+        if (t == "/societes/mine") return FakeResponse::json(200, companies);
+        if (t == "/salles/societe/2")
+            return FakeResponse::json(200, R"([{"id":21,"nom":"Dojo","societeId":2}])");
+        if (t == "/users?typeuser=Coach&societeId=2") return FakeResponse::json(200, "[]");
+        if (t == "/cours?societeId=2&salleId=21") return FakeResponse::json(200, roomCourses(21));
         if (t == "/salles/societe/1")
             return FakeResponse::json(200, R"([{"id":11,"nom":"Salle A","societeId":1,"backcolor":"#1E88E5"},
                                                 {"id":12,"nom":"Salle B","societeId":1}])");
@@ -569,6 +576,33 @@ private slots:
         QCOMPARE(f.calendar()->view()->date(), QDate(2025, 3, 5)); // the week the user was on
         QVERIFY(f.shows(20));
         QVERIFY(!f.shows(7));
+    }
+
+    // With several companies a choice shows; another company brings its own
+    // rooms, coaches and courses, on the same week.
+    void companyChoiceBringsItsRooms()
+    {
+        Fixture f;
+        auto *societe = f.screen->findChild<ChoiceList *>(QStringLiteral("coursCalendar.societe"));
+        QVERIFY(!societe->isVisible());
+        f.studio.companies = R"([{"id":1,"nom":"Studio Nord"},{"id":2,"nom":"Dojo Sud"}])";
+        auto *second = new CoursCalendarScreen();
+        f.stack.push(second);
+        QTRY_VERIFY(second->visibleCalendar() && !second->visibleCalendar()->placed().empty());
+        societe = second->findChild<ChoiceList *>(QStringLiteral("coursCalendar.societe"));
+        QVERIFY(societe->isVisible());
+        QCOMPARE(societe->currentText(), QStringLiteral("Studio Nord"));
+        second->visibleCalendar()->view()->setDate(QDate(2025, 3, 5));
+        QTest::keyClick(societe, Qt::Key_Down); // to "Dojo Sud"
+        QTRY_COMPARE(f.requestsOf("GET /cours?societeId=2&salleId=21"), 1);
+        QTRY_VERIFY(second->visibleCalendar() &&
+                    second->visibleCalendar()->salle().nom == QLatin1String("Dojo") &&
+                    !second->visibleCalendar()->placed().empty());
+        QCOMPARE(second->societeId(), std::optional<int>(2));
+        QCOMPARE(second->calendars().size(), 1);
+        QCOMPARE(second->visibleCalendar()->view()->date(), QDate(2025, 3, 5));
+        QVERIFY(second->visibleCalendar()->view()->grid()->appointment(21));
+        QVERIFY(f.env.server->targets().contains("GET /users?typeuser=Coach&societeId=2"));
     }
 
     // The visible week of the visible room, read back from the file written.

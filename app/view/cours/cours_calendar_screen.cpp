@@ -263,6 +263,10 @@ QCoro::Task<> CoursCalendarScreen::chooseSociete(int societeId)
 
 void CoursCalendarScreen::buildTabs()
 {
+    // Another company's rooms open on the period the user was looking at.
+    std::optional<std::pair<CalendarViewKind, QDate>> period;
+    if (SalleCalendar *shown = visibleCalendar()) period = {shown->view()->view(), shown->view()->date()};
+    visible_ = -1;
     for (QAbstractButton *chip : tabGroup_->buttons()) {
         tabGroup_->removeButton(chip);
         chip->deleteLater();
@@ -281,6 +285,10 @@ void CoursCalendarScreen::buildTabs()
         auto *calendar = new SalleCalendar(salle, pages_);
         calendar->setSlots(slot_, height_);
         calendar->setCoaches(coaches_);
+        if (period) {
+            calendar->view()->setView(period->first);
+            calendar->view()->setDate(period->second);
+        }
         pages_->addWidget(calendar);
         calendars_.append(calendar);
         connect(calendar, &SalleCalendar::coursTapped, this,
