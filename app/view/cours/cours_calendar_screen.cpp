@@ -152,6 +152,14 @@ CoursCalendarScreen::CoursCalendarScreen(QWidget *parent) : Screen(QStringLitera
     refreshActions();
 }
 
+void CoursCalendarScreen::working(bool started)
+{
+    // Loads overlap (a tab pressed while the company's rooms arrive): the
+    // busy bar stays until the last one has ended.
+    working_ = std::max(0, working_ + (started ? 1 : -1));
+    setBusy(working_ > 0);
+}
+
 SalleCalendar *CoursCalendarScreen::visibleCalendar() const
 {
     return visible_ >= 0 && visible_ < calendars_.size() ? calendars_.at(visible_) : nullptr;
@@ -177,7 +185,7 @@ void CoursCalendarScreen::placeSettingsButton()
 
 QCoro::Task<> CoursCalendarScreen::opened()
 {
-    setBusy(true);
+    working(true);
     try {
         session_ = co_await Session::read();
     } catch (const std::exception &) {
@@ -188,7 +196,7 @@ QCoro::Task<> CoursCalendarScreen::opened()
     co_await loadSalles();
     co_await loadCoaches();
     buildTabs();
-    setBusy(false);
+    working(false);
     co_await loadVisible();
 }
 
@@ -247,7 +255,7 @@ QCoro::Task<> CoursCalendarScreen::loadCoaches()
 QCoro::Task<> CoursCalendarScreen::chooseSociete(int societeId)
 {
     societeId_ = societeId;
-    setBusy(true);
+    working(true);
     bool failed = false;
     try {
         salles_ = co_await SallesService().listBySociete(societeId);
@@ -257,7 +265,7 @@ QCoro::Task<> CoursCalendarScreen::chooseSociete(int societeId)
     if (failed) salles_ = co_await allSalles();
     buildTabs();
     co_await loadCoaches();
-    setBusy(false);
+    working(false);
     co_await loadVisible();
 }
 
@@ -355,7 +363,7 @@ QCoro::Task<> CoursCalendarScreen::loadVisible()
     const int salleId = *calendar->salle().id;
     // Two loads of one room may end in any order: only the last one counts.
     const int generation = ++rooms_[salleId].generation;
-    setBusy(true);
+    working(true);
     std::vector<CoursDto> courses;
     std::map<int, int> participants;
     bool loaded = false;
@@ -376,7 +384,7 @@ QCoro::Task<> CoursCalendarScreen::loadVisible()
     } catch (const std::exception &e) {
         notify(noticeText(e));
     }
-    setBusy(false);
+    working(false);
     if (!loaded || !calendar) co_return; // its company was left meanwhile
     RoomCourses &room = rooms_[salleId];
     if (room.generation != generation) co_return;

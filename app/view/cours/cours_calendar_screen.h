@@ -81,6 +81,7 @@ private:
     QCoro::Task<> createNext();
     QCoro::Task<> exportIcs();
 
+    void working(bool started);
     void zoom(int step);
     void chooseSlot(int minutes);
     void toggleCancelled();
@@ -98,6 +99,7 @@ private:
     int height_ = 60;
     bool showCancelled_ = false;
     int visible_ = -1;
+    int working_ = 0;
 
     ChoiceList *societe_;
     QWidget *tabsRow_;
