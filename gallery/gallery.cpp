@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "cours_calendar_gallery.h"
 #include "cours_gallery.h"
 #include "fake_http_server.h"
 #include "home_gallery.h"
@@ -63,6 +64,8 @@ QList<GalleryEntry> galleryEntries()
         {QStringLiteral("dialog-confirm"), [] { return onStack(kitDialogScreen(KitDialogKind::Confirm)); }},
     };
     entries << homeGalleryEntries();
+    // Before the course screens: its answers for a room's courses come first.
+    entries << coursCalendarGalleryEntries();
     entries << coursGalleryEntries();
     entries << pdfGalleryEntries();
     entries << invoicesGalleryEntries();

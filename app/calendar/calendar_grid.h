@@ -62,6 +62,9 @@ public:
     // path the move went (dragEnded or resizeEnded); false when none is left.
     bool undo();
     bool canUndo() const { return !undo_.empty(); }
+    // Takes a change the screen refused (or the server did) off the undo
+    // steps, when it is the last one: there is nothing to send back.
+    void forgetChange(const CalendarChange &change);
 
     static constexpr int TooltipDelayMs = 400;
     static constexpr int LongPressMs = 600;

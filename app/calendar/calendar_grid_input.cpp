@@ -300,6 +300,15 @@ bool CalendarGrid::undo()
     return true;
 }
 
+void CalendarGrid::forgetChange(const CalendarChange &change)
+{
+    if (change.origin == CalendarChange::Origin::Undo || undo_.empty()) return;
+    const CalendarChange &last = undo_.back();
+    if (last.id == change.id && last.newStart == change.newStart && last.newEnd == change.newEnd &&
+        last.oldStart == change.oldStart && last.oldEnd == change.oldEnd)
+        undo_.pop_back();
+}
+
 // ---- keyboard
 
 void CalendarGrid::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,7 @@
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarifs_list_screen.h"
 #include "view/cours/cours_available_screen.h"
+#include "view/cours/cours_calendar_screen.h"
 #include "view/cours/cours_list_screen.h"
 #include "view/billing/member_decomptes_history_screen.h"
 #include "view/billing/invoices_list_screen.h"
@@ -77,7 +78,7 @@ ModuleMenu planning(bool withTypes)
                  Icon::Event,
                  {}};
     m.entries.push_back(opens("Cours", Icon::Event, [] { return new CoursListScreen(); }));
-    m.entries.push_back(soon("Calendrier", Icon::Calendar));
+    m.entries.push_back(opens("Calendrier", Icon::Calendar, [] { return new CoursCalendarScreen(); }));
     if (withTypes)
         m.entries.push_back(
             opens("Types de cours", Icon::Category, [] { return new TypeCoursListScreen(); }));
