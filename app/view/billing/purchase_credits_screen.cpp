@@ -31,6 +31,16 @@
 
 namespace {
 
+constexpr int PurchaseTextInset = 12;
+
+const QStringList &purchaseColumnTitles()
+{
+    static const QStringList titles{QStringLiteral("Type de cours"), QStringLiteral("Tarif"),
+                                    QStringLiteral("Quantité"), QStringLiteral("Prix unitaire (€)"),
+                                    QStringLiteral("Total ligne (€)")};
+    return titles;
+}
+
 QString money(double value)
 {
     return QString::number(value, 'f', 2);
@@ -162,9 +172,7 @@ PurchaseCreditsScreen::PurchaseCreditsScreen(int societeId, UserDto member, QWid
     grid_->setContentsMargins(12, 8, 12, 8);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(8);
-    const QStringList titles{QStringLiteral("Type de cours"), QStringLiteral("Tarif"),
-                             QStringLiteral("Quantité"), QStringLiteral("Prix unitaire (€)"),
-                             QStringLiteral("Total ligne (€)")};
+    const QStringList &titles = purchaseColumnTitles();
     const QStringList keys{QStringLiteral("type"), QStringLiteral("tarif"), QStringLiteral("quantite"),
                            QStringLiteral("prix"), QStringLiteral("total")};
     for (int i = 0; i < titles.size(); ++i) {
@@ -288,6 +296,10 @@ void PurchaseCreditsScreen::setRows(const std::vector<TypeCoursDto> &types,
         const int fieldHeight = r.quantity->sizeHint().height();
         r.name->setMinimumHeight(fieldHeight);
         r.total->setMinimumHeight(fieldHeight);
+        // The header buttons and the fields inset their texts; the plain texts
+        // of the first and last columns do the same, under their headers.
+        r.name->setContentsMargins(PurchaseTextInset, 0, 0, 0);
+        r.total->setContentsMargins(0, 0, PurchaseTextInset, 0);
         r.name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         connect(r.quantity, &QLineEdit::textChanged, this, [this, &r] {
@@ -443,9 +455,7 @@ void PurchaseCreditsScreen::layoutRows()
         }
         if (shown) ++line;
     }
-    const QStringList titles{QStringLiteral("Type de cours"), QStringLiteral("Tarif"),
-                             QStringLiteral("Quantité"), QStringLiteral("Prix unitaire (€)"),
-                             QStringLiteral("Total ligne (€)")};
+    const QStringList &titles = purchaseColumnTitles();
     for (int i = 0; i < int(headers_.size()); ++i) {
         QString text = titles[i];
         if (int(sortColumn_) == i) text += ascending_ ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
