@@ -137,7 +137,9 @@ MemberEventDetailsDialog::MemberEventDetailsDialog(QWidget *parent, const Member
     body()->addWidget(divider);
     auto *heading = detailLabel(this, QStringLiteral("memberCalendar.details.exercisesTitle"),
                                 QStringLiteral("Exercices:"));
-    setStyleRole(heading, StyleRole::SectionTitle);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
     body()->addWidget(heading);
     // A long plan scrolls inside the dialog instead of stretching it off the screen.
     auto *list = new QWidget();
