@@ -41,12 +41,12 @@ MemberCalendarCaches studioCaches()
     plan.salleId = 4;
     plan.coachId = 7;
     c.plans = {{3, plan}};
-    UserDto coach;
+    PersonName coach;
     coach.id = 7;
     coach.nom = QStringLiteral("Roy");
     coach.prenom = QStringLiteral(" Léa");
     coach.backcolor = QStringLiteral("#43A047");
-    UserDto member;
+    PersonName member;
     member.id = 5;
     member.nom = QStringLiteral("Martin");
     c.users = {{7, coach}, {5, member}};

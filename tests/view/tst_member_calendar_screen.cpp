@@ -71,8 +71,9 @@ struct Agenda
             return FakeResponse::json(200,
                                       R"({"id":4,"nom":"Salle Lune","societeId":1,"backcolor":"#B3E5FC"})");
         if (r.target == "/users/7")
-            return FakeResponse::json(200, R"({"id":7,"nom":"Roy","prenom":"Léa","email":"lea@studio.fr",)"
-                                           R"("typeuser":"Coach","backcolor":"#43A047"})");
+            // As the server shows a coach to a member: no contact details.
+            return FakeResponse::json(200, R"({"id":7,"nom":"Roy","prenom":"Léa","typeuser":"Coach",)"
+                                           R"("backcolor":"#43A047"})");
         if (r.target == "/plans/3")
             return FakeResponse::json(200, R"({"id":3,"nom":"Remise en forme","niveau":2,"societeId":1,)"
                                            R"("coachId":7,"salleId":4})");

@@ -196,9 +196,9 @@ QString formatTimeHHMM(const QString &text)
     return m.hasMatch() ? m.captured(0) : QStringLiteral("-");
 }
 
-QString memberPersonName(const UserDto &user)
+QString memberPersonName(const PersonName &person)
 {
-    return (user.prenom.value_or(QString()) + u' ' + user.nom).trimmed();
+    return (person.prenom.value_or(QString()) + u' ' + person.nom).trimmed();
 }
 
 std::optional<int> memberCoachOf(const CalendarEvent &event, const MemberCalendarCaches &caches)

@@ -16,10 +16,10 @@
 
 // What the member calendar learns besides its events, kept for the life of
 // the screen: the people who assigned plans (and the coaches named in an
-// export), the plans, the rooms, and which room and coach each course has.
+// export) as a member may read them, the plans, the rooms, and which room and coach each course has.
 struct MemberCalendarCaches
 {
-    std::map<int, UserDto> users;
+    std::map<int, PersonName> users;
     std::map<int, PlanDto> plans;
     std::map<int, SalleDto> salles;
     std::map<int, int> coursSalle; // course id → room id
@@ -61,7 +61,7 @@ std::vector<CalendarAppointment> memberAppointments(const std::vector<CalendarEv
 QString formatTimeHHMM(const QString &text);
 
 // First name, a space, last name, trimmed.
-QString memberPersonName(const UserDto &user);
+QString memberPersonName(const PersonName &person);
 
 // The events of the days `from` to `to` (both included) as iCalendar events:
 // "cours-<id>@kelumo" or "plan-<id>@kelumo", the title, the room's name and

@@ -33,10 +33,12 @@ namespace {
 const QString kCalendarName = QStringLiteral("Mon calendrier");
 
 // The secondary reads of a load: a failure only leaves a name or a colour out.
-QCoro::Task<std::optional<UserDto>> memberCalendarUser(int id)
+// People are read as a member may read them: the server keeps their contact
+// details from him, which a whole user record would require.
+QCoro::Task<std::optional<PersonName>> memberCalendarUser(int id)
 {
     try {
-        co_return co_await UsersService().getById(id);
+        co_return co_await UsersService().personById(id);
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -206,7 +208,7 @@ QCoro::Task<> MemberCalendarScreen::fillCaches()
     }
 
     // The reads of one step start together; each settles by itself.
-    std::vector<std::pair<int, QCoro::Task<std::optional<UserDto>>>> userReads;
+    std::vector<std::pair<int, QCoro::Task<std::optional<PersonName>>>> userReads;
     for (const int id : assigners)
         if (!caches_->users.contains(id)) userReads.emplace_back(id, memberCalendarUser(id));
     std::vector<std::pair<int, QCoro::Task<std::optional<PlanDto>>>> planReads;
@@ -217,7 +219,7 @@ QCoro::Task<> MemberCalendarScreen::fillCaches()
         coursReads.emplace_back(id, memberCalendarCours(id));
 
     for (auto &[id, read] : userReads)
-        if (std::optional<UserDto> user = co_await read) caches_->users[id] = std::move(*user);
+        if (std::optional<PersonName> user = co_await read) caches_->users[id] = std::move(*user);
     for (auto &[id, read] : planReads)
         if (std::optional<PlanDto> plan = co_await read) caches_->plans[id] = std::move(*plan);
     std::set<int> salles;
@@ -425,7 +427,7 @@ QCoro::Task<> MemberCalendarScreen::exportIcs()
         if (const std::optional<int> coach = memberCoachOf(event, *caches_))
             if (!caches_->users.contains(*coach)) coaches.insert(*coach);
     for (const int id : coaches)
-        if (std::optional<UserDto> coach = co_await memberCalendarUser(id))
+        if (std::optional<PersonName> coach = co_await memberCalendarUser(id))
             caches_->users[id] = std::move(*coach);
 
     const QByteArray bytes = writeIcs(memberIcsEvents(events_, *caches_, from, to), kCalendarName);

@@ -37,7 +37,8 @@ QCoro::Task<QString> detailsSalleName(int salleId)
 QCoro::Task<QString> detailsCoachName(int userId)
 {
     try {
-        const UserDto coach = co_await UsersService().getById(userId);
+        // As a member may read him: without the contact details a user record requires.
+        const PersonName coach = co_await UsersService().personById(userId);
         co_return orDash(memberPersonName(coach));
     } catch (const std::exception &) {
         co_return QStringLiteral("-");
