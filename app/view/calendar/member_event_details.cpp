@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
+
+// Beyond this many exercises the list scrolls.
+constexpr int MaxUnscrolledExercises = 12;
 
 QString orDash(const QString &text)
 {
@@ -143,23 +145,24 @@ MemberEventDetailsDialog::MemberEventDetailsDialog(QWidget *parent, const Member
     heading->setFont(bold);
     body()->addWidget(heading);
     // A long plan scrolls inside the dialog instead of stretching it off the screen.
-    auto *list = new QWidget();
-    auto *lines = new QVBoxLayout(list);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    const QStringList exercises = memberExerciseLines(details);
+    QVBoxLayout *lines = body();
+    if (exercises.size() > MaxUnscrolledExercises) {
+        auto *list = new QWidget();
+        lines = new QVBoxLayout(list);
+        lines->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("memberCalendar.details.exercises"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(list);
+        scroll->setFixedHeight(320);
+        body()->addWidget(scroll);
+    }
     index = 0;
-    for (const QString &line : memberExerciseLines(details))
-        lines->addWidget(
-            detailLabel(list, QStringLiteral("memberCalendar.details.exercise%1").arg(index++), line));
-    lines->addStretch(1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("memberCalendar.details.exercises"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-    scroll->setMinimumHeight(std::min(list->sizeHint().height(), 320));
-    scroll->setMaximumHeight(320);
-    body()->addWidget(scroll);
+    for (const QString &line : exercises)
+        lines->addWidget(detailLabel(lines->parentWidget() ? lines->parentWidget() : this,
+                                     QStringLiteral("memberCalendar.details.exercise%1").arg(index++), line));
     addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole, QStringLiteral("close"), true);
 }
