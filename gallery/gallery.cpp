@@ -6,6 +6,7 @@
 #include "home_gallery.h"
 #include "invoices_gallery.h"
 #include "kit_showcase.h"
+#include "member_calendar_gallery.h"
 #include "pdf_gallery.h"
 #include "calendar/calendar_types.h"
 #include "services/http_transfer.h"
@@ -69,6 +70,7 @@ QList<GalleryEntry> galleryEntries()
     entries << coursGalleryEntries();
     entries << pdfGalleryEntries();
     entries << invoicesGalleryEntries();
+    entries << memberCalendarGalleryEntries();
     return entries;
 }
 

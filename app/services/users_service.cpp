@@ -116,6 +116,7 @@ PersonName PersonName::fromJson(const Json &j)
     p.id = readInt(j, "id");
     p.nom = readOptString(j, "nom").value_or(QString());
     p.prenom = readOptString(j, "prenom");
+    p.backcolor = readOptString(j, "backcolor");
     return p;
 }
 
@@ -152,6 +153,11 @@ QCoro::Task<std::vector<UserDto>> UsersService::listCoachesBySociete(int societe
 QCoro::Task<UserDto> UsersService::getById(int id)
 {
     return getRecord<UserDto>(userPath(id), Refusal::read(UserNotFound));
+}
+
+QCoro::Task<PersonName> UsersService::personById(int id)
+{
+    return getRecord<PersonName>(userPath(id), Refusal::read(UserNotFound));
 }
 
 QCoro::Task<UserDto> UsersService::create(UserDto user)

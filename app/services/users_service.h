@@ -51,6 +51,7 @@ struct PersonName
     int id = 0;
     QString nom;
     std::optional<QString> prenom;
+    std::optional<QString> backcolor; // the colour his entries take in calendars
 
     static PersonName fromJson(const Json &j);
 };
@@ -74,6 +75,8 @@ public:
     QCoro::Task<std::vector<UserDto>> listCoaches();
     QCoro::Task<std::vector<UserDto>> listCoachesBySociete(int societeId);
     QCoro::Task<UserDto> getById(int id);
+    // One person as a member may read him: his name and colour, no contact details.
+    QCoro::Task<PersonName> personById(int id);
     QCoro::Task<UserDto> create(UserDto user);
     // A new member: `create`, then, with a company, `linkSociete` to it. When the address
     // is refused because it opens an account already, that account is looked up instead

@@ -4,6 +4,7 @@
 #include "view/cours/cours_available_screen.h"
 #include "view/billing/member_decomptes_history_screen.h"
 #include "view/billing/member_invoices_screen.h"
+#include "view/calendar/member_calendar_screen.h"
 #include "view/home_flows.h"
 #include "view/people/member_form_screen.h"
 #include "widgets/accessibility.h"
@@ -43,6 +44,10 @@ GenericMenu::GenericMenu(Screen *from, const Session &session)
         if (label == QLatin1String("Mon profil")) {
             connect(button, &QPushButton::clicked, this, [from] {
                 from->run(openOwnProfile(from, [](const UserDto &me) { return new MemberFormScreen(me); }));
+            });
+        } else if (label == QLatin1String("Mon calendrier")) {
+            connect(button, &QPushButton::clicked, this, [from] {
+                if (from->navigator()) from->navigator()->push(new MemberCalendarScreen());
             });
         } else if (label == QLatin1String("Cours disponibles")) {
             connect(button, &QPushButton::clicked, this, [from] {

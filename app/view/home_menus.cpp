@@ -3,6 +3,7 @@
 #include "view/admin/audit_logs_screen.h"
 #include "view/admin/subscription_plans_list_screen.h"
 #include "view/billing/tarifs_list_screen.h"
+#include "view/calendar/member_calendar_screen.h"
 #include "view/cours/cours_available_screen.h"
 #include "view/cours/cours_calendar_screen.h"
 #include "view/cours/cours_list_screen.h"
@@ -142,7 +143,7 @@ std::vector<ModuleMenu> modulesForRole(Role role)
                  QStringLiteral("Cours disponibles et calendrier"),
                  Icon::Event,
                  {opens("Cours disponibles", Icon::Event, [] { return new CoursAvailableScreen(); }),
-                  soon("Mon calendrier", Icon::Calendar)}},
+                  opens("Mon calendrier", Icon::Calendar, [] { return new MemberCalendarScreen(); })}},
                 {QStringLiteral("Mes entrainements"),
                  QStringLiteral("Exercices et parcours"),
                  Icon::Fitness,

@@ -455,6 +455,21 @@ SeedResult seedDemo(Database &db, const QString &dataDir)
                        {plan, member, coach, thisMonday.addDays(a + 1).toString(Qt::ISODate),
                         QStringLiteral("À faire à votre rythme."), now});
             }
+            // The first members also placed the second plan in their own calendar:
+            // an evening session, and for the very first a whole day (no times).
+            for (int a = 0; p == 1 && a < 2; ++a) {
+                const qint64 member = studios[s].members[a];
+                const QString thursday = thisMonday.addDays(3).toString(Qt::ISODate);
+                db.run(QStringLiteral(
+                           "INSERT INTO plan_assignments (plan_id, user_id, assigned_by, date_plan_user, "
+                           "heure_debut, heure_fin, created_at) VALUES (?, ?, ?, ?, '18:30:00', "
+                           "'19:30:00', ?)"),
+                       {plan, member, member, thursday, now});
+                if (a == 0)
+                    db.run(QStringLiteral("INSERT INTO plan_assignments (plan_id, user_id, assigned_by, "
+                                          "date_plan_user, created_at) VALUES (?, ?, ?, ?, ?)"),
+                           {plan, member, member, thisMonday.addDays(4).toString(Qt::ISODate), now});
+            }
         }
     }
     // What the server keeps for each member: the plans staff gave him.

@@ -632,6 +632,23 @@ private slots:
         QCOMPARE(shown(plan->assignedBy()), shown(coachId_));
         QCOMPARE(shown(plan->rawText("datePlanUser")), shown(day));
 
+        // What his calendar reads to colour and detail them, as a member may:
+        // the coach without contact details, the course, the plan, their lines.
+        AWAIT_OK(coach, UsersService().personById(coachId_));
+        QCOMPARE(coach.id, coachId_);
+        QVERIFY(!coach.nom.isEmpty());
+        AWAIT_OK(lesson, CoursService().getById(courseId_));
+        if (lesson.salleId) {
+            AWAIT_OK(room, SallesService().getById(*lesson.salleId));
+            QVERIFY(!room.nom.isEmpty());
+        }
+        AWAIT_OK(scheduledPlan, PlansService().getById(planCopyId_));
+        QCOMPARE(scheduledPlan.nom, QStringLiteral("Remise en forme débutant (copie)"));
+        AWAIT_OK(planLines, PlansExercicesService().list(planCopyId_));
+        QVERIFY(!planLines.empty());
+        AWAIT_OK(lessonLines, CoursExercicesService().list(courseId_));
+        Q_UNUSED(lessonLines);
+
         // His plans screen: the copy among the plans given to him, readable as a
         // plan, with its scheduled day, and a quota the screen can count with.
         AWAIT_OK(plans, UsersService().getPlansForUser(memberId_));

@@ -18,3 +18,5 @@ kelumo_test(tst_member_form_roundtrip view/tst_member_form_roundtrip.cpp WIDGETS
 kelumo_test(tst_pdf_preview_screen view/tst_pdf_preview_screen.cpp WIDGETS)
 kelumo_test(tst_invoice_screens view/tst_invoice_screens.cpp WIDGETS)
 kelumo_test(tst_cours_calendar_screen view/tst_cours_calendar_screen.cpp WIDGETS)
+kelumo_test(tst_member_calendar_events view/tst_member_calendar_events.cpp WIDGETS)
+kelumo_test(tst_member_calendar_screen view/tst_member_calendar_screen.cpp WIDGETS)
