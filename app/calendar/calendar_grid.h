@@ -147,6 +147,7 @@ private:
     void finishChange();
     void commitChange(CalendarChange change);
     void moveSelection(int key);
+    bool focusNextPrevChild(bool next) override;
     void keyboardChange(int key, bool resize);
     void announceSelection();
     void showTooltip();

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 using namespace calendar_layout;
@@ -353,6 +354,36 @@ void CalendarGrid::keyPressEvent(QKeyEvent *event)
     default:
         QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+// Tab and Shift+Tab walk through the appointments of the shown days in time
+// order, as a screen-reader user expects of a list of events; past the last
+// (or before the first) they leave the calendar like any other widget.
+bool CalendarGrid::focusNextPrevChild(bool next)
+{
+    if (days_.isEmpty()) return QAbstractScrollArea::focusNextPrevChild(next);
+    const QDateTime shownFrom = days_.first().startOfDay();
+    const QDateTime shownTo = days_.last().addDays(1).startOfDay();
+    std::vector<int> order;
+    for (int i = 0; i < int(appointments_.size()); ++i) {
+        const CalendarAppointment &a = appointments_[size_t(i)];
+        if (a.start < shownTo && std::max(a.end, a.start) >= shownFrom) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [this](int l, int r) {
+        const CalendarAppointment &a = appointments_[size_t(l)], &b = appointments_[size_t(r)];
+        if (a.allDay != b.allDay) return a.allDay; // the day's banners first, as drawn
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    auto current = std::find_if(order.begin(), order.end(),
+                                [this](int i) { return appointments_[size_t(i)].id == selectedId_; });
+    long position = -1;
+    if (current != order.end())
+        position = long(current - order.begin()) + (next ? 1 : -1);
+    else if (!order.empty())
+        position = next ? 0 : long(order.size()) - 1;
+    if (position < 0 || position >= long(order.size())) return QAbstractScrollArea::focusNextPrevChild(next);
+    selectAppointment(appointments_[size_t(order[size_t(position)])].id);
+    return true;
 }
 
 void CalendarGrid::moveSelection(int key)

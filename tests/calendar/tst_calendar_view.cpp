@@ -1,7 +1,9 @@
 #include "calendar/calendar_view.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -9,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(CalendarChange)
 Q_DECLARE_METATYPE(CalendarAppointment)
@@ -288,6 +291,41 @@ private slots:
         QCOMPARE(tappedId(removals), QVariant(1));
         QCOMPARE(slotTaps.count(), 1);
         QCOMPARE(slotTaps.at(0).at(0).toDateTime(), at("2025-03-06T11:00:00"));
+    }
+
+    // Tab walks the week's appointments in time order (the all-day banner of
+    // Tuesday first, Yoga and Pilates that start apart on Wednesday), then leaves.
+    void tabWalksTheAppointmentsThenLeaves()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        CalendarView *view = new CalendarView();
+        CalendarSettings settings;
+        settings.slotMinutes = 15;
+        view->setSettings(settings);
+        view->setDate(QDate(2025, 3, 5));
+        view->setAppointments({entry(3, "Zumba", "2025-03-06T12:00:00", "2025-03-06T13:00:00"),
+                               entry(2, "Pilates", "2025-03-05T10:30:00", "2025-03-05T11:30:00"),
+                               entry(1, "Yoga", "2025-03-05T10:00:00", "2025-03-05T11:00:00"),
+                               entry(9, "Later", "2025-03-20T10:00:00", "2025-03-20T11:00:00"),
+                               entry(5, "Stage", "2025-03-04T00:00:00", "2025-03-05T00:00:00", true)});
+        layout->addWidget(view);
+        layout->addWidget(new QLineEdit());
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->grid()->setFocus();
+        QList<QVariant> walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(view->grid(), Qt::Key_Tab);
+            walked << view->grid()->selectedId();
+        }
+        QCOMPARE(walked, (QList<QVariant>{5, 1, 2, 3}));
+        QTest::keyClick(view->grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(view->grid()->selectedId(), QVariant(2));
+        QTest::keyClick(view->grid(), Qt::Key_Tab);
+        QTest::keyClick(view->grid(), Qt::Key_Tab); // past Zumba: on to the next widget
+        QTRY_VERIFY(!view->grid()->hasFocus());
     }
 
     void keyboardMovesTakeTheDragPathAndUndoSendsThemBack()
