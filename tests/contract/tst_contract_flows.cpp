@@ -3,6 +3,7 @@
 // course in the form, adds a member in the participants screen, marks him present
 // and validates; the server then locks the course and debits one credit.
 
+#include "demo_sessions.h"
 #include "server_process.h"
 #include "services/auth_service.h"
 #include "services/cours_service.h"
@@ -57,28 +58,8 @@ class TestContractFlows : public QObject
 
     ServerProcess server_;
     FakePlatform fakes_ = FakePlatform::install();
+    DemoSessions sessions_{server_, *fakes_.secure};
     std::unique_ptr<FakeNavigationHost> navigation_;
-    std::map<QString, QString> tokens_;
-    std::map<QString, int> ids_;
-
-    bool signInAs(const QString &email)
-    {
-        if (const auto it = tokens_.find(email); it != tokens_.end()) {
-            fakes_.secure->values.insert(AuthService::TokenKey, it->second);
-            return true;
-        }
-        try {
-            run(AuthService().login(email, server_.password));
-            const auto claims = run(AuthService().getCurrentUserClaims());
-            if (!claims) return false;
-            ids_[email] = claims->id;
-        } catch (const std::exception &e) {
-            qWarning("connexion de %s refusée : %s", qPrintable(email), qPrintable(displayText(e)));
-            return false;
-        }
-        tokens_[email] = fakes_.secure->values.value(AuthService::TokenKey);
-        return true;
-    }
 
 private slots:
     void initTestCase()
@@ -89,8 +70,8 @@ private slots:
         buildconfig::overrideRequestTimeout(15s);
         buildconfig::overrideLoginTimeout(30s);
         navigation_ = std::make_unique<FakeNavigationHost>();
-        QVERIFY(signInAs(MemberEmail));
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
     }
 
     void cleanupTestCase()
@@ -103,8 +84,8 @@ private slots:
     // debited and the course locked.
     void courseAttendanceDebitsOneCredit()
     {
-        QVERIFY(signInAs(AdminEmail));
-        const int memberId = ids_[MemberEmail];
+        QVERIFY(sessions_.signInAs(AdminEmail));
+        const int memberId = sessions_.idOf(MemberEmail);
         const auto companies = run(SocietesService().mineList());
         const auto lumiere = std::find_if(companies.begin(), companies.end(), [](const SocieteDto &s) {
             return s.nom == QStringLiteral("Studio Lumière");
@@ -185,7 +166,7 @@ private slots:
                  qPrintable(stack.notices()->history().join(" | ")));
 
         QVERIFY(run(CoursService().getById(coursId)).attendanceValidated);
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         QCOMPARE(balanceOfType(run(DecomptesService().list(memberId, societeId)), yogaId), before - 1);
     }
 };

@@ -4,6 +4,7 @@
 // invoice list and opens, reads and saves its PDF; the member then finds the
 // same invoice in his own list and opens its PDF.
 
+#include "demo_sessions.h"
 #include "pdf/pdf_reader.h"
 #include "server_process.h"
 #include "services/auth_service.h"
@@ -91,29 +92,9 @@ class TestContractInvoices : public QObject
 
     ServerProcess server_;
     FakePlatform fakes_ = FakePlatform::install();
+    DemoSessions sessions_{server_, *fakes_.secure};
     std::unique_ptr<FakeNavigationHost> navigation_;
-    std::map<QString, QString> tokens_;
-    std::map<QString, int> ids_;
     QTemporaryDir folders_;
-
-    bool signInAs(const QString &email)
-    {
-        if (const auto it = tokens_.find(email); it != tokens_.end()) {
-            fakes_.secure->values.insert(AuthService::TokenKey, it->second);
-            return true;
-        }
-        try {
-            run(AuthService().login(email, server_.password));
-            const auto claims = run(AuthService().getCurrentUserClaims());
-            if (!claims) return false;
-            ids_[email] = claims->id;
-        } catch (const std::exception &e) {
-            qWarning("connexion de %s refusée : %s", qPrintable(email), qPrintable(displayText(e)));
-            return false;
-        }
-        tokens_[email] = fakes_.secure->values.value(AuthService::TokenKey);
-        return true;
-    }
 
     // Checks the preview of an invoice: a PDF titled after its number, whose
     // text names the member and the amount.
@@ -142,8 +123,8 @@ private slots:
         fakes_.folders->downloads = folders_.filePath(QStringLiteral("Téléchargements"));
         fakes_.folders->temp = folders_.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(fakes_.folders->downloads) && QDir().mkpath(fakes_.folders->temp));
-        QVERIFY(signInAs(MemberEmail));
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
     }
 
     void cleanupTestCase()
@@ -156,8 +137,8 @@ private slots:
     // in the member's own, with a PDF that names him and the amount.
     void soldPackIsInvoicedAndReadByTheMember()
     {
-        QVERIFY(signInAs(AdminEmail));
-        const int memberId = ids_[MemberEmail];
+        QVERIFY(sessions_.signInAs(AdminEmail));
+        const int memberId = sessions_.idOf(MemberEmail);
         const auto companies = run(SocietesService().mineList());
         const auto lumiere = std::find_if(companies.begin(), companies.end(),
                                           [](const SocieteDto &s) { return s.nom == Studio; });
@@ -303,7 +284,7 @@ private slots:
         ui.stack.pop(list);
 
         // 4. The member: the invoice in "Mes factures", and its PDF.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         auto *mine = new MemberInvoicesScreen();
         ui.stack.push(mine);
         QTRY_VERIFY_WITH_TIMEOUT(!mine->isLoading(), 15000);

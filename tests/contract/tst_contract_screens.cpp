@@ -8,6 +8,7 @@
 // send: a key the screen names differently, a value the server refuses or a
 // field a save clears fails here.
 
+#include "demo_sessions.h"
 #include "server_process.h"
 #include "services/auth_service.h"
 #include "services/errors.h"
@@ -198,25 +199,8 @@ class TestContractScreens : public QObject
 
     ServerProcess server_;
     FakePlatform fakes_ = FakePlatform::install();
-    std::map<QString, QString> tokens_; // e-mail → session token
+    DemoSessions sessions_{server_, *fakes_.secure};
     int lumiereId_ = 0, horizonId_ = 0;
-
-    // Signs in through AuthService the first time, then puts the token back in the store.
-    bool signInAs(const QString &email, const QString &password = {})
-    {
-        if (const auto it = tokens_.find(email); it != tokens_.end() && password.isEmpty()) {
-            fakes_.secure->values.insert(AuthService::TokenKey, it->second);
-            return true;
-        }
-        const QString failure = failureText(
-            failureOf(AuthService().login(email, password.isEmpty() ? server_.password : password)));
-        if (!failure.isEmpty()) {
-            qWarning("connexion de %s refusée : %s", qPrintable(email), qPrintable(failure));
-            return false;
-        }
-        if (password.isEmpty()) tokens_[email] = fakes_.secure->values.value(AuthService::TokenKey);
-        return true;
-    }
 
     // The users of a company as its members list gets them, found by e-mail.
     std::optional<UserDto> listedIn(int societeId, const QString &email)
@@ -237,8 +221,8 @@ private slots:
         buildconfig::overrideApiBaseUrls({server_.baseUrl});
         buildconfig::overrideRequestTimeout(30s);
         buildconfig::overrideLoginTimeout(30s);
-        QVERIFY(signInAs(AdminEmail));
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(all, SocietesService().list());
         for (const SocieteDto &s : all) {
             if (s.nom == Lumiere) lumiereId_ = s.id.value_or(0);
@@ -256,7 +240,7 @@ private slots:
     void memberFormCreatesThenEdits()
     {
         const QString email = QStringLiteral("lise.verhaegen@exemple.be");
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         int id = 0;
         {
             OnStack s(new MemberFormScreen(std::nullopt, lumiereId_), QStringLiteral("memberForm"));
@@ -282,9 +266,10 @@ private slots:
         QCOMPARE(made.localite.value_or(QString()), QStringLiteral("Namur"));
         AWAIT_OK(companies, UsersService().getSocietesForUser(id));
         QCOMPARE(namesOf(companies), QStringList{Lumiere});
-        QVERIFY2(signInAs(email, QStringLiteral("Soleil-2027")), "le mot de passe saisi ouvre le compte");
+        QVERIFY2(sessions_.signInAs(email, QStringLiteral("Soleil-2027")),
+                 "le mot de passe saisi ouvre le compte");
 
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         const std::optional<UserDto> row = listedIn(lumiereId_, email);
         QVERIFY2(row, "le membre créé est dans la liste de sa société");
         {
@@ -309,16 +294,17 @@ private slots:
         QCOMPARE(edited.typeuser, QStringLiteral("Client"));
         AWAIT_OK(still, UsersService().getSocietesForUser(id));
         QCOMPARE(namesOf(still), QStringList{Lumiere});
-        QVERIFY2(signInAs(email, QStringLiteral("Lune-2028-x")), "le nouveau mot de passe ouvre le compte");
+        QVERIFY2(sessions_.signInAs(email, QStringLiteral("Lune-2028-x")),
+                 "le nouveau mot de passe ouvre le compte");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("connexion de .* refusée")));
-        QVERIFY2(!signInAs(email, QStringLiteral("Soleil-2027")),
+        QVERIFY2(!sessions_.signInAs(email, QStringLiteral("Soleil-2027")),
                  "l'ancien mot de passe n'ouvre plus le compte");
     }
 
     // A new coach, without a password, working for one of the administrator's two companies.
     void coachFormCreatesWithItsCompany()
     {
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         OnStack s(new CoachFormScreen(), QStringLiteral("coachForm"));
         const QString lumiereBox = QStringLiteral("societe.%1").arg(lumiereId_);
         QTRY_VERIFY(s.field<QCheckBox>(lumiereBox));
@@ -348,7 +334,7 @@ private slots:
     // The super-administrator makes an administrator of both companies.
     void userFormCreatesWithItsCompanies()
     {
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         OnStack s(new UserFormScreen(), QStringLiteral("userForm"));
         const QString lumiereBox = QStringLiteral("societe.%1").arg(lumiereId_);
         const QString horizonBox = QStringLiteral("societe.%1").arg(horizonId_);
@@ -376,14 +362,14 @@ private slots:
         QCOMPARE(user.email, QStringLiteral("ines.dumont@exemple.be"));
         AWAIT_OK(companies, UsersService().getSocietesForUser(id));
         QCOMPARE(namesOf(companies), (QStringList{Horizon, Lumiere}));
-        QVERIFY2(signInAs(user.email, QStringLiteral("Étoile-2029")),
+        QVERIFY2(sessions_.signInAs(user.email, QStringLiteral("Étoile-2029")),
                  "le mot de passe saisi ouvre le compte");
     }
 
     // The super-administrator creates a company with its limits; nobody is linked to it.
     void societeFormCreates()
     {
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         OnStack s(new SocieteFormScreen(), QStringLiteral("societeForm"));
         // The limits show once the claims say who is signed in.
         QTRY_VERIFY(s.field(QStringLiteral("nombremaxclient")) &&
@@ -419,7 +405,7 @@ private slots:
     // rights, the limits he may not change) stays as it was.
     void societeFormOfTheAdministratorKeepsWhatItDoesNotShow()
     {
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(mine, SocietesService().mineList());
         const auto own = std::find_if(mine.begin(), mine.end(), [this](const SocieteDto &c) {
             return c.id == std::optional<int>(lumiereId_);

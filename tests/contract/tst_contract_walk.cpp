@@ -10,6 +10,7 @@
 // read by the client's own record readers, so a key renamed or retyped on
 // either side fails here.
 
+#include "demo_sessions.h"
 #include "pdf/invoice_payload.h"
 #include "server_process.h"
 #include "services/audit_logs_service.h"
@@ -153,9 +154,8 @@ class TestContractWalk : public QObject
 
     ServerProcess server_;
     FakePlatform fakes_ = FakePlatform::install();
+    DemoSessions sessions_{server_, *fakes_.secure};
     std::unique_ptr<FakeNavigationHost> navigation_;
-    std::map<QString, QString> tokens_; // e-mail → session token
-    std::map<QString, JwtClaims> claims_;
 
     // What the walk makes and finds, step after step.
     int lumiereId_ = 0, horizonId_ = 0;
@@ -166,30 +166,6 @@ class TestContractWalk : public QObject
     int yogaBalanceBefore_ = 0;
     int planCopyId_ = 0;
     QDate tomorrow_ = QDate::currentDate().addDays(1);
-
-    // Signs in through the client's AuthService the first time, then puts the
-    // token it got back in the store.
-    bool signInAs(const QString &email, const QString &password = {})
-    {
-        if (const auto it = tokens_.find(email); it != tokens_.end()) {
-            fakes_.secure->values.insert(AuthService::TokenKey, it->second);
-            return true;
-        }
-        const QString failure =
-            refusalOf(AuthService().login(email, password.isEmpty() ? server_.password : password));
-        if (!failure.isEmpty()) {
-            qWarning("connexion de %s refusée : %s", qPrintable(email), qPrintable(failure));
-            return false;
-        }
-        const auto claims = run(AuthService().getCurrentUserClaims());
-        if (!claims) {
-            qWarning("le jeton de %s ne se lit pas", qPrintable(email));
-            return false;
-        }
-        tokens_[email] = fakes_.secure->values.value(AuthService::TokenKey);
-        claims_[email] = *claims;
-        return true;
-    }
 
 private slots:
     void initTestCase()
@@ -235,17 +211,17 @@ private slots:
                                                         {MemberEmail, roles::Client},
                                                         {OtherMemberEmail, roles::Client}};
         for (const auto &[email, role] : accounts) {
-            QVERIFY2(signInAs(email), qPrintable(email));
-            const JwtClaims &c = claims_[email];
+            QVERIFY2(sessions_.signInAs(email), qPrintable(email));
+            const JwtClaims c = sessions_.claimsOf(email);
             QCOMPARE(c.email, email);
             QCOMPARE(c.typeuser.value_or(QString()), role);
             QVERIFY(c.id > 0);
             QVERIFY2(c.expiry && *c.expiry > QDateTime::currentDateTime(),
                      "le jeton doit porter une expiration");
         }
-        memberId_ = claims_[MemberEmail].id;
-        otherMemberId_ = claims_[OtherMemberEmail].id;
-        coachId_ = claims_[CoachEmail].id;
+        memberId_ = sessions_.idOf(MemberEmail);
+        otherMemberId_ = sessions_.idOf(OtherMemberEmail);
+        coachId_ = sessions_.idOf(CoachEmail);
 
         // A wrong password: the server's own words, and the stored token stays.
         const QString kept = fakes_.secure->values.value(AuthService::TokenKey);
@@ -256,7 +232,7 @@ private slots:
 
     void companiesOfEachRole()
     {
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(all, SocietesService().list());
         const auto lumiere =
             findFirst(all, [](const SocieteDto &s) { return s.nom == QStringLiteral("Studio Lumière"); });
@@ -271,12 +247,12 @@ private slots:
         QVERIFY2(lumiere->nbreclientactuel.value_or(0) > 0, "le serveur compte les membres de la société");
 
         // "/societes/mine": the member sees his one studio, the administrator both.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(mine, SocietesService().mineList());
         QCOMPARE(mine.size(), size_t(1));
         QCOMPARE(shown(mine.front().id), shown(lumiereId_));
 
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(adminMine, SocietesService().mineList());
         QStringList names;
         for (const SocieteDto &s : adminMine)
@@ -289,7 +265,7 @@ private slots:
 
     void peopleRoomsTypesAndPrices()
     {
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(people, UsersService().listBySociete(lumiereId_));
         const auto member = findFirst(people, [](const UserDto &u) { return u.email == MemberEmail; });
         const auto coach = findFirst(people, [](const UserDto &u) { return u.email == CoachEmail; });
@@ -324,11 +300,11 @@ private slots:
     void memberRequestsAPlaceAndIsApproved()
     {
         // What the member had before the course, to see what attending costs.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(before, DecomptesService().list(memberId_, lumiereId_));
         yogaBalanceBefore_ = balanceOf(before, yogaId_);
 
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         CoursDto draft;
         draft.nom = QStringLiteral("Yoga découverte");
         draft.typeCoursId = yogaId_;
@@ -357,7 +333,7 @@ private slots:
         QVERIFY(findFirst(ofTomorrow, [this](const CoursDto &c) { return c.id == courseId_; }));
 
         // The member sees it in his offer, with its coach and room named, and asks for the place.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(offer, CoursService().available());
         const auto offered =
             findFirst(offer, [this](const AvailableCoursDto &c) { return c.id == courseId_; });
@@ -381,7 +357,7 @@ private slots:
         QCOMPARE(shown(asked->myStatus), shown(registration::Pending));
 
         // The coach finds the request among the pending ones and approves it.
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         AWAIT_OK(pending, CoursParticipantsService().list(courseId_, registration::Pending));
         QVERIFY(findFirst(pending, [&](const CoursParticipantDto &p) { return p.id == request.id; }));
         AWAIT_OK(approved, CoursParticipantsService().update(
@@ -392,7 +368,7 @@ private slots:
         QCOMPARE(counts[courseId_], 1);
 
         // The one place is taken: another member's request waits, and he may withdraw it.
-        QVERIFY(signInAs(OtherMemberEmail));
+        QVERIFY(sessions_.signInAs(OtherMemberEmail));
         AWAIT_OK(waiting, CoursParticipantsService().create(
                               CoursParticipantDto::memberRequest(lumiereId_, courseId_, otherMemberId_)));
         QVERIFY(waiting.isPending() && waiting.id);
@@ -402,7 +378,7 @@ private slots:
 
     void attendanceValidationLocksTheCourse()
     {
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         AWAIT_OK(approvedList, CoursParticipantsService().list(courseId_, registration::Approved));
         const auto registration =
             findFirst(approvedList, [this](const CoursParticipantDto &p) { return p.clientId == memberId_; });
@@ -433,7 +409,7 @@ private slots:
     void creditsAndInvoice()
     {
         // The member's credit history: the course used one yoga credit.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(mine, DecomptesService().list(memberId_, lumiereId_));
         const auto used = findFirst(mine, [this](const DecompteDto &d) { return d.coursId == courseId_; });
         QVERIFY2(used, "la validation crée le mouvement du membre");
@@ -444,7 +420,7 @@ private slots:
         QCOMPARE(balanceOf(mine, yogaId_), yogaBalanceBefore_ - 1);
 
         // The administrator sells him a card of ten and invoices it.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(seenByStaff, DecomptesService().list(memberId_, lumiereId_));
         std::vector<int> known;
         for (const DecompteDto &d : seenByStaff)
@@ -487,7 +463,7 @@ private slots:
         QCOMPARE(shown(head.jnl), shown(QStringLiteral("VEN")));
         QCOMPARE(head.displayNumber(), number);
         QCOMPARE(head.thirdName.value_or(QString()), QStringLiteral("Emma Lambert"));
-        QCOMPARE(shown(head.issuerUserId), shown(claims_[AdminEmail].id));
+        QCOMPARE(shown(head.issuerUserId), shown(sessions_.idOf(AdminEmail)));
         QCOMPARE(head.facturantType.value_or(QString()).toLower(), QStringLiteral("societe"));
         QVERIFY2(head.date, "la facture est datée");
         QVERIFY(sameMoney(head.toPay, cardOfTen_->prix));
@@ -524,7 +500,7 @@ private slots:
                  qPrintable(notAPurchase));
 
         // The member finds it among his invoices.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(his, InvoicesService().list(20, memberId_));
         QVERIFY(findFirst(his, [&](const DocHeadDto &h) { return h.id == headId; }));
         AWAIT_OK(seenByMember, InvoicesService().getById(headId));
@@ -552,16 +528,16 @@ private slots:
         QVERIFY(cardLine->movement.invoiced);
         QVERIFY(!cardLine->cours);
         // Another member's ledger is refused to him.
-        QVERIFY(claims_.count(OtherMemberEmail));
+        QVERIFY(sessions_.knows(OtherMemberEmail));
         const QString refused =
-            refusalOf(DecomptesService().ledger(claims_[OtherMemberEmail].id, lumiereId_));
+            refusalOf(DecomptesService().ledger(sessions_.idOf(OtherMemberEmail), lumiereId_));
         QVERIFY2(refused.contains(QStringLiteral("403")) || refused.contains(QStringLiteral("Accès refusé")),
                  qPrintable(refused));
     }
 
     void planDuplicatedAndReordered()
     {
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         AWAIT_OK(plans, PlansService().list(lumiereId_));
         const auto source = findFirst(
             plans, [](const PlanDto &p) { return p.nom == QStringLiteral("Remise en forme débutant"); });
@@ -609,7 +585,7 @@ private slots:
 
     void memberCalendarAndPlans()
     {
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(events, CalendarService().mine());
         const QString day = tomorrow_.toString(Qt::ISODate);
 
@@ -671,7 +647,7 @@ private slots:
                  plans.dump().c_str());
 
         // Another member's agenda does not show it.
-        QVERIFY(signInAs(OtherMemberEmail));
+        QVERIFY(sessions_.signInAs(OtherMemberEmail));
         AWAIT_OK(others, CalendarService().mine());
         QVERIFY(
             !findFirst(others, [this](const CalendarEvent &e) { return !e.isPlan() && e.id == courseId_; }));
@@ -680,7 +656,7 @@ private slots:
     void activityLog()
     {
         // The coach's validation, as the super-administrator reads it in the log.
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(first, AuditLogsService().page(1));
         QCOMPARE(first.page, 1);
         QCOMPARE(first.limit, AuditLogsService::PageSize);
@@ -723,7 +699,7 @@ private slots:
         QCOMPARE(json::dump(change->second), QStringLiteral("{\"from\":false,\"to\":true}"));
 
         // The log is the super-administrator's alone.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         QCOMPARE(refusalOf(AuditLogsService().page(1)),
                  QStringLiteral("Exception: Impossible de charger le journal (403)"));
     }
@@ -733,7 +709,7 @@ private slots:
         // What the course type list and form send: the administrator's list of
         // his company, a creation, a rename, a removal; everything for the
         // super-administrator.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         TypeCoursDto draft;
         draft.nom = QStringLiteral("Stretching « doux »");
         draft.societeId = lumiereId_;
@@ -748,11 +724,11 @@ private slots:
         for (const TypeCoursDto &t : mine)
             QCOMPARE(t.societeId, lumiereId_);
 
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(all, TypeCoursService().list());
         QVERIFY(findFirst(all, [&](const TypeCoursDto &t) { return t.id == created.id; }));
 
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(removed, TypeCoursService().remove(*created.id));
         Q_UNUSED(removed);
         QCOMPARE(refusalOf(TypeCoursService().remove(*created.id)),
@@ -765,7 +741,7 @@ private slots:
         // password followed by the link to the company, an address that has an account
         // already (found, not changed), an update that sets a new password, the
         // picture, the balances, and the unlink.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(mine, SocietesService().mineList());
         QVERIFY(findFirst(mine, [this](const SocieteDto &s) { return s.id == lumiereId_; }));
         AWAIT_OK(everyone, UsersService().list());
@@ -812,7 +788,7 @@ private slots:
         AWAIT_OK(session, AuthService().login(draft.email, QStringLiteral("second-secret")));
         Q_UNUSED(session);
 
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(noPicture, UsersService().getAvatarBytes(id));
         QVERIFY(!noPicture);
         AWAIT_OK(uploaded, UsersService().uploadAvatarFromBytes(id, pngBytes(Qt::magenta)));
@@ -832,7 +808,7 @@ private slots:
         Q_UNUSED(unlinked);
         AWAIT_OK(after, UsersService().listBySociete(lumiereId_));
         QVERIFY(!findFirst(after, [id](const UserDto &u) { return u.id == id; }));
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(removed, UsersService().remove(id));
         Q_UNUSED(removed);
     }
@@ -842,7 +818,7 @@ private slots:
         // What the room list and form send: a creation with opening hours,
         // colours and a manager, an update, the list by company (with and
         // without its filter), and the removal.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         SalleDto draft;
         draft.nom = QStringLiteral("Salle « Parcours »");
         draft.societeId = lumiereId_;
@@ -903,7 +879,7 @@ private slots:
         // What the coaches list and the coach form send: a coach created without a
         // password, his companies read and synchronised (two added, one removed), an
         // update that names him "Coach" and no password, the list by company, the removal.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         UserDto draft;
         draft.nom = QStringLiteral("Walk");
         draft.prenom = QStringLiteral("Coralie");
@@ -915,7 +891,7 @@ private slots:
         const int id = *created.id;
         QCOMPARE(refusalOf(AuthService().login(draft.email, QStringLiteral("!"))),
                  QStringLiteral("Exception: E-mail ou mot de passe incorrect"));
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
 
         const auto companyIds = [id]() -> std::optional<std::set<int>> {
             auto got = settle(UsersService().getSocietesForUser(id));
@@ -959,7 +935,7 @@ private slots:
         // which changes nothing. The administrator made here then adds a member of
         // another club by address, as the member form offers it, and his try to make
         // her a coach is refused as well.
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         SocieteDto club;
         club.nom = QStringLiteral("Club Passage");
         club.nbremaxcoach = 0;
@@ -1001,7 +977,7 @@ private slots:
 
         // The new administrator adds a member of Studio Lumière by her address: the account
         // is found by its names only, linked, and keeps its own data.
-        QVERIFY(signInAs(draft.email, *draft.motDePasse));
+        QVERIFY(sessions_.signInAs(draft.email, *draft.motDePasse));
         UserDto typed;
         typed.nom = QStringLiteral("Autre nom");
         typed.email = MemberEmail;
@@ -1022,14 +998,14 @@ private slots:
         asCoach.typeuser = roles::Coach;
         QVERIFY(!refusalOf(UsersService().update(memberId_, asCoach)).isEmpty());
 
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(memberAfter, UsersService().getById(memberId_));
         QCOMPARE(memberAfter.typeuser, roles::Client);
         QVERIFY(memberAfter.gsm && *memberAfter.gsm != QStringLiteral("0499 99 99 99"));
         QCOMPARE(memberAfter.nom, member.nom);
         QCOMPARE(refusalOf(AuthService().login(MemberEmail, QStringLiteral("pas-son-secret"))),
                  QStringLiteral("Exception: E-mail ou mot de passe incorrect"));
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
 
         AWAIT_OK(memberUnlinked, UsersService().unlinkSociete(clubId, memberId_));
         Q_UNUSED(memberUnlinked);
@@ -1044,7 +1020,7 @@ private slots:
         // What the company list and form send: the plans for the limits, a
         // creation, an update, the logo sent, read back and removed, the
         // users to link, and the removal.
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(plans, SubscriptionPlansService().list());
         Q_UNUSED(plans);
         SocieteDto draft;
@@ -1086,7 +1062,7 @@ private slots:
     {
         // What the purchase screen sends: one movement per course type, the
         // pack's credits times the packs, the amount of the line.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(types, TypeCoursService().list(lumiereId_));
         AWAIT_OK(prices, TarifsService().list(lumiereId_));
         std::vector<TarifDto> packs; // one price of each of two course types
@@ -1116,7 +1092,7 @@ private slots:
 
         // What the history reads, as the member for his own: his movements,
         // the company's types, prices, courses and people, and the ledger.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(movements, DecomptesService().list(memberId_, lumiereId_));
         AWAIT_OK(hisTypes, TypeCoursService().list(lumiereId_));
         AWAIT_OK(hisPrices, TarifsService().list(lumiereId_));
@@ -1139,7 +1115,7 @@ private slots:
     void invoiceScreensRoundTrip()
     {
         // What the staff list reads: the company's invoices, 200 at most.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(listed, InvoicesService().list(200, std::nullopt, lumiereId_));
         QVERIFY2(!listed.empty(), "la facture du parcours est listée");
         for (const DocHeadDto &h : listed)
@@ -1184,7 +1160,7 @@ private slots:
 
         // What the member's list reads: his invoices in all his companies,
         // and in this one.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(all, InvoicesService().list(200, memberId_));
         AWAIT_OK(here, InvoicesService().list(200, memberId_, lumiereId_));
         for (const auto *list : {&all, &here})
@@ -1192,7 +1168,7 @@ private slots:
         AWAIT_OK(seen, InvoicesService().getById(headId));
         QCOMPARE(seen.head.displayNumber(), number);
         // Another member's invoices are refused to him.
-        const QString refused = refusalOf(InvoicesService().list(200, claims_[OtherMemberEmail].id));
+        const QString refused = refusalOf(InvoicesService().list(200, sessions_.idOf(OtherMemberEmail)));
         QVERIFY2(refused.contains(QStringLiteral("403")), qPrintable(refused));
     }
 
@@ -1201,7 +1177,7 @@ private slots:
         // What the members' offer sends: the offer, a request, the approved
         // participants and the exercises of a course, read by the member; the
         // approval then shows in his offer.
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         CoursDto draft;
         draft.nom = QStringLiteral("Pilates « offre »");
         draft.typeCoursId = yogaId_;
@@ -1223,7 +1199,7 @@ private slots:
         AWAIT_OK(lineCreated, CoursExercicesService().create(line));
         Q_UNUSED(lineCreated);
 
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(offer, CoursService().available());
         const auto offered = findFirst(offer, [id](const AvailableCoursDto &c) { return c.id == id; });
         QVERIFY(offered);
@@ -1240,12 +1216,12 @@ private slots:
         AWAIT_OK(me, UsersService().getById(memberId_));
         QCOMPARE(me.id, std::optional<int>(memberId_));
 
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         AWAIT_OK(approved, CoursParticipantsService().update(
                                *request.id, CoursParticipantChange::toStatus(registration::Approved)));
         QVERIFY(approved.isApproved());
 
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         AWAIT_OK(offerAfter, CoursService().available());
         const auto mine = findFirst(offerAfter, [id](const AvailableCoursDto &c) { return c.id == id; });
         QVERIFY(mine);
@@ -1259,7 +1235,7 @@ private slots:
     // goes to him, and he sees it in his registrations and in his offer.
     void waitingListRoundTrip()
     {
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         CoursDto draft;
         draft.nom = QStringLiteral("Yoga complet");
         draft.typeCoursId = yogaId_;
@@ -1277,7 +1253,7 @@ private slots:
                             CoursParticipantDto::staffAddition(lumiereId_, coursId, memberId_)));
         QVERIFY(first.isApproved() && first.id);
 
-        QVERIFY(signInAs(OtherMemberEmail));
+        QVERIFY(sessions_.signInAs(OtherMemberEmail));
         AWAIT_OK(request, CoursParticipantsService().create(
                               CoursParticipantDto::memberRequest(lumiereId_, coursId, otherMemberId_)));
         QVERIFY(request.isPending() && request.id);
@@ -1291,7 +1267,7 @@ private slots:
         QCOMPARE(shown(offered->myStatus), shown(registration::Pending));
 
         // Staff see the same rank, and removing the participant gives the place away.
-        QVERIFY(signInAs(CoachEmail));
+        QVERIFY(sessions_.signInAs(CoachEmail));
         const QString both = registration::Pending + u',' + registration::Approved;
         AWAIT_OK(staffView, CoursParticipantsService().list(coursId, both));
         const auto seen =
@@ -1308,7 +1284,7 @@ private slots:
         AWAIT_OK(counts, CoursService().countParticipants({coursId}));
         QCOMPARE(counts[coursId], 1);
 
-        QVERIFY(signInAs(OtherMemberEmail));
+        QVERIFY(sessions_.signInAs(OtherMemberEmail));
         AWAIT_OK(offerAfter, CoursService().available());
         const auto granted =
             findFirst(offerAfter, [&](const AvailableCoursDto &c) { return c.id == coursId; });
@@ -1321,7 +1297,7 @@ private slots:
         // What the price list and form send: a price of the administrator's
         // company, changed, listed for the company and for the platform, then
         // removed.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         TarifDto draft;
         draft.nom = QStringLiteral("Carte 5 « yoga »");
         draft.societeId = lumiereId_;
@@ -1358,11 +1334,11 @@ private slots:
         QCOMPARE(refusalOf(TarifsService().create(negative)),
                  QStringLiteral("Exception: Champ « prix » : le prix doit être positif ou nul"));
 
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(all, TarifsService().list());
         QVERIFY(findFirst(all, [id](const TarifDto &t) { return t.id == id; }));
 
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         AWAIT_OK(removed, TarifsService().remove(id));
         Q_UNUSED(removed);
         QCOMPARE(refusalOf(TarifsService().remove(id)), QStringLiteral("Exception: Tarif non trouvé"));
@@ -1374,7 +1350,7 @@ private slots:
     {
         // What the plan list and form send, as the super-administrator: a plan
         // with some limits left empty, changed and withdrawn, listed, removed.
-        QVERIFY(signInAs(SuperAdminEmail));
+        QVERIFY(sessions_.signInAs(SuperAdminEmail));
         SubscriptionPlanDto draft;
         draft.nom = QStringLiteral("Walk « Pro »");
         draft.description = QStringLiteral("Pour le parcours");
@@ -1420,7 +1396,7 @@ private slots:
         // What the course form sends: a creation in a room, an update that
         // reopens nothing it should not, then copies every week whose room is
         // taken one day; a member of the company cannot repeat it.
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         const QDate day = QDate::currentDate().addDays(60);
         CoursDto draft;
         draft.nom = QStringLiteral("Pilates « du soir »");
@@ -1463,11 +1439,11 @@ private slots:
         QVERIFY(findFirst(listed, [&](const CoursDto &c) { return c.id == repeated.created.back().id; }));
 
         // A member of the course's company may read it, not repeat it.
-        QVERIFY(signInAs(MemberEmail));
+        QVERIFY(sessions_.signInAs(MemberEmail));
         QCOMPARE(refusalOf(CoursService().repeat(*created.id, 1, day.addDays(21))),
                  QStringLiteral("Exception: Accès refusé"));
 
-        QVERIFY(signInAs(AdminEmail));
+        QVERIFY(sessions_.signInAs(AdminEmail));
         for (const CoursDto &c : repeated.created) {
             AWAIT_OK(removed, CoursService().remove(*c.id));
             Q_UNUSED(removed);
