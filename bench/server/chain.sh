@@ -277,7 +277,6 @@ admin	/decomptes?societeId=$S&clientId=$M	credit sale: a member's movements
 admin	/decomptes/ledger?societeId=$S&clientId=$M	a member's credit history
 admin	/decomptes?societeId=$S	(not asked by the client) all movements of the company
 admin	/invoices?limit=200&societeId=$S	invoice list
-admin	/audit-logs?page=1&limit=50	activity log, first page
 coach	/cours?societeId=$S&coachId=$C	his courses: two years
 coach	/cours?societeId=$S&coachId=$C&date=$T	home: his courses today
 coach	/users?societeId=$S	home, participants
@@ -308,7 +307,9 @@ parse_wrk() {
     }
     /^Requests\/sec:/ { rps = $2 }
     $1 == "99%" { p99 = ms($2) }
-    /Non-2xx or 3xx responses:/ { bad = $NF }
+    /Non-2xx or 3xx responses:/ { bad += $NF }
+    # Requests still unanswered after --timeout count as failed: wrk keeps no latency for them.
+    /Socket errors:/ { t = $0; sub(/.*timeout /, "", t); bad += t + 0 }
     END { printf "%s\t%.1f\t%d\n", (rps == "" ? 0 : rps), (p99 == "" ? -1 : p99), bad }'
 }
 
@@ -326,18 +327,26 @@ while IFS=$'\t' read -r role route what; do
   rows=$(jq 'if type == "array" then length elif type == "object" and has("items") then (.items | length)
              else 1 end' "$file" 2>/dev/null || echo "?")
   ms=$(awk -v s="$seconds" 'BEGIN { printf "%.0f", s * 1000 }')
+  rps=-; p99=-; bad=-; urps=-; up99=-; ubad=-
   if [ "${status:0:1}" = 2 ]; then
+    # The same request again and again: answered from the server's answer cache after
+    # the first, as long as nothing is written.
     wrk -t"$threads" -c"$connections" -d"$duration" --timeout 30s --latency "${auth[@]}" "$base$route" \
       >"$tmp/wrk-$n.txt" 2>&1 || die "wrk failed on $route: $(tail -n 3 "$tmp/wrk-$n.txt")"
     read -r rps p99 bad < <(parse_wrk <"$tmp/wrk-$n.txt")
     # wrk leaves requests in the server's queue: let them drain before the next run.
     curl -s -o /dev/null -m 300 "$base/health" || true
-  else
-    rps=-; p99=-; bad=-
+    # Every request its own query: each answer computed, as while others write.
+    wrk -t"$threads" -c"$connections" -d"$duration" --timeout 30s --latency "${auth[@]}" \
+      -s "$here/uncached.lua" "$base$route" >"$tmp/wrk-$n-uncached.txt" 2>&1 ||
+      die "wrk failed on $route: $(tail -n 3 "$tmp/wrk-$n-uncached.txt")"
+    read -r urps up99 ubad < <(parse_wrk <"$tmp/wrk-$n-uncached.txt")
+    curl -s -o /dev/null -m 300 "$base/health" || true
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$role" "$route" "$status" "$rows" "$bytes" "$ms" \
-    "$rps" "$p99" "$bad" "$what" >>"$results"
-  log "$role $route: $status, $rows rows, $bytes bytes, ${ms} ms alone; $rps req/s, p99 $p99 ms"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$role" "$route" "$status" "$rows" \
+    "$bytes" "$ms" "$rps" "$p99" "$bad" "$urps" "$up99" "$ubad" "$what" >>"$results"
+  log "$role $route: $status, $rows rows, $bytes bytes, ${ms} ms alone; cached $rps req/s, p99 $p99 ms;" \
+    "computed $urps req/s, p99 $up99 ms"
 done <<<"$routes"
 
 largest=$answers/users-all-super.json
@@ -351,10 +360,16 @@ cp "$answers/01-super-users.json" "$largest"
   echo "measured: company $S ($COMPANY_MEMBERS members, $COMPANY_COURSES courses), coach $C, member $M," \
     "course $K; wrk -t$threads -c$connections -d$duration"
   echo
-  printf '%-7s %-52s %6s %9s %11s %8s %9s %9s\n' role route status rows bytes "1st ms" "req/s" "p99 ms"
-  while IFS=$'\t' read -r role route status rows bytes ms rps p99 bad what; do
-    printf '%-7s %-52s %6s %9s %11s %8s %9s %9s' "$role" "$route" "$status" "$rows" "$bytes" "$ms" "$rps" "$p99"
-    [ "$bad" != "-" ] && [ "$bad" != 0 ] && printf '  (%s non-2xx)' "$bad"
+  echo "1st ms: one request alone (computed); cached: the same request repeated (the answer cache serves it);"
+  echo "computed: every request with a query of its own (uncached.lua), as while other people write."
+  echo
+  printf '%-7s %-50s %4s %7s %10s %6s %9s %8s %9s %8s\n' role route code rows bytes "1st ms" \
+    "cached/s" "p99 ms" "comp./s" "p99 ms"
+  while IFS=$'\t' read -r role route status rows bytes ms rps p99 bad urps up99 ubad what; do
+    printf '%-7s %-50s %4s %7s %10s %6s %9s %8s %9s %8s' "$role" "$route" "$status" "$rows" "$bytes" "$ms" \
+      "$rps" "$p99" "$urps" "$up99"
+    [ "$bad" != "-" ] && [ "$bad" != 0 ] && printf '  (%s failed cached)' "$bad"
+    [ "$ubad" != "-" ] && [ "$ubad" != 0 ] && printf '  (%s failed computed)' "$ubad"
     echo
   done <"$results"
   echo

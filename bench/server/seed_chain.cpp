@@ -380,7 +380,7 @@ int main(int argc, char *argv[])
             heldCourses += k.validated ? 1 : 0;
         // About one purchase for every ten debits: the debits' share of the movements.
         const double attendeesPerCourse =
-            heldCourses > 0 ? double(movements) * 0.94 / double(heldCourses) : 0;
+            heldCourses > 0 ? double(movements) * 0.963 / double(heldCourses) : 0;
         std::vector<ChainRegistration> registrations;
         registrations.reserve(std::size_t(movements));
         std::vector<ChainMovement> moves;
