@@ -310,6 +310,15 @@ CREATE TABLE member_lookups (
   PRIMARY KEY (actor_id, user_id)
 )
 )SQL"},
+    // Found without reading the whole table: a movement's invoice line (a member's
+    // credit ledger), a course's movements (the reference a course's deletion clears,
+    // the check before it changes company), the few staff accounts among the members
+    // (the coach lists).
+    {8, "index des lignes de facture, des mouvements et des rôles", R"SQL(
+CREATE INDEX doc_dets_decompte ON doc_dets (decompte_id);
+CREATE INDEX decomptes_cours ON decomptes (cours_id);
+CREATE INDEX users_typeuser ON users (typeuser)
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)
