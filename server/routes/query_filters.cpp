@@ -1,5 +1,8 @@
 #include "routes/query_filters.h"
 
+#include <QSet>
+#include <QStringList>
+
 namespace kelumo::server {
 
 QString companyScope(Request &req, Access &access, QVariantList &binds)
@@ -22,6 +25,19 @@ void addFilter(QString &where, QVariantList &binds, const QString &column, const
 QString whereClause(const QString &conditions)
 {
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions;
+}
+
+QString idMarks(const QList<qint64> &ids, QVariantList &binds)
+{
+    QSet<qint64> seen;
+    QStringList marks;
+    for (const qint64 id : ids) {
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    return marks.join(u',');
 }
 
 } // namespace kelumo::server

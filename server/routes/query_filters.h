@@ -14,4 +14,8 @@ QString companyScope(Request &req, Access &access, QVariantList &binds);
 void addFilter(QString &where, QVariantList &binds, const QString &column, const QVariant &value);
 QString whereClause(const QString &conditions); // "" or " WHERE ..."
 
+// "?,?,?" for an IN list of the distinct ids, their values appended to binds:
+// a list route reads what its rows refer to in one statement, not one per row.
+QString idMarks(const QList<qint64> &ids, QVariantList &binds);
+
 } // namespace kelumo::server

@@ -9,6 +9,7 @@
 #include "core/images.h"
 #include "core/json_body.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace kelumo::server {
@@ -64,21 +65,45 @@ const QString kSocietesNotFound = QStringLiteral("Société non trouvée");
 const char *const kLimitKeys[] = {"nombremaxclient", "nbremaxerciceutilisateur", "nbremaxcoach",
                                   "nbremaxsalle"};
 
-Json societeJson(Database &db, const Row &row)
+// The members ("Client") of each of these companies, in one statement.
+QHash<qint64, qint64> memberCounts(Database &db, const QList<qint64> &ids)
+{
+    QHash<qint64, qint64> counts;
+    if (ids.isEmpty()) return counts;
+    QVariantList binds;
+    const QString marks = idMarks(ids, binds);
+    for (const Row &row : db.all(QStringLiteral("SELECT us.societe_id, COUNT(*) AS n FROM user_societes us "
+                                                "JOIN users u ON u.id = us.user_id WHERE us.societe_id IN "
+                                                "(%1) AND u.typeuser = 'Client' GROUP BY us.societe_id")
+                                     .arg(marks),
+                                 binds))
+        counts.insert(intOf(row, "societe_id"), intOf(row, "n"));
+    return counts;
+}
+
+Json societeJson(const Row &row, qint64 memberCount)
 {
     Json out = rowToJson(societesTable(), row);
-    out["nbreclientactuel"] =
-        db.scalarInt(QStringLiteral("SELECT COUNT(*) FROM user_societes us JOIN users u ON u.id = us.user_id "
-                                    "WHERE us.societe_id = ? AND u.typeuser = 'Client'"),
-                     {intOf(row, "id")});
+    out["nbreclientactuel"] = memberCount;
     return out;
+}
+
+Json societeJson(Database &db, const Row &row)
+{
+    const qint64 id = intOf(row, "id");
+    return societeJson(row, memberCounts(db, {id}).value(id));
 }
 
 Json listJson(Database &db, const QString &sql, const QVariantList &binds)
 {
+    const QList<Row> rows = db.all(sql, binds);
+    QList<qint64> ids;
+    for (const Row &row : rows)
+        ids << intOf(row, "id");
+    const QHash<qint64, qint64> counts = memberCounts(db, ids);
     Json out = Json::array();
-    for (const Row &row : db.all(sql, binds))
-        out.push_back(societeJson(db, row));
+    for (const Row &row : rows)
+        out.push_back(societeJson(row, counts.value(intOf(row, "id"))));
     return out;
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/json_body.h"
 
+#include <QHash>
+
 namespace kelumo::server {
 
 namespace {
@@ -27,13 +29,34 @@ const TableDef &tarifsTable()
 
 const QString kTarifsNotFound = QStringLiteral("Tarif non trouvé");
 
-Json tarifJson(Database &db, const Row &row)
+// The names of the course types these prices are for, in one statement.
+QHash<qint64, QString> tarifTypeNames(Database &db, const QList<Row> &rows)
+{
+    QHash<qint64, QString> names;
+    QList<qint64> ids;
+    for (const Row &row : rows)
+        ids << intOf(row, "typecours_id");
+    if (ids.isEmpty()) return names;
+    QVariantList binds;
+    const QString marks = idMarks(ids, binds);
+    for (const Row &type :
+         db.all(QStringLiteral("SELECT id, nom FROM typecours WHERE id IN (%1)").arg(marks), binds))
+        names.insert(intOf(type, "id"), textOf(type, "nom"));
+    return names;
+}
+
+Json tarifJson(const Row &row, const QHash<qint64, QString> &typeNames)
 {
     Json out = rowToJson(tarifsTable(), row);
-    if (const auto type = db.one(QStringLiteral("SELECT id, nom FROM typecours WHERE id = ?"),
-                                 {intOf(row, "typecours_id")}))
-        out["TypeCours"] = Json{{"id", intOf(*type, "id")}, {"nom", utf8(textOf(*type, "nom"))}};
+    const qint64 typeId = intOf(row, "typecours_id");
+    if (const auto name = typeNames.constFind(typeId); name != typeNames.cend())
+        out["TypeCours"] = Json{{"id", typeId}, {"nom", utf8(*name)}};
     return out;
+}
+
+Json tarifJson(Database &db, const Row &row)
+{
+    return tarifJson(row, tarifTypeNames(db, {row}));
 }
 
 // The body of a new or changed price, for a company where the caller manages settings.
@@ -61,11 +84,13 @@ Response listTarifs(Database &db, Request &req)
     Access access(db, req.user());
     QVariantList binds;
     QString where = companyScope(req, access, binds);
+    const QList<Row> rows = db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
+                                       .arg(tarifsTable().selectList(), whereClause(where)),
+                                   binds);
+    const QHash<qint64, QString> typeNames = tarifTypeNames(db, rows);
     Json out = Json::array();
-    for (const Row &row : db.all(QStringLiteral("SELECT %1 FROM tarifs%2 ORDER BY id")
-                                     .arg(tarifsTable().selectList(), whereClause(where)),
-                                 binds))
-        out.push_back(tarifJson(db, row));
+    for (const Row &row : rows)
+        out.push_back(tarifJson(row, typeNames));
     return ok(out);
 }
 

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+#include <map>
 
 using namespace kelumo::server;
 using namespace kelumo::server::test;
@@ -35,6 +36,23 @@ private Q_SLOTS:
     {
         const QString skip = srv.start();
         if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+    }
+
+    // Each company of the list counts its own members ("Client"), one shared
+    // by A and B counting in both; staff are not members.
+    void listCountsEachCompanysMembers()
+    {
+        const Reply r = srv.get(QStringLiteral("/societes"), srv.token(QStringLiteral("super")));
+        QCOMPARE(r.status, 200);
+        std::map<qint64, int> counts;
+        for (const auto &s : r.json)
+            counts[s["id"].get<qint64>()] = s["nbreclientactuel"].get<int>();
+        QCOMPARE(counts[srv.fx().societeA], 3);
+        QCOMPARE(counts[srv.fx().societeB], 2);
+        const Reply one = srv.get(QStringLiteral("/societes/%1").arg(srv.fx().societeB),
+                                  srv.token(QStringLiteral("adminB")));
+        QCOMPARE(one.status, 200);
+        QCOMPARE(one.json["nbreclientactuel"].get<int>(), 2);
     }
 
     void createReadUpdateDelete()
