@@ -204,6 +204,8 @@ start_host() {
       --max-connections-per-address 512 --login-failures-address 1000000 >"$out.out" 2>"$out.err" &
     server_pids+=($!)
     echo "$!" >"$out.pid"
+    # Out of the job table: its SIGKILL is the point, not a message to print.
+    disown "$!"
     for _ in $(seq 300); do
       grep -q "127\.0\.0\.1:$port" "$out.out" 2>/dev/null && break
       kill -0 "$!" 2>/dev/null || die "kelumo-server stopped: $(cat "$out.err")"
