@@ -13,7 +13,7 @@
 #   2. builds kelumo-server, the seeder, the soak's book check and the fail-over writers
 #      in the optimised tree (build-bench-server; KELUMO_BENCH_BUILD_DIR to change it);
 #   3. starts a throw-away PostgreSQL cluster and fills it with the benchmark seeder
-#      (one company, 800 courses, 2,100 members);
+#      (one company, 1,500 courses, 2,100 members);
 #   4. starts --servers processes on port A and as many on port B (--reuse-port), each
 #      port with a data folder of its own, all with one signing key given through
 #      KELUMO_SERVER_SECRET, the way separate hosts share it;
@@ -49,10 +49,12 @@ threads=2
 writers=6
 jobs=${KELUMO_BENCH_JOBS:-2}
 build_dir=${KELUMO_BENCH_BUILD_DIR:-$root/build-bench-server}
-# The mixed run works on the first courses and members, the writers on the rest.
+# The mixed run works on the first courses and members, the writers on the rest. The
+# writers validate the attendance of about 20 courses a second, each course then closed
+# to them: 1,000 keep them registering and validating for the whole run.
 mixed_courses=500
 mixed_members=2000
-seed_courses=800
+seed_courses=1500
 seed_members=2100
 
 usage() { sed -n '2,/^set -euo/{/^set /d;p;}' "$0" | sed 's/^# \{0,1\}//'; }
@@ -253,7 +255,7 @@ http {
   uwsgi_temp_path $ndir/tmp/uwsgi;
   scgi_temp_path $ndir/tmp/scgi;
   log_format failover '\$msec \$request_method \$status \$request_time \$uri "\$http_user_agent" '
-                      '"\$upstream_status" "\$upstream_addr"';
+                      '"\$upstream_status" "\$upstream_bytes_sent" "\$upstream_addr"';
   include $ndir/kelumo.conf;
 }
 EOF
@@ -363,9 +365,13 @@ nginx_figures() {
       t = $1 * 1000; method = $2; status = $3
       wrk = ($6 == "\"-\"")
       read = (method == "GET" || method == "HEAD")
-      # "502, 200": one attempt per server tried.
-      up = $0; sub(/^[^"]*"[^"]*" "/, "", up); sub(/".*/, "", up)
-      tries = gsub(/,/, ",", up) + 1
+      # Quoted: the user agent, then per server tried its status ("502, 200") and the
+      # bytes sent to it ("0, 312": refused before the request went out).
+      split($0, q, "\"")
+      tries = split(q[4], statuses, ", ")
+      n = split(q[6], sentBytes, ", ")
+      reached = 0
+      for (i = 1; i <= n; i++) if (sentBytes[i] + 0 > 0) reached++
       if (status == 499) {
         # The client gave up: wrk closing its connections at the end of the run.
         cut++
@@ -377,18 +383,19 @@ nginx_figures() {
       } else if (wrk) {
         writes++
         if (status ~ /^5/) writeFailed++
-        if (tries > 1 && method == "POST") postTwice++
+        if (reached > 1 && method == "POST") postTwice++
       } else {
         wreq++
         if (status ~ /^5/) wFailed++
-        if (tries > 1 && method == "POST") postTwice++
+        if (reached > 1 && method == "POST") postTwice++
       }
+      if (tries > 1 && method == "POST" && reached <= 1) postElsewhere++
     }
     END {
       printf "reads=%d\nreadFailed=%d\nreadRetried=%d\n", reads, readFailed, readRetried
       printf "writes=%d\nwriteFailed=%d\nwriterRequests=%d\nwriterFailed=%d\npostTwice=%d\n",
         writes, writeFailed, wreq, wFailed, postTwice
-      printf "before=%d\nafter=%d\ncut=%d\n", nb, na, cut
+      printf "before=%d\nafter=%d\ncut=%d\npostElsewhere=%d\n", nb, na, cut, postElsewhere
     }' "$ndir/access.log"
   # p99 of wrk's reads, in ms, between two times (ms since the epoch).
   local name from to
@@ -442,7 +449,8 @@ printf '  acknowledged writes missing from the database, and other anomalies of 
 sed -n 's/^ANOMALY=/    - /p' "$tmp/writers.out"
 printf '  kelumo_soak --check: %s anomalies\n' "$check_anomalies"
 [ "$check_rc" -eq 0 ] || sed -n '/anomalies/,$p' "$tmp/check.txt" | sed 's/^/  /'
-printf '  POSTs nginx sent to a second server: %s\n' "${ng[postTwice]}"
+printf '  POSTs that reached two servers: %s; sent to another server after a refused connection: %s\n' \
+  "${ng[postTwice]}" "${ng[postElsewhere]}"
 echo
 echo "nginx error log: $upstream_errors line(s) about the upstreams"
 grep 'upstream' "$ndir/error.log" 2>/dev/null | sed -E 's/^[0-9/]+ [0-9:]+ \[[a-z]+\] [0-9#]+: \*[0-9]+ //; s/, client:.*//' |
