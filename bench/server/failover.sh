@@ -372,6 +372,12 @@ nginx_figures() {
       n = split(q[6], sentBytes, ", ")
       reached = 0
       for (i = 1; i <= n; i++) if (sentBytes[i] + 0 > 0) reached++
+      if (wrk && status != 499) {
+        # Requests per second: before the kill, its first 5 s, the rest.
+        if (first == "" || t < first) first = t
+        if (t > last) last = t
+        if (t < kill) w0++; else if (t < kill + 5000) w1++; else w2++
+      }
       if (status == 499) {
         # The client gave up: wrk closing its connections at the end of the run.
         cut++
@@ -396,6 +402,8 @@ nginx_figures() {
       printf "writes=%d\nwriteFailed=%d\nwriterRequests=%d\nwriterFailed=%d\npostTwice=%d\n",
         writes, writeFailed, wreq, wFailed, postTwice
       printf "before=%d\nafter=%d\ncut=%d\npostElsewhere=%d\n", nb, na, cut, postElsewhere
+      printf "rateBefore=%.0f\nrateFirst5=%.0f\nrateLater=%.0f\n", (kill > first ? w0 * 1000 / (kill - first) : 0),
+        w1 / 5, (last > kill + 5000 ? w2 * 1000 / (last - kill - 5000) : 0)
     }' "$ndir/access.log"
   # p99 of wrk's reads, in ms, between two times (ms since the epoch).
   local name from to
@@ -435,6 +443,8 @@ printf '  nginx: reads sent %s, failed %s (sent again to another server: %s)\n' 
   "${ng[readFailed]}" "${ng[readRetried]}"
 printf '         writes sent %s, failed with a 5xx %s\n' "${ng[writes]}" "${ng[writeFailed]}"
 printf '         %s requests cut by wrk closing its connections at the end (499)\n' "${ng[cut]}"
+printf '         requests/s before the kill %s, in the 5 s after it %s, then %s\n' "${ng[rateBefore]}" \
+  "${ng[rateFirst5]}" "${ng[rateLater]}"
 printf '         read p99 before the kill %s ms (%s reads), after %s ms (%s reads), first 2 s after %s ms\n' \
   "${ng[p99Before]}" "${ng[before]}" "${ng[p99After]}" "${ng[after]}" "${ng[p99Soon]}"
 echo
