@@ -69,12 +69,15 @@ endif()
 kelumo_man_page(client ${KELUMO_PACKAGING_DIR}/client/kelumo.1 1)
 kelumo_package_docs(client kelumo)
 
-# --- server: systemd unit, manual page; user and data folder in postinst ---
+# --- server: systemd unit, manual page, nginx example; user and data folder in postinst ---
 if(TARGET kelumo-server)
   # /lib rather than /usr/lib: Debian 12 keeps its units there (usrmerge aside).
   install(FILES ${KELUMO_PACKAGING_DIR}/server/kelumo-server.service
           DESTINATION /lib/systemd/system COMPONENT server)
   kelumo_man_page(server ${KELUMO_PACKAGING_DIR}/server/kelumo-server.1 1)
+  # nginx in front of several hosts: an example to copy to /etc/nginx/conf.d/ and fill in.
+  install(FILES ${KELUMO_PACKAGING_DIR}/nginx/kelumo.conf
+          DESTINATION share/doc/kelumo-server/examples/nginx COMPONENT server)
   kelumo_package_docs(server kelumo-server)
 endif()
 

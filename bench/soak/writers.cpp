@@ -106,6 +106,14 @@ void Writers::send(int writer, Kind kind, const QString &path, const QJsonObject
             return;
         }
         const int code = status.toInt();
+        if ((code == 502 || code == 504) && epoch != epoch_) {
+            // Behind a proxy, a request out when its server process was killed comes
+            // back as the proxy's 502 (or 504) instead of a broken connection.
+            ++tally_.lostInKill;
+            done(0, {});
+            finished(writer);
+            return;
+        }
         const QByteArray bytes = reply->readAll();
         const QJsonObject answer = QJsonDocument::fromJson(bytes).object();
         if (code >= 200 && code < 300) {
