@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+
 namespace kelumo::server {
 
 Q_LOGGING_CATEGORY(lcHttp, "kelumo.server.http")
@@ -140,7 +142,9 @@ Response Server::route(Request &req)
     if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
     req.params = match.params;
     if (!match.options.authenticated) return (*match.handler)(req);
-    const DataVersion version = authenticate(req);
+    std::optional<AnswerReads> reads;
+    if (req.method == "GET" && match.options.reads) reads = match.options.reads(req);
+    const DataVersion version = authenticate(req, reads);
     return req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
 }
 
@@ -238,8 +242,9 @@ Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVe
 
 // The account is read on every request, so that a removed account, a changed role or
 // a new password ends its sessions at once; the same statement gives the data version
-// the request's reads start from.
-DataVersion Server::authenticate(Request &req)
+// the request's reads start from: the counters of the tables the route reads when it
+// names them, else the version of the whole database.
+DataVersion Server::authenticate(Request &req, const std::optional<AnswerReads> &reads)
 {
     const QByteArray auth = req.authorization.trimmed();
     if (auth.isEmpty()) fail(401, QStringLiteral("Authentification requise"));
@@ -249,10 +254,13 @@ DataVersion Server::authenticate(Request &req)
     // Read along: the companies the account belongs to, which nearly every request checks.
     const QString companies = QStringLiteral("SELECT %1 FROM user_societes WHERE user_id = users.id")
                                   .arg(db_->commaList(QStringLiteral("societe_id")));
-    const auto row = db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
-                                             "token_version, (%2) AS societes FROM users WHERE id = ?")
-                                  .arg(db_->dataVersionExpression(), companies),
-                              {claims->id});
+    const auto row =
+        db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
+                                "token_version, (%2) AS societes, %3 AS reads_version FROM users "
+                                "WHERE id = ?")
+                     .arg(db_->dataVersionExpression(), companies,
+                          reads ? readsVersionExpression(*reads) : QStringLiteral("NULL")),
+                 {claims->id});
     if (!row) fail(401, QStringLiteral("Compte introuvable"));
     // Sessions opened before the password or the role last changed are over.
     if (intOf(*row, "token_version") != claims->version)
@@ -270,7 +278,16 @@ DataVersion Server::authenticate(Request &req)
         for (const QString &id : textOf(*row, "societes").split(u',', Qt::SkipEmptyParts))
             actor.companies->insert(id.toLongLong());
     req.actor = actor;
-    return textOf(*row, "data_version").toLatin1();
+    // A super-administrator reads every company, not those of his links: his answers
+    // keep to the whole database's version.
+    if (!reads || actor.isSuper()) return textOf(*row, "data_version").toLatin1();
+    // The companies are part of it: a new or removed link changes what the filters read.
+    QList<qint64> companyIds = actor.companies->values();
+    std::sort(companyIds.begin(), companyIds.end());
+    QByteArray version = "r";
+    for (const qint64 id : companyIds)
+        version += QByteArray::number(id) + ',';
+    return version + ':' + textOf(*row, "reads_version").toLatin1();
 }
 
 } // namespace kelumo::server

@@ -52,6 +52,8 @@ public:
     const ServerConfig &config() const { return config_; }
     // The open client connections (the tests read their counts).
     ConnectionRegistry &connections() { return connections_; }
+    // The kept answers (the tests read how many were served from memory).
+    const AnswerCache &answers() const { return answers_; }
 
     // One request without the network, for tests: the slow part of a handler, if any,
     // runs here on the calling thread.
@@ -75,7 +77,7 @@ private:
     Response guarded(Request &req, const std::function<Response()> &step);
     Response commitHeld(Request &req, Response res);
     void record(Request &req, const Response &res);
-    DataVersion authenticate(Request &req);
+    DataVersion authenticate(Request &req, const std::optional<AnswerReads> &reads = std::nullopt);
     Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);
     ServerConfig config_;
     RouteSetup routes_;

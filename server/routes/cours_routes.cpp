@@ -452,10 +452,17 @@ Response repeatCours(Database &db, Request &req)
 
 void registerCoursRoutes(Router &router, App &app)
 {
+    const RouteOptions listed{.reads = alwaysReads({{"cours", ReadScope::Companies}})};
+    // The coaches' names are read wherever they are; the registrations and rooms of a
+    // course belong to its company.
+    const RouteOptions offered{.reads = alwaysReads({{"cours", ReadScope::Companies},
+                                                     {"cours_participants", ReadScope::Companies},
+                                                     {"salles", ReadScope::Companies},
+                                                     {"users", ReadScope::Everywhere}})};
     addRoutes(router, app.db,
               {
-                  {"GET", "/cours", listCours},
-                  {"GET", "/cours/available", listAvailable},
+                  {"GET", "/cours", listCours, listed},
+                  {"GET", "/cours/available", listAvailable, offered},
                   {"GET", "/cours/count-participants", countParticipants},
                   {"GET", "/cours/{id}", getCours},
                   {"POST", "/cours", createCours},

@@ -1,0 +1,142 @@
+#include "core/change_counters.h"
+
+#include "core/database.h"
+
+namespace kelumo::server {
+
+namespace {
+
+struct CountedTable
+{
+    const char *table;
+    const char *company; // the column naming the row's company; none: the whole table is one
+    const char *owner;   // the column naming the person the row belongs to, if any
+};
+
+// The tables whose answers are kept against their own counters. A table missing here may
+// still be read by a kept answer: that route then declares no reads, and its answer is
+// kept against the version of the whole database.
+constexpr CountedTable kCountedTables[] = {
+    {"cours", "societe_id", nullptr},
+    {"cours_participants", "societe_id", "client_id"},
+    {"decomptes", "societe_id", "client_id"},
+    {"users", nullptr, nullptr},
+    {"user_societes", "societe_id", "user_id"},
+    {"salles", "societe_id", nullptr},
+    {"societes", "id", nullptr},
+    {"plans", "societe_id", nullptr},
+    {"plan_assignments", nullptr, "user_id"},
+};
+
+QString counterUpsert(const CountedTable &t, const QString &row)
+{
+    const QString upsert = QStringLiteral("INSERT INTO change_counters (tbl, scope, ref, n) VALUES ('%1', "
+                                          "'%2', %3, 1) ON CONFLICT (tbl, scope, "
+                                          "ref) DO UPDATE SET n = n + 1;");
+    QString out =
+        upsert.arg(QLatin1StringView(t.table), QStringLiteral("c"),
+                   t.company ? QStringLiteral("COALESCE(%1.%2, 0)").arg(row, QLatin1StringView(t.company))
+                             : QStringLiteral("0"));
+    if (t.owner)
+        out += u' ' + upsert.arg(QLatin1StringView(t.table), QStringLiteral("u"),
+                                 QStringLiteral("COALESCE(%1.%2, 0)").arg(row, QLatin1StringView(t.owner)));
+    return out;
+}
+
+// PostgreSQL: one function for every table, told the table's columns; run when the
+// transaction commits (deferred), so that the counter rows are locked only while the
+// commit itself runs and writers of one company queue for no longer than that.
+const QString kPgCountChange = QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION kelumo_count_change() RETURNS trigger LANGUAGE plpgsql AS $count$
+DECLARE
+  company_column text := TG_ARGV[0];
+  owner_column text := TG_ARGV[1];
+  r jsonb;
+BEGIN
+  FOREACH r IN ARRAY (CASE TG_OP WHEN 'INSERT' THEN ARRAY[to_jsonb(NEW)] WHEN 'DELETE' THEN ARRAY[to_jsonb(OLD)]
+                      ELSE ARRAY[to_jsonb(OLD), to_jsonb(NEW)] END) LOOP
+    INSERT INTO change_counters AS k (tbl, scope, ref, n)
+      VALUES (TG_TABLE_NAME, 'c', CASE WHEN company_column = '' THEN 0
+                                       ELSE COALESCE((r ->> company_column)::bigint, 0) END, 1)
+      ON CONFLICT (tbl, scope, ref) DO UPDATE SET n = k.n + 1;
+    IF owner_column <> '' THEN
+      INSERT INTO change_counters AS k (tbl, scope, ref, n)
+        VALUES (TG_TABLE_NAME, 'u', COALESCE((r ->> owner_column)::bigint, 0), 1)
+        ON CONFLICT (tbl, scope, ref) DO UPDATE SET n = k.n + 1;
+    END IF;
+  END LOOP;
+  RETURN NULL;
+END
+$count$
+)SQL");
+
+QString tableList(const AnswerReads &reads, ReadScope scope)
+{
+    QStringList names;
+    for (const TableRead &read : reads)
+        if (read.scope == scope) names << u'\'' + QString::fromLatin1(read.table) + u'\'';
+    names.removeDuplicates();
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ReadsOf alwaysReads(AnswerReads reads)
+{
+    return [reads = std::move(reads)](const Request &) { return std::optional<AnswerReads>(reads); };
+}
+
+void createChangeCounters(Database &db)
+{
+    const QString big = db.isPostgres() ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    db.run(QStringLiteral("CREATE TABLE change_counters (tbl TEXT NOT NULL, scope TEXT NOT NULL, ref %1 NOT "
+                          "NULL, n %1 NOT NULL, PRIMARY KEY (tbl, scope, ref))")
+               .arg(big));
+    if (db.isPostgres()) db.run(kPgCountChange);
+    for (const CountedTable &t : kCountedTables) {
+        const QString table = QString::fromLatin1(t.table);
+        if (db.isPostgres()) {
+            db.run(
+                QStringLiteral("CREATE CONSTRAINT TRIGGER %1_counted AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                               "kelumo_count_change('%2', '%3')")
+                    .arg(table, QLatin1StringView(t.company ? t.company : ""),
+                         QLatin1StringView(t.owner ? t.owner : "")));
+            continue;
+        }
+        db.run(QStringLiteral("CREATE TRIGGER %1_counted_insert AFTER INSERT ON %1 BEGIN %2 END")
+                   .arg(table, counterUpsert(t, QStringLiteral("NEW"))));
+        db.run(QStringLiteral("CREATE TRIGGER %1_counted_delete AFTER DELETE ON %1 BEGIN %2 END")
+                   .arg(table, counterUpsert(t, QStringLiteral("OLD"))));
+        // A row that moves to another company (or person) changes the answers of both.
+        db.run(QStringLiteral("CREATE TRIGGER %1_counted_update AFTER UPDATE ON %1 BEGIN %2 %3 END")
+                   .arg(table, counterUpsert(t, QStringLiteral("OLD")),
+                        counterUpsert(t, QStringLiteral("NEW"))));
+    }
+}
+
+// Each part reads the counters of one reach through the primary key. Counters only ever
+// grow, within the transaction of the change: two equal sums over the same counters mean
+// that none of them moved in between.
+QString readsVersionExpression(const AnswerReads &reads)
+{
+    QStringList parts;
+    if (const QString tables = tableList(reads, ReadScope::Companies); !tables.isEmpty())
+        parts << QStringLiteral(
+                     "(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c' AND ref IN "
+                     "(SELECT societe_id FROM user_societes WHERE user_id = users.id))")
+                     .arg(tables);
+    if (const QString tables = tableList(reads, ReadScope::Everywhere); !tables.isEmpty())
+        parts << QStringLiteral("(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c')")
+                     .arg(tables);
+    if (const QString tables = tableList(reads, ReadScope::Self); !tables.isEmpty())
+        parts << QStringLiteral("(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'u' AND "
+                                "ref = users.id)")
+                     .arg(tables);
+    if (parts.isEmpty()) return QStringLiteral("'0'");
+    for (QString &part : parts)
+        part = QStringLiteral("COALESCE(%1, 0)").arg(part);
+    return QStringLiteral("CAST(%1 AS TEXT)").arg(parts.join(QStringLiteral(" + ")));
+}
+
+} // namespace kelumo::server
