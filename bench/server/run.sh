@@ -6,7 +6,7 @@
 #   bench/server/run.sh [--no-build] [--backends "sqlite postgresql"] [--duration 10s]
 #                       [--connections 32] [--threads 2] [--keep]
 #                       [--mixed-duration 60s] [--no-mixed] [--servers 1] [--pg-tcp]
-#                       [--server-cpus 11-12 --load-cpus 9-10]
+#                       [--server-cpus 11-12 --load-cpus 9-10] [--server-args "..."]
 #
 # What it does:
 #   1. installs wrk and nginx when missing (scripts/install-deps.sh --bench);
@@ -29,6 +29,8 @@
 # cluster, nginx) to those CPUs, and --load-cpus LIST pins wrk and curl to others, as
 # `taskset -c` reads them: the figures of a small machine (2 cores for the server) on a
 # bigger one, without the load generator taking the server's cores.
+#
+# --server-args "..." adds options to every kelumo-server started (--max-connections 1024, ...).
 #
 # --servers N starts N server processes on one port (--reuse-port), all on the same
 # PostgreSQL database. 1 by default. SQLite always gets one process: its writers take
@@ -62,6 +64,7 @@ servers=1
 pg_tcp=0
 server_cpus=""
 load_cpus=""
+server_args=""
 
 usage() { sed -n '2,/^set -euo/{/^set /d;p;}' "$0" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
@@ -78,6 +81,7 @@ while [ $# -gt 0 ]; do
     --pg-tcp) pg_tcp=1 ;;
     --server-cpus) server_cpus=$2; shift ;;
     --load-cpus) load_cpus=$2; shift ;;
+    --server-args) server_args=$2; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -262,6 +266,9 @@ server_port=""
 start_servers() {
   local dir=$1 spec=$2 count=$3 i
   local args=(--bind 127.0.0.1 --data-dir "$dir/data" --db "$spec")
+  # Split on spaces on purpose: several options in one string.
+  # shellcheck disable=SC2206
+  [ -z "$server_args" ] || args+=($server_args)
   # The load signs the same account in from one address thousands of times a second:
   # the login throttle would answer most of it 429 and could still hold the next run's
   # sign-ins, so it is set out of reach here.

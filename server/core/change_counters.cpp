@@ -8,24 +8,30 @@ namespace {
 
 struct CountedTable
 {
-    const char *table;
+    const char *table;   // the table written
+    const char *kind;    // the counters' name: the table, or a part of its data
     const char *company; // the column naming the row's company; none: the whole table is one
     const char *owner;   // the column naming the person the row belongs to, if any
+    const char *columns; // a part of the data: the columns whose change moves it; none: any
 };
 
 // The tables whose answers are kept against their own counters. A table missing here may
 // still be read by a kept answer: that route then declares no reads, and its answer is
 // kept against the version of the whole database.
 constexpr CountedTable kCountedTables[] = {
-    {"cours", "societe_id", nullptr},
-    {"cours_participants", "societe_id", "client_id"},
-    {"decomptes", "societe_id", "client_id"},
-    {"users", nullptr, nullptr},
-    {"user_societes", "societe_id", "user_id"},
-    {"salles", "societe_id", nullptr},
-    {"societes", "id", nullptr},
-    {"plans", "societe_id", nullptr},
-    {"plan_assignments", nullptr, "user_id"},
+    {"cours", "cours", "societe_id", nullptr, nullptr},
+    {"cours_participants", "cours_participants", "societe_id", "client_id", nullptr},
+    // Who holds or asks for a place, and in which order: not the attendance marks, which
+    // the offer of open courses and the agendas do not show.
+    {"cours_participants", "cours_participants.places", "societe_id", "client_id",
+     "societe_id, cours_id, client_id, status, requested_at"},
+    {"decomptes", "decomptes", "societe_id", "client_id", nullptr},
+    {"users", "users", nullptr, nullptr, nullptr},
+    {"user_societes", "user_societes", "societe_id", "user_id", nullptr},
+    {"salles", "salles", "societe_id", nullptr, nullptr},
+    {"societes", "societes", "id", nullptr, nullptr},
+    {"plans", "plans", "societe_id", nullptr, nullptr},
+    {"plan_assignments", "plan_assignments", nullptr, "user_id", nullptr},
 };
 
 QString counterUpsert(const CountedTable &t, const QString &row)
@@ -34,11 +40,11 @@ QString counterUpsert(const CountedTable &t, const QString &row)
                                           "'%2', %3, 1) ON CONFLICT (tbl, scope, "
                                           "ref) DO UPDATE SET n = n + 1;");
     QString out =
-        upsert.arg(QLatin1StringView(t.table), QStringLiteral("c"),
+        upsert.arg(QLatin1StringView(t.kind), QStringLiteral("c"),
                    t.company ? QStringLiteral("COALESCE(%1.%2, 0)").arg(row, QLatin1StringView(t.company))
                              : QStringLiteral("0"));
     if (t.owner)
-        out += u' ' + upsert.arg(QLatin1StringView(t.table), QStringLiteral("u"),
+        out += u' ' + upsert.arg(QLatin1StringView(t.kind), QStringLiteral("u"),
                                  QStringLiteral("COALESCE(%1.%2, 0)").arg(row, QLatin1StringView(t.owner)));
     return out;
 }
@@ -51,17 +57,18 @@ CREATE OR REPLACE FUNCTION kelumo_count_change() RETURNS trigger LANGUAGE plpgsq
 DECLARE
   company_column text := TG_ARGV[0];
   owner_column text := TG_ARGV[1];
+  kind text := TG_ARGV[2];
   r jsonb;
 BEGIN
   FOREACH r IN ARRAY (CASE TG_OP WHEN 'INSERT' THEN ARRAY[to_jsonb(NEW)] WHEN 'DELETE' THEN ARRAY[to_jsonb(OLD)]
                       ELSE ARRAY[to_jsonb(OLD), to_jsonb(NEW)] END) LOOP
     INSERT INTO change_counters AS k (tbl, scope, ref, n)
-      VALUES (TG_TABLE_NAME, 'c', CASE WHEN company_column = '' THEN 0
+      VALUES (kind, 'c', CASE WHEN company_column = '' THEN 0
                                        ELSE COALESCE((r ->> company_column)::bigint, 0) END, 1)
       ON CONFLICT (tbl, scope, ref) DO UPDATE SET n = k.n + 1;
     IF owner_column <> '' THEN
       INSERT INTO change_counters AS k (tbl, scope, ref, n)
-        VALUES (TG_TABLE_NAME, 'u', COALESCE((r ->> owner_column)::bigint, 0), 1)
+        VALUES (kind, 'u', COALESCE((r ->> owner_column)::bigint, 0), 1)
         ON CONFLICT (tbl, scope, ref) DO UPDATE SET n = k.n + 1;
     END IF;
   END LOOP;
@@ -95,22 +102,25 @@ void createChangeCounters(Database &db)
     if (db.isPostgres()) db.run(kPgCountChange);
     for (const CountedTable &t : kCountedTables) {
         const QString table = QString::fromLatin1(t.table);
+        const QString name = QString::fromLatin1(t.kind).replace(u'.', u'_') + QStringLiteral("_counted");
+        // An update only of other columns leaves a part of the data unchanged.
+        const QString update = t.columns ? QStringLiteral("UPDATE OF %1").arg(QLatin1StringView(t.columns))
+                                         : QStringLiteral("UPDATE");
         if (db.isPostgres()) {
-            db.run(
-                QStringLiteral("CREATE CONSTRAINT TRIGGER %1_counted AFTER INSERT OR UPDATE OR DELETE ON %1 "
-                               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
-                               "kelumo_count_change('%2', '%3')")
-                    .arg(table, QLatin1StringView(t.company ? t.company : ""),
-                         QLatin1StringView(t.owner ? t.owner : "")));
+            db.run(QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT OR %2 OR DELETE ON %3 "
+                                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                                  "kelumo_count_change('%4', '%5', '%6')")
+                       .arg(name, update, table, QLatin1StringView(t.company ? t.company : ""),
+                            QLatin1StringView(t.owner ? t.owner : ""), QLatin1StringView(t.kind)));
             continue;
         }
-        db.run(QStringLiteral("CREATE TRIGGER %1_counted_insert AFTER INSERT ON %1 BEGIN %2 END")
-                   .arg(table, counterUpsert(t, QStringLiteral("NEW"))));
-        db.run(QStringLiteral("CREATE TRIGGER %1_counted_delete AFTER DELETE ON %1 BEGIN %2 END")
-                   .arg(table, counterUpsert(t, QStringLiteral("OLD"))));
+        db.run(QStringLiteral("CREATE TRIGGER %1_insert AFTER INSERT ON %2 BEGIN %3 END")
+                   .arg(name, table, counterUpsert(t, QStringLiteral("NEW"))));
+        db.run(QStringLiteral("CREATE TRIGGER %1_delete AFTER DELETE ON %2 BEGIN %3 END")
+                   .arg(name, table, counterUpsert(t, QStringLiteral("OLD"))));
         // A row that moves to another company (or person) changes the answers of both.
-        db.run(QStringLiteral("CREATE TRIGGER %1_counted_update AFTER UPDATE ON %1 BEGIN %2 %3 END")
-                   .arg(table, counterUpsert(t, QStringLiteral("OLD")),
+        db.run(QStringLiteral("CREATE TRIGGER %1_update AFTER %2 ON %3 BEGIN %4 %5 END")
+                   .arg(name, update, table, counterUpsert(t, QStringLiteral("OLD")),
                         counterUpsert(t, QStringLiteral("NEW"))));
     }
 }

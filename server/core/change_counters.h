@@ -29,7 +29,7 @@ enum class ReadScope {
 
 struct TableRead
 {
-    const char *table; // one of the counted tables (change_counters.cpp)
+    const char *table; // one of the counted tables or parts of one (change_counters.cpp)
     ReadScope scope;
 };
 using AnswerReads = std::vector<TableRead>;

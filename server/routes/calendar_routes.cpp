@@ -83,9 +83,9 @@ Response myCalendar(Database &db, Request &req)
 void registerCalendarRoutes(Router &router, App &app)
 {
     // Not filtered by company: the courses of any company where the user takes part or
-    // teaches, and his own registrations and plans.
+    // teaches, and his own registrations (their status) and plans.
     const RouteOptions agenda{.reads = alwaysReads({{"cours", ReadScope::Everywhere},
-                                                    {"cours_participants", ReadScope::Self},
+                                                    {"cours_participants.places", ReadScope::Self},
                                                     {"plan_assignments", ReadScope::Self},
                                                     {"plans", ReadScope::Everywhere}})};
     addRoutes(router, app.db, {{"GET", "/calendar/mine", myCalendar, agenda}});

@@ -454,9 +454,9 @@ void registerCoursRoutes(Router &router, App &app)
 {
     const RouteOptions listed{.reads = alwaysReads({{"cours", ReadScope::Companies}})};
     // The coaches' names are read wherever they are; the registrations and rooms of a
-    // course belong to its company.
+    // course belong to its company. Of the registrations, the places and their order only.
     const RouteOptions offered{.reads = alwaysReads({{"cours", ReadScope::Companies},
-                                                     {"cours_participants", ReadScope::Companies},
+                                                     {"cours_participants.places", ReadScope::Companies},
                                                      {"salles", ReadScope::Companies},
                                                      {"users", ReadScope::Everywhere}})};
     addRoutes(router, app.db,

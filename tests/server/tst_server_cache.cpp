@@ -307,6 +307,31 @@ private Q_SLOTS:
         QVERIFY(srv.get(agenda, srv.token("clientAB")).body != before.body);
     }
 
+    // Attendance marks change the course's list of registrations, not the offer of open
+    // courses nor the agendas, which do not show them.
+    void anAttendanceMarkLeavesTheOfferKept()
+    {
+        const Fixture &f = srv.fx();
+        const qint64 cours = srv.addCours(f.societeA, tomorrow(), 10, f.coachA);
+        const Reply made = register_(cours, f.clientA);
+        QCOMPARE(made.status, 201);
+        const QString offer = QStringLiteral("/cours/available");
+        const QString list = QStringLiteral("/courssparticipants?coursId=%1").arg(cours);
+        const Reply offerBefore = srv.get(offer, srv.token("clientA"));
+        const Reply listBefore = srv.get(list, srv.token("coachA"));
+        QCOMPARE(srv.get(offer, srv.token("clientA")).body, offerBefore.body);
+        QCOMPARE(srv.put(QStringLiteral("/courssparticipants/%1").arg(made.json["id"].get<qint64>()),
+                         srv.token("coachA"), obj({{"present", false}}))
+                     .status,
+                 200);
+        const qint64 kept = srv.server().answers().hits();
+        QCOMPARE(srv.get(offer, srv.token("clientA")).body, offerBefore.body);
+        QCOMPARE(srv.server().answers().hits(), kept + 1);
+        const Reply listAfter = srv.get(list, srv.token("coachA"));
+        QCOMPARE(listAfter.json[0]["present"], Json(false));
+        QVERIFY(listAfter.body != listBefore.body);
+    }
+
     void aBadTokenIsRefusedEvenForAKeptAnswer()
     {
         QCOMPARE(srv.get(roomsPath(), srv.token("adminA")).status, 200);
