@@ -332,6 +332,32 @@ private Q_SLOTS:
         QVERIFY(listAfter.body != listBefore.body);
     }
 
+    // Members of the same companies share how the offer is computed, never each other's
+    // registrations, and a member of more companies sees their courses too.
+    void membersShareTheOfferButNotTheirPlaces()
+    {
+        const Fixture &f = srv.fx();
+        const qint64 cours = srv.addCours(f.societeA, tomorrow(), 10);
+        QCOMPARE(register_(cours, f.clientA).status, 201);
+        const auto offered = [&](const char *who, qint64 id) {
+            const Reply r = srv.get(QStringLiteral("/cours/available"), srv.token(who));
+            for (const Json &c : r.json)
+                if (c["id"].get<qint64>() == id) return c;
+            return Json();
+        };
+        const Json mine = offered("clientA", cours);
+        const Json other = offered("clientA2", cours);
+        const Json both = offered("clientAB", cours);
+        QCOMPARE(mine["myStatus"], Json("approved"));
+        QVERIFY(!other.contains("myStatus"));
+        QVERIFY(!both.contains("myStatus"));
+        for (const Json &seen : {mine, other, both})
+            QCOMPARE(seen["placesRestantes"], Json(9));
+        QVERIFY(!offered("clientB", cours).is_object());
+        QVERIFY(offered("clientAB", f.coursB).is_object());
+        QVERIFY(!offered("clientA", f.coursB).is_object());
+    }
+
     void aBadTokenIsRefusedEvenForAKeptAnswer()
     {
         QCOMPARE(srv.get(roomsPath(), srv.token("adminA")).status, 200);
