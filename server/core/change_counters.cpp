@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 
+#include <QSet>
+
 namespace kelumo::server {
 
 namespace {
@@ -99,6 +101,8 @@ void createChangeCounters(Database &db)
     db.run(QStringLiteral("CREATE TABLE change_counters (tbl TEXT NOT NULL, scope TEXT NOT NULL, ref %1 NOT "
                           "NULL, n %1 NOT NULL, PRIMARY KEY (tbl, scope, ref))")
                .arg(big));
+    // A reader's counters of every table at once: those of his companies and his own.
+    db.run(QStringLiteral("CREATE INDEX change_counters_owner ON change_counters (scope, ref)"));
     if (db.isPostgres()) db.run(kPgCountChange);
     for (const CountedTable &t : kCountedTables) {
         const QString table = QString::fromLatin1(t.table);
@@ -147,6 +151,52 @@ QString readsVersionExpression(const AnswerReads &reads)
     for (QString &part : parts)
         part = QStringLiteral("COALESCE(%1, 0)").arg(part);
     return QStringLiteral("CAST(%1 AS TEXT)").arg(parts.join(QStringLiteral(" + ")));
+}
+
+QString ownCountersExpression(const Database &db)
+{
+    return QStringLiteral(
+               "(SELECT %1 FROM change_counters k WHERE (k.scope = 'c' AND k.ref IN (SELECT "
+               "societe_id FROM user_societes WHERE user_id = users.id)) OR (k.scope = 'u' AND k.ref "
+               "= users.id))")
+        .arg(db.commaList(QStringLiteral("k.tbl || ' ' || k.scope || ' ' || CAST(k.n AS TEXT)")));
+}
+
+QString allCountersExpression(const Database &db)
+{
+    return QStringLiteral("(SELECT %1 FROM (SELECT tbl, SUM(n) AS n FROM change_counters WHERE scope = 'c' "
+                          "GROUP BY tbl) t)")
+        .arg(db.commaList(QStringLiteral("t.tbl || ' ' || CAST(t.n AS TEXT)")));
+}
+
+qint64 sumOfCounters(const AnswerReads &reads, const QString &own, const QString &all)
+{
+    QSet<QString> wanted; // "table scope", and "table *" for every company's
+    for (const TableRead &read : reads) {
+        const QString table = QString::fromLatin1(read.table);
+        switch (read.scope) {
+        case ReadScope::Companies:
+            wanted.insert(table + QStringLiteral(" c"));
+            break;
+        case ReadScope::Self:
+            wanted.insert(table + QStringLiteral(" u"));
+            break;
+        case ReadScope::Everywhere:
+            wanted.insert(table + QStringLiteral(" *"));
+            break;
+        }
+    }
+    qint64 sum = 0;
+    for (const QString &entry : own.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(u' ');
+        if (parts.size() == 3 && wanted.contains(parts[0] + u' ' + parts[1])) sum += parts[2].toLongLong();
+    }
+    for (const QString &entry : all.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(u' ');
+        if (parts.size() == 2 && wanted.contains(parts[0] + QStringLiteral(" *")))
+            sum += parts[1].toLongLong();
+    }
+    return sum;
 }
 
 } // namespace kelumo::server

@@ -45,4 +45,11 @@ void createChangeCounters(Database &db);
 // counters `reads` names for that user.
 QString readsVersionExpression(const AnswerReads &reads);
 
+// The same sum for any reads, from two texts read once for a user: his counters (those
+// of his companies and his own: ownCountersExpression(), on `users`) and the sums of every
+// company's counters per table (allCountersExpression()).
+QString ownCountersExpression(const Database &db);
+QString allCountersExpression(const Database &db);
+qint64 sumOfCounters(const AnswerReads &reads, const QString &own, const QString &all);
+
 } // namespace kelumo::server
