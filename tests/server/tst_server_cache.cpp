@@ -4,6 +4,8 @@
 #include "server_test_support.h"
 
 #include <QDate>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace kelumo::server;
@@ -356,6 +358,55 @@ private Q_SLOTS:
         QVERIFY(!offered("clientB", cours).is_object());
         QVERIFY(offered("clientAB", f.coursB).is_object());
         QVERIFY(!offered("clientA", f.coursB).is_object());
+    }
+
+    // Requests sent at once (their sessions may be checked together) each get the answer
+    // of their own session: rights, companies, and an account removed meanwhile.
+    void requestsSentTogetherKeepTheirOwnSessions()
+    {
+        const Fixture &f = srv.fx();
+        const qint64 gone =
+            srv.addUser(QStringLiteral("parti@test.kelumo"), QStringLiteral("Client"), {f.societeA});
+        const QString goneToken = srv.login(QStringLiteral("parti@test.kelumo"));
+        QVERIFY(!goneToken.isEmpty());
+        srv.db().run(QStringLiteral("DELETE FROM users WHERE id = ?"), {gone});
+        struct Sent
+        {
+            QString token;
+            QString path;
+            int status;
+            qint64 societe; // the only company in the answer, 0 when not checked
+        };
+        const QString mine = QStringLiteral("/societes/mine");
+        const std::vector<Sent> sent{
+            {srv.token("adminA"), mine, 200, f.societeA},
+            {srv.token("adminB"), mine, 200, f.societeB},
+            {srv.token("clientB"), QStringLiteral("/cours/available"), 200, f.societeB},
+            {srv.token("clientA"), QStringLiteral("/cours/available"), 200, f.societeA},
+            {goneToken, mine, 401, 0},
+            {srv.token("coachA"), QStringLiteral("/cours?societeId=%1").arg(f.societeB), 403, 0},
+        };
+        QNetworkAccessManager nam;
+        std::vector<QNetworkReply *> replies;
+        for (const Sent &s : sent) {
+            QNetworkRequest request(
+                QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(srv.port()).arg(s.path)));
+            request.setRawHeader("Authorization", "Bearer " + s.token.toLatin1());
+            replies.push_back(nam.get(request));
+        }
+        for (QNetworkReply *reply : replies)
+            QTRY_VERIFY(reply->isFinished());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            QNetworkReply *reply = replies[i];
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), sent[i].status);
+            const QByteArray body = reply->readAll();
+            const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+            if (sent[i].societe == 0) continue;
+            QVERIFY(json.is_array() && !json.empty());
+            for (const Json &row : json)
+                QCOMPARE(row[sent[i].path == mine ? "id" : "societeId"].get<qint64>(), sent[i].societe);
+            reply->deleteLater();
+        }
     }
 
     void aBadTokenIsRefusedEvenForAKeptAnswer()
