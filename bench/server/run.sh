@@ -6,6 +6,7 @@
 #   bench/server/run.sh [--no-build] [--backends "sqlite postgresql"] [--duration 10s]
 #                       [--connections 32] [--threads 2] [--keep]
 #                       [--mixed-duration 60s] [--no-mixed] [--servers 1] [--pg-tcp]
+#                       [--server-cpus 11-12 --load-cpus 9-10] [--server-args "..."]
 #
 # What it does:
 #   1. installs wrk and nginx when missing (scripts/install-deps.sh --bench);
@@ -23,6 +24,13 @@
 #   6. captures each answer once and has nginx serve the identical bytes, status and
 #      Content-Type, then loads it the same way: the ceiling;
 #   7. prints requests/s and p99 latency for both, and the server/nginx ratio.
+#
+# --server-cpus LIST pins the server side (kelumo-server, the throw-away PostgreSQL
+# cluster, nginx) to those CPUs, and --load-cpus LIST pins wrk and curl to others, as
+# `taskset -c` reads them: the figures of a small machine (2 cores for the server) on a
+# bigger one, without the load generator taking the server's cores.
+#
+# --server-args "..." adds options to every kelumo-server started (--max-connections 1024, ...).
 #
 # --servers N starts N server processes on one port (--reuse-port), all on the same
 # PostgreSQL database. 1 by default. SQLite always gets one process: its writers take
@@ -54,6 +62,9 @@ mixed_duration=60s
 mixed=1
 servers=1
 pg_tcp=0
+server_cpus=""
+load_cpus=""
+server_args=""
 
 usage() { sed -n '2,/^set -euo/{/^set /d;p;}' "$0" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
@@ -68,6 +79,9 @@ while [ $# -gt 0 ]; do
     --no-mixed) mixed=0 ;;
     --servers) servers=$2; shift ;;
     --pg-tcp) pg_tcp=1 ;;
+    --server-cpus) server_cpus=$2; shift ;;
+    --load-cpus) load_cpus=$2; shift ;;
+    --server-args) server_args=$2; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -77,6 +91,16 @@ for b in $backends; do
   case "$b" in sqlite|postgresql) ;; *) echo "run.sh: unknown backend $b" >&2; exit 2 ;; esac
 done
 case "$servers" in '' | *[!0-9]* | 0) echo "run.sh: --servers takes a positive count" >&2; exit 2 ;; esac
+
+# Command prefixes pinning the server side and the load when asked (taskset execs the
+# command: a process started in the background keeps its own pid in $!).
+on_server_cpus=()
+on_load_cpus=()
+[ -z "$server_cpus" ] || on_server_cpus=(taskset -c "$server_cpus")
+[ -z "$load_cpus" ] || on_load_cpus=(taskset -c "$load_cpus")
+for cpus in "$server_cpus" "$load_cpus"; do
+  [ -z "$cpus" ] || taskset -c "$cpus" true 2>/dev/null || { echo "run.sh: CPU list $cpus refused" >&2; exit 2; }
+done
 
 log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 die() { log "ERROR: $*"; exit 1; }
@@ -177,7 +201,7 @@ start_postgres() {
     pg_dir=$(mktemp -d /tmp/kelumo-bench-pg.XXXXXX)
     log "PostgreSQL: throw-away cluster on port $port"
     local url
-    url=$(KELUMO_TEST_PG_PORT=$port KELUMO_TEST_PG_DIR=$pg_dir "$root/scripts/start-test-postgres.sh")
+    url=$(KELUMO_TEST_PG_PORT=$port KELUMO_TEST_PG_DIR=$pg_dir "${on_server_cpus[@]}" "$root/scripts/start-test-postgres.sh")
     pg_base=${url%/*}
   fi
   psql "$pg_base/postgres" -qAt -v ON_ERROR_STOP=1 -c "DROP DATABASE IF EXISTS kelumo_bench" >/dev/null
@@ -215,13 +239,13 @@ load() {
   local auth=()
   [ -n "$token" ] && auth=(-H "Authorization: Bearer $token")
   case "$key" in
-    login) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
+    login) "${on_load_cpus[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
       -s "$here/post.lua" "$url" -- "$@" >"$out" 2>&1 ;;
-    register) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
+    register) "${on_load_cpus[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
       -s "$here/register.lua" "$url" -- "$@" "$threads" >"$out" 2>&1 ;;
-    mixed) wrk -t"$threads" -c"$connections" -d"$mixed_duration" --timeout 10s --latency \
+    mixed) "${on_load_cpus[@]}" wrk -t"$threads" -c"$connections" -d"$mixed_duration" --timeout 10s --latency \
       -s "$here/mixed.lua" "$url" -- "$@" "$threads" >"$out" 2>&1 ;;
-    *) wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
+    *) "${on_load_cpus[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s --latency "${auth[@]}" \
       "$url" >"$out" 2>&1 ;;
   esac || die "wrk failed, see $out"
   # wrk leaves up to one request per connection in the server's queue; let it drain so
@@ -242,6 +266,9 @@ server_port=""
 start_servers() {
   local dir=$1 spec=$2 count=$3 i
   local args=(--bind 127.0.0.1 --data-dir "$dir/data" --db "$spec")
+  # Split on spaces on purpose: several options in one string.
+  # shellcheck disable=SC2206
+  [ -z "$server_args" ] || args+=($server_args)
   # The load signs the same account in from one address thousands of times a second:
   # the login throttle would answer most of it 429 and could still hold the next run's
   # sign-ins, so it is set out of reach here.
@@ -257,7 +284,7 @@ start_servers() {
   fi
   server_port=""
   for i in $(seq "$count"); do
-    "$SERVER" "${args[@]}" >"$dir/server$i.out" 2>"$dir/server$i.err" &
+    "${on_server_cpus[@]}" "$SERVER" "${args[@]}" >"$dir/server$i.out" 2>"$dir/server$i.err" &
     server_pids+=($!)
     local port=""
     for _ in $(seq 300); do
@@ -316,7 +343,7 @@ start_nginx() {
   for attempt in 1 2 3 4 5; do
     nport=$(free_port)
     sed "s/@PORT@/$nport/" "$ndir/nginx.conf.in" >"$ndir/nginx.conf"
-    "$NGINX" -p "$ndir" -c "$ndir/nginx.conf" -e "$ndir/error.log" -g 'daemon off;' \
+    "${on_server_cpus[@]}" "$NGINX" -p "$ndir" -c "$ndir/nginx.conf" -e "$ndir/error.log" -g 'daemon off;' \
       >"$ndir/stdout.log" 2>&1 &
     nginx_pid=$!
     nginx_base=http://127.0.0.1:$nport
@@ -399,8 +426,10 @@ mixed_setup() {
   capture mixed-cours GET "/cours?societeId=$societe" "$token"
   capture mixed-users GET "/users?societeId=$societe" "$token"
   capture mixed-participants GET "/courssparticipants?coursId=$first_cours" "$token"
+  # A pair that neither the registration run (the first members, course after course)
+  # nor the coaches' registrations above reach.
   capture mixed-register POST /courssparticipants "$token" \
-    "$(printf '{"societeId":%d,"coursId":%d,"clientId":%d}' "$societe" "$first_cours" $((first_member + 99)))"
+    "$(printf '{"societeId":%d,"coursId":%d,"clientId":%d}' "$societe" "$first_cours" $((first_member + 1990)))"
   capture mixed-purchase POST /decomptes "$token" \
     "$(printf '{"societeId":%d,"clientId":%d,"typeCoursId":%d,"quantite":5,"montant":45}' "$societe" \
       "$first_member" "$MIXED_TYPE")"
@@ -625,6 +654,8 @@ for b in $backends; do run_backend "$b"; done
 echo
 echo "kelumo-server benchmark: wrk -t$threads -c$connections -d$duration, loopback, $(nproc) CPUs," \
   "$servers server process(es) on PostgreSQL, 1 on SQLite"
+[ -z "$server_cpus$load_cpus" ] ||
+  echo "Pinned: server side (kelumo-server, PostgreSQL, nginx) on CPUs ${server_cpus:-any}, wrk on ${load_cpus:-any}."
 echo "nginx (1 worker) serves the server's captured answers: same bytes, status and Content-Type."
 echo
 echo "Answers captured (status, bytes):"

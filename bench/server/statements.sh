@@ -2,7 +2,8 @@
 # Where a request's time goes on PostgreSQL: for each kind of request of the mixed run,
 # the SQL statements the server runs for one request (count and database time, from
 # pg_stat_statements) beside the request's whole time seen by the client. Each request
-# follows a small write, so that no answer comes out of the server's answer cache.
+# follows a small write, and a read carries a query parameter the server has never seen
+# (and ignores), so that no answer comes out of the server's answer cache.
 # A measuring script, not a test.
 #
 #   bench/server/statements.sh [--no-build] [--repeat 5]
@@ -123,9 +124,12 @@ measure() {
   for i in $(seq "$repeat"); do
     touch_data
     sql "SELECT pg_stat_statements_reset()" >/dev/null
-    local t
+    local t target=$path
+    if [ "$method" = GET ]; then
+      case "$path" in *\?*) target="$path&fresh=$n-$i" ;; *) target="$path?fresh=$n-$i" ;; esac
+    fi
     t=$(curl -sS -o /dev/null -w '%{time_total}' -X "$method" -H "Authorization: Bearer $token" "${args[@]}" \
-      "$base$path")
+      "$base$target")
     total=$(awk -v a="$total" -v b="$t" 'BEGIN { print a + b * 1000 }')
     read -r c d < <(sql "SELECT COALESCE(SUM(calls), 0), COALESCE(SUM(total_exec_time), 0) FROM pg_stat_statements
       WHERE query NOT LIKE '%pg_stat_statements%'" | tr '|' ' ')
@@ -162,7 +166,7 @@ echo
 # What one member's list of open courses runs, statement by statement.
 touch_data
 sql "SELECT pg_stat_statements_reset()" >/dev/null
-curl -sS -o /dev/null -H "Authorization: Bearer $member" "$base/cours/available"
+curl -sS -o /dev/null -H "Authorization: Bearer $member" "$base/cours/available?fresh=last"
 echo "GET /cours/available, statement by statement (calls, ms, statement):"
 sql "SELECT calls, round(total_exec_time::numeric, 2), left(regexp_replace(query, '\s+', ' ', 'g'), 100)
      FROM pg_stat_statements WHERE query NOT LIKE '%pg_stat_statements%' ORDER BY calls DESC LIMIT 10" |

@@ -8,6 +8,7 @@ std::optional<Response> AnswerCache::find(const QString &key, const DataVersion 
 {
     const Entry *entry = entries_.object(key);
     if (!entry || entry->version != version || entry->day != day) return std::nullopt;
+    ++hits_;
     return entry->answer;
 }
 

@@ -12,10 +12,10 @@
 namespace kelumo::server {
 
 // Successful answers to reads, each kept with the data version and the day it was
-// computed at. An answer is served again only while the database is at that version,
-// so a change by this process or any other sharing the database is never hidden, and
-// only on the same day, so answers about "today" (available courses, the calendar,
-// the dashboards) never outlive midnight.
+// computed at. An answer is served again only while the version of what it read (the
+// counters of its tables, or else the whole database) is the same, so a change by this
+// process or any other sharing the database is never hidden, and only on the same day, so answers about
+// "today" (available courses, the calendar, the dashboards) never outlive midnight.
 class AnswerCache
 {
 public:
@@ -26,6 +26,8 @@ public:
 
     // Who asks and what: answers depend on the reader's rights.
     static QString keyFor(const Request &req);
+    // Answers served from memory so far (the tests read it).
+    qint64 hits() const { return hits_; }
 
 private:
     struct Entry
@@ -35,6 +37,7 @@ private:
         Response answer;
     };
     mutable QCache<QString, Entry> entries_;
+    mutable qint64 hits_ = 0;
 };
 
 } // namespace kelumo::server

@@ -65,6 +65,8 @@ public:
     DatabaseSpec::Kind kind() const { return spec_.kind; }
     bool isPostgres() const { return spec_.kind == DatabaseSpec::Kind::Postgres; }
     const DatabaseSpec &spec() const { return spec_; }
+    // Unique among the connections this process ever opened: names what was read through it.
+    const QString &connectionName() const { return connectionName_; }
 
     void run(const QString &sql, const QVariantList &binds = {});
     std::optional<Row> one(const QString &sql, const QVariantList &binds = {});

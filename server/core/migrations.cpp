@@ -1,6 +1,7 @@
 // Versioned schema. A migration is applied once, in order, inside a transaction, and
 // recorded in schema_migrations. The same text serves SQLite and PostgreSQL: the few
 // types that differ are written as {PK}, {REF}, {REAL} and {BLOB}.
+#include "core/change_counters.h"
 #include "core/database.h"
 
 #include <QDateTime>
@@ -16,7 +17,8 @@ struct Migration
 {
     int version;
     const char *title;
-    const char *sql; // statements separated by ";"
+    const char *sql;                       // statements separated by ";"
+    void (*apply)(Database &db) = nullptr; // instead, statements built for the dialect
 };
 
 const Migration kMigrations[] = {
@@ -319,6 +321,9 @@ CREATE INDEX doc_dets_decompte ON doc_dets (decompte_id);
 CREATE INDEX decomptes_cours ON decomptes (cours_id);
 CREATE INDEX users_typeuser ON users (typeuser)
 )SQL"},
+    // Counters of changes per table and company (and person), moved by triggers: a kept
+    // answer stays valid through the changes it does not read.
+    {9, "compteurs de modifications par table", nullptr, createChangeCounters},
 };
 
 QString dialect(const char *sql, bool postgres)
@@ -352,7 +357,9 @@ void Database::migrate()
         for (const Migration &m : kMigrations) {
             if (m.version <= current) continue;
             Transaction tx(*this);
-            const QStringList statements = dialect(m.sql, isPostgres()).split(u';', Qt::SkipEmptyParts);
+            if (m.apply) m.apply(*this);
+            const QStringList statements =
+                m.sql ? dialect(m.sql, isPostgres()).split(u';', Qt::SkipEmptyParts) : QStringList();
             for (const QString &statement : statements)
                 if (!statement.trimmed().isEmpty()) run(statement);
             run(QStringLiteral("INSERT INTO schema_migrations (version, title, applied_at) VALUES (?, ?, ?)"),

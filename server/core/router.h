@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/change_counters.h"
 #include "core/http.h"
 
 #include <QStringList>
@@ -14,6 +15,9 @@ struct RouteOptions
 {
     bool authenticated = true;
     qsizetype maxBody = 0; // 0: the server's JSON limit
+    // For a GET: the counted tables its answer reads, so that a kept answer outlives the
+    // changes to anything else. Unset: kept against the version of the whole database.
+    ReadsOf reads;
 };
 
 // Paths are written like "/cours/{id}/cancel": a {…} segment matches a positive

@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+
 namespace kelumo::server {
 
 Q_LOGGING_CATEGORY(lcHttp, "kelumo.server.http")
@@ -88,10 +90,77 @@ Response Server::handle(Request &req)
     return res;
 }
 
+// On PostgreSQL, where each statement is a round trip to another process, the session
+// of a request is checked in one statement with those of the requests that came in
+// meanwhile: they were all sent before it runs, so it sees every write acknowledged
+// before any of them.
 void Server::serve(Request request, std::function<void(const Response &)> done)
 {
     auto req = std::make_shared<Request>(std::move(request));
-    const Response res = guarded(*req, [&] { return route(*req); });
+    std::optional<PendingCheck> waiting;
+    const Response res = guarded(*req, [&] {
+        const Router::Match match = matchRoute(*req);
+        if (!match.options.authenticated || !db_ || !db_->isPostgres()) return routeMatched(*req, match);
+        waiting = PendingCheck{req, match, verifiedClaims(*req), {}};
+        return Response{};
+    });
+    if (!waiting) {
+        deliver(req, res, std::move(done));
+        return;
+    }
+    waiting->done = std::move(done);
+    pending_.push_back(std::move(*waiting));
+    if (checkQueued_) return;
+    checkQueued_ = true;
+    QMetaObject::invokeMethod(
+        &home_, [this] { checkPending(); }, Qt::QueuedConnection);
+}
+
+void Server::checkPending()
+{
+    checkQueued_ = false;
+    std::vector<PendingCheck> batch = std::exchange(pending_, {});
+    QStringList ids;
+    for (const PendingCheck &p : batch)
+        ids << QString::number(p.claims.id);
+    QHash<qint64, Row> accounts;
+    std::exception_ptr error;
+    try {
+        for (const Row &row :
+             db_->all(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, "
+                                     "prenom, token_version, (SELECT %2 FROM user_societes "
+                                     "WHERE user_id = users.id) AS societes, %3 AS own_counters, "
+                                     "%4 AS all_counters FROM users WHERE id = ANY(CAST(? AS "
+                                     "BIGINT[]))")
+                          .arg(db_->dataVersionExpression(), db_->commaList(QStringLiteral("societe_id")),
+                               ownCountersExpression(*db_), allCountersExpression(*db_)),
+                      {u'{' + ids.join(u',') + u'}'}))
+            accounts.insert(intOf(row, "id"), row);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    for (PendingCheck &p : batch) {
+        const Response res = guarded(*p.req, [&] {
+            if (error) std::rethrow_exception(error);
+            Request &req = *p.req;
+            const auto found = accounts.constFind(p.claims.id);
+            openSession(req, p.claims, found == accounts.cend() ? std::nullopt : std::optional<Row>(*found));
+            std::optional<AnswerReads> reads;
+            if (req.method == "GET" && p.match.options.reads) reads = p.match.options.reads(req);
+            const QByteArray sum =
+                reads ? QByteArray::number(sumOfCounters(*reads, textOf(*found, "own_counters"),
+                                                         textOf(*found, "all_counters")))
+                      : QByteArray();
+            return routed(req, p.match, versionOf(req, reads, *found, sum));
+        });
+        deliver(p.req, res, std::move(p.done));
+    }
+}
+
+// Sends the answer, once the slow part of a handler, if any, has run on a worker.
+void Server::deliver(const std::shared_ptr<Request> &req, const Response &res,
+                     std::function<void(const Response &)> done)
+{
     if (!req->offload) {
         record(*req, res);
         done(res);
@@ -128,10 +197,11 @@ Response Server::refuse(Request &req, int status, const QString &message)
     return res;
 }
 
-Response Server::route(Request &req)
+// The route of a request, its path parameters set; throws 404, 405 or 413.
+Router::Match Server::matchRoute(Request &req) const
 {
     if (req.path.size() > 1 && req.path.endsWith(u'/')) req.path.chop(1);
-    const Router::Match match = router_.match(req.method, req.path);
+    Router::Match match = router_.match(req.method, req.path);
     if (!match.handler) {
         if (match.pathKnown) fail(405, QStringLiteral("Méthode non autorisée pour cette ressource"));
         notFound(QStringLiteral("Ressource introuvable"));
@@ -139,8 +209,25 @@ Response Server::route(Request &req)
     const qsizetype limit = match.options.maxBody > 0 ? match.options.maxBody : config_.maxJsonBody;
     if (req.body.size() > limit) fail(413, QStringLiteral("Corps de requête trop volumineux"));
     req.params = match.params;
+    return match;
+}
+
+Response Server::route(Request &req)
+{
+    return routeMatched(req, matchRoute(req));
+}
+
+Response Server::routeMatched(Request &req, const Router::Match &match)
+{
     if (!match.options.authenticated) return (*match.handler)(req);
-    const DataVersion version = authenticate(req);
+    std::optional<AnswerReads> reads;
+    if (req.method == "GET" && match.options.reads) reads = match.options.reads(req);
+    return routed(req, match, authenticate(req, reads));
+}
+
+// A signed-in request, once its session is open.
+Response Server::routed(Request &req, const Router::Match &match, const DataVersion &version)
+{
     return req.method == "GET" ? cachedAnswer(*match.handler, req, version) : (*match.handler)(req);
 }
 
@@ -238,24 +325,42 @@ Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVe
 
 // The account is read on every request, so that a removed account, a changed role or
 // a new password ends its sessions at once; the same statement gives the data version
-// the request's reads start from.
-DataVersion Server::authenticate(Request &req)
+// the request's reads start from: the counters of the tables the route reads when it
+// names them, else the version of the whole database.
+DataVersion Server::authenticate(Request &req, const std::optional<AnswerReads> &reads)
+{
+    const TokenClaims claims = verifiedClaims(req);
+    // Read along: the companies the account belongs to, which nearly every request checks.
+    const QString companies = QStringLiteral("SELECT %1 FROM user_societes WHERE user_id = users.id")
+                                  .arg(db_->commaList(QStringLiteral("societe_id")));
+    const auto row =
+        db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
+                                "token_version, (%2) AS societes, %3 AS reads_version FROM users "
+                                "WHERE id = ?")
+                     .arg(db_->dataVersionExpression(), companies,
+                          reads ? readsVersionExpression(*reads) : QStringLiteral("NULL")),
+                 {claims.id});
+    openSession(req, claims, row);
+    return versionOf(req, reads, *row, textOf(*row, "reads_version").toLatin1());
+}
+
+TokenClaims Server::verifiedClaims(const Request &req) const
 {
     const QByteArray auth = req.authorization.trimmed();
     if (auth.isEmpty()) fail(401, QStringLiteral("Authentification requise"));
     if (!auth.startsWith("Bearer ")) fail(401, QStringLiteral("Jeton d'authentification invalide"));
     const auto claims = tokens_->verify(QString::fromLatin1(auth.mid(7).trimmed()));
     if (!claims) fail(401, QStringLiteral("Jeton d'authentification invalide ou expiré"));
-    // Read along: the companies the account belongs to, which nearly every request checks.
-    const QString companies = QStringLiteral("SELECT %1 FROM user_societes WHERE user_id = users.id")
-                                  .arg(db_->commaList(QStringLiteral("societe_id")));
-    const auto row = db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
-                                             "token_version, (%2) AS societes FROM users WHERE id = ?")
-                                  .arg(db_->dataVersionExpression(), companies),
-                              {claims->id});
+    return *claims;
+}
+
+// The signed-in user, from his account as just read; 401 when the token no longer
+// opens it.
+void Server::openSession(Request &req, const TokenClaims &claims, const std::optional<Row> &row)
+{
     if (!row) fail(401, QStringLiteral("Compte introuvable"));
     // Sessions opened before the password or the role last changed are over.
-    if (intOf(*row, "token_version") != claims->version)
+    if (intOf(*row, "token_version") != claims.version)
         fail(401, QStringLiteral("Session terminée : reconnectez-vous"));
     const auto role = roleFromText(textOf(*row, "typeuser"));
     if (!role) fail(401, QStringLiteral("Rôle inconnu"));
@@ -270,7 +375,24 @@ DataVersion Server::authenticate(Request &req)
         for (const QString &id : textOf(*row, "societes").split(u',', Qt::SkipEmptyParts))
             actor.companies->insert(id.toLongLong());
     req.actor = actor;
-    return textOf(*row, "data_version").toLatin1();
+}
+
+// What a kept answer to this request is valid for: the sum of the counters its route
+// reads, with the reader's companies; else the whole database's version.
+DataVersion Server::versionOf(const Request &req, const std::optional<AnswerReads> &reads, const Row &row,
+                              const QByteArray &readsSum) const
+{
+    const Actor &actor = *req.actor;
+    // A super-administrator reads every company, not those of his links: his answers
+    // keep to the whole database's version.
+    if (!reads || actor.isSuper()) return textOf(row, "data_version").toLatin1();
+    // The companies are part of it: a new or removed link changes what the filters read.
+    QList<qint64> companyIds = actor.companies->values();
+    std::sort(companyIds.begin(), companyIds.end());
+    QByteArray version = "r";
+    for (const qint64 id : companyIds)
+        version += QByteArray::number(id) + ',';
+    return version + ':' + readsSum;
 }
 
 } // namespace kelumo::server

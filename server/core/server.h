@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTcpServer;
 
@@ -52,6 +53,8 @@ public:
     const ServerConfig &config() const { return config_; }
     // The open client connections (the tests read their counts).
     ConnectionRegistry &connections() { return connections_; }
+    // The kept answers (the tests read how many were served from memory).
+    const AnswerCache &answers() const { return answers_; }
 
     // One request without the network, for tests: the slow part of a handler, if any,
     // runs here on the calling thread.
@@ -72,10 +75,28 @@ public:
 
 private:
     Response route(Request &req);
+    Router::Match matchRoute(Request &req) const;
+    Response routeMatched(Request &req, const Router::Match &match);
+    Response routed(Request &req, const Router::Match &match, const DataVersion &version);
+    void deliver(const std::shared_ptr<Request> &req, const Response &res,
+                 std::function<void(const Response &)> done);
+    // Sessions checked together: the requests that came in while the server was busy.
+    struct PendingCheck
+    {
+        std::shared_ptr<Request> req;
+        Router::Match match;
+        TokenClaims claims;
+        std::function<void(const Response &)> done;
+    };
+    void checkPending();
+    TokenClaims verifiedClaims(const Request &req) const;
+    void openSession(Request &req, const TokenClaims &claims, const std::optional<Row> &row);
+    DataVersion versionOf(const Request &req, const std::optional<AnswerReads> &reads, const Row &row,
+                          const QByteArray &readsSum) const;
     Response guarded(Request &req, const std::function<Response()> &step);
     Response commitHeld(Request &req, Response res);
     void record(Request &req, const Response &res);
-    DataVersion authenticate(Request &req);
+    DataVersion authenticate(Request &req, const std::optional<AnswerReads> &reads = std::nullopt);
     Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);
     ServerConfig config_;
     RouteSetup routes_;
@@ -88,6 +109,8 @@ private:
     AnswerCache answers_;
     QObject home_; // receives the results of the workers, on the server's thread
     QThreadPool workers_;
+    std::vector<PendingCheck> pending_;
+    bool checkQueued_ = false;
     ConnectionRegistry connections_; // outlives the connections, which the listener owns
     std::unique_ptr<QTcpServer> listener_;
 };

@@ -82,7 +82,13 @@ Response myCalendar(Database &db, Request &req)
 
 void registerCalendarRoutes(Router &router, App &app)
 {
-    addRoutes(router, app.db, {{"GET", "/calendar/mine", myCalendar}});
+    // Not filtered by company: the courses of any company where the user takes part or
+    // teaches, and his own registrations (their status) and plans.
+    const RouteOptions agenda{.reads = alwaysReads({{"cours", ReadScope::Everywhere},
+                                                    {"cours_participants.places", ReadScope::Self},
+                                                    {"plan_assignments", ReadScope::Self},
+                                                    {"plans", ReadScope::Everywhere}})};
+    addRoutes(router, app.db, {{"GET", "/calendar/mine", myCalendar, agenda}});
 }
 
 } // namespace kelumo::server

@@ -10,7 +10,10 @@
 #include "routes/shared_tables.h"
 #include "routes/waiting_list.h"
 
+#include <QCache>
 #include <QDate>
+
+#include <algorithm>
 
 namespace kelumo::server {
 
@@ -136,8 +139,8 @@ Response listCours(Database &db, Request &req)
 }
 
 // One offered course: its shown columns, how many places are taken and left, the
-// reader's own registration, its coach and its room.
-void writeOffered(JsonWriter &out, const Row &row)
+// reader's own registration (when he has one), its coach and its room.
+void writeOffered(JsonWriter &out, const Row &row, const Row *mine)
 {
     out.beginObject();
     writeFields(out, coursTable(), row, kOffered);
@@ -145,10 +148,11 @@ void writeOffered(JsonWriter &out, const Row &row)
     out.key("inscriptions").value(count);
     if (const auto places = optInt(row, "nbre_place"))
         out.key("placesRestantes").value(std::max<qint64>(0, *places - count));
-    if (!row.isNull("my_id"))
+    if (mine) {
         out.key("myStatus")
-            .value(row.isNull("my_status") ? QStringLiteral("approved") : textOf(row, "my_status"));
-    if (const auto rank = optInt(row, "my_rang")) out.key("myRangAttente").value(*rank);
+            .value(mine->isNull("my_status") ? QStringLiteral("approved") : textOf(*mine, "my_status"));
+        if (const auto rank = optInt(*mine, "my_rang")) out.key("myRangAttente").value(*rank);
+    }
     if (const auto coach = optInt(row, "coach_ref")) {
         out.key("coach").beginObject().key("id").value(*coach);
         if (!row.isNull("coach_nom")) out.key("nom").value(textOf(row, "coach_nom"));
@@ -166,37 +170,104 @@ void writeOffered(JsonWriter &out, const Row &row)
     out.endObject();
 }
 
-Response listAvailable(Database &db, Request &req)
+// What the offer of open courses reads, besides each reader's own registrations.
+const AnswerReads &offerReads()
 {
-    const Actor &actor = req.user();
-    Access access(db, actor);
-    const Page page = readPage(req);
-    // One query: each course with its approved count, the reader's own registration,
-    // its coach and its room.
-    QVariantList binds{actor.id};
-    QString where = access.companyFilter(QStringLiteral("c.societe_id"), binds);
-    if (!where.isEmpty()) where += QStringLiteral(" AND ");
-    where += QStringLiteral(
+    // The coaches' names are read wherever they are; the registrations and rooms of a
+    // course belong to its company. Of the registrations, the places and their order only.
+    static const AnswerReads reads{{"cours", ReadScope::Companies},
+                                   {"cours_participants.places", ReadScope::Companies},
+                                   {"salles", ReadScope::Companies},
+                                   {"users", ReadScope::Everywhere}};
+    return reads;
+}
+
+// The open courses of some companies as all their members see them, with their taken
+// places, coach and room: computed once for every member of the same companies while
+// the counters of what they read stay the same, each member's answer adding his own
+// registrations to it.
+struct SharedOffer
+{
+    QByteArray version;
+    std::shared_ptr<const QList<Row>> rows;
+};
+
+QCache<QString, SharedOffer> &sharedOffers()
+{
+    static QCache<QString, SharedOffer> offers(16);
+    return offers;
+}
+
+std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, const Page &page)
+{
+    QVariantList binds;
+    QString where = QStringLiteral(
         "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
-    binds << todayIso();
+    const QString today = todayIso();
+    binds << today;
+    QString key;
+    QByteArray version;
+    if (!actor.isSuper()) {
+        // The companies and the counters in one statement, and the courses filtered on
+        // exactly those companies: what is kept matches its key.
+        const auto row =
+            db.one(QStringLiteral("SELECT (SELECT %1 FROM user_societes WHERE user_id = users.id) AS "
+                                  "societes, %2 AS v FROM users WHERE id = ?")
+                       .arg(db.commaList(QStringLiteral("societe_id")), readsVersionExpression(offerReads())),
+                   {actor.id});
+        QList<qint64> companies;
+        if (row)
+            for (const QString &id : textOf(*row, "societes").split(u',', Qt::SkipEmptyParts))
+                companies << id.toLongLong();
+        if (companies.isEmpty()) return std::make_shared<const QList<Row>>();
+        std::sort(companies.begin(), companies.end());
+        QStringList marks;
+        key = db.connectionName() + u' ' + today + u' ' + QString::number(page.limit) + u' ' +
+              QString::number(page.offset);
+        for (const qint64 id : companies) {
+            marks << QStringLiteral("?");
+            binds << id;
+            key += u' ' + QString::number(id);
+        }
+        where += QStringLiteral(" AND c.societe_id IN (%1)").arg(marks.join(u','));
+        version = textOf(*row, "v").toLatin1();
+        if (const SharedOffer *kept = sharedOffers().object(key); kept && kept->version == version)
+            return kept->rows;
+    }
     const QString sql =
         QStringLiteral(
             "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
-            "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, m.id AS my_id, m.status AS "
-            "my_status, %3 AS my_rang, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id "
-            "AS "
-            "salle_ref, "
-            "s.nom AS salle_nom FROM cours c LEFT JOIN cours_participants m ON m.cours_id = c.id AND "
-            "m.client_id = ? LEFT JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = "
-            "c.salle_id "
-            "WHERE %2 ORDER BY c.date_cours, c.heure_debut, c.id")
-            .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where,
-                 waitingRankSql(QStringLiteral("m"))) +
+            "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, u.id AS coach_ref, u.nom AS "
+            "coach_nom, u.prenom AS coach_prenom, s.id AS salle_ref, s.nom AS salle_nom FROM cours c LEFT "
+            "JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = c.salle_id WHERE %2 ORDER BY "
+            "c.date_cours, c.heure_debut, c.id")
+            .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where) +
         page.sql(binds);
+    auto rows = std::make_shared<const QList<Row>>(db.all(sql, binds));
+    if (!key.isEmpty()) sharedOffers().insert(key, new SharedOffer{version, rows});
+    return rows;
+}
+
+Response listAvailable(Database &db, Request &req)
+{
+    const Actor &actor = req.user();
+    const Page page = readPage(req);
+    const auto offered = offeredRows(db, actor, page);
+    // The reader's own registrations, read after the shared part: never older than it.
+    QHash<qint64, Row> mine;
+    for (const Row &row :
+         db.all(QStringLiteral(
+                    "SELECT m.cours_id, m.status AS my_status, %1 AS my_rang FROM cours_participants m "
+                    "WHERE m.client_id = ?")
+                    .arg(waitingRankSql(QStringLiteral("m"))),
+                {actor.id}))
+        mine.insert(intOf(row, "cours_id"), row);
     JsonWriter out;
     out.beginArray();
-    for (const Row &row : db.all(sql, binds))
-        writeOffered(out, row);
+    for (const Row &row : *offered) {
+        const auto own = mine.constFind(intOf(row, "id"));
+        writeOffered(out, row, own == mine.cend() ? nullptr : &*own);
+    }
     out.endArray();
     return okJson(out);
 }
@@ -452,10 +523,12 @@ Response repeatCours(Database &db, Request &req)
 
 void registerCoursRoutes(Router &router, App &app)
 {
+    const RouteOptions listed{.reads = alwaysReads({{"cours", ReadScope::Companies}})};
+    const RouteOptions offered{.reads = alwaysReads(offerReads())};
     addRoutes(router, app.db,
               {
-                  {"GET", "/cours", listCours},
-                  {"GET", "/cours/available", listAvailable},
+                  {"GET", "/cours", listCours, listed},
+                  {"GET", "/cours/available", listAvailable, offered},
                   {"GET", "/cours/count-participants", countParticipants},
                   {"GET", "/cours/{id}", getCours},
                   {"POST", "/cours", createCours},

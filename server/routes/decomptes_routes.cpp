@@ -172,9 +172,12 @@ Response buyCredits(Database &db, Request &req)
 
 void registerDecomptesRoutes(Router &router, App &app)
 {
+    // A coach's right to see movements is a setting of the company.
+    const RouteOptions listed{
+        .reads = alwaysReads({{"decomptes", ReadScope::Companies}, {"societes", ReadScope::Companies}})};
     addRoutes(router, app.db,
               {
-                  {"GET", "/decomptes", listMovements},
+                  {"GET", "/decomptes", listMovements, listed},
                   {"GET", "/decomptes/ledger", memberLedger},
                   {"POST", "/decomptes", buyCredits},
               });

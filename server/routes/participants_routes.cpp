@@ -276,9 +276,12 @@ Response deleteRegistration(Database &db, Request &req)
 
 void registerParticipantsRoutes(Router &router, App &app)
 {
+    // The waiting rank reads the course's places.
+    const RouteOptions listed{.reads = alwaysReads({{"cours_participants", ReadScope::Companies},
+                                                    {"cours", ReadScope::Companies}})};
     addRoutes(router, app.db,
               {
-                  {"GET", "/courssparticipants", listRegistrations},
+                  {"GET", "/courssparticipants", listRegistrations, listed},
                   {"POST", "/courssparticipants", createRegistration},
                   {"PUT", "/courssparticipants/{id}", updateRegistration},
                   {"DELETE", "/courssparticipants/{id}", deleteRegistration},

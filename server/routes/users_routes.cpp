@@ -686,13 +686,24 @@ Response deleteAvatar(Database &db, Request &req)
     return Response::noContent();
 }
 
+// The people list reads accounts and links of any company (the accounts a staff member
+// created and has not linked yet) and, for the bank details, the companies' settings.
+// A search by address also notes the lookup: never answered from memory.
+std::optional<AnswerReads> usersListReads(const Request &req)
+{
+    if (req.query.hasQueryItem(QStringLiteral("email"))) return std::nullopt;
+    return AnswerReads{{"users", ReadScope::Everywhere},
+                       {"user_societes", ReadScope::Everywhere},
+                       {"societes", ReadScope::Everywhere}};
+}
+
 } // namespace
 
 void registerUsersRoutes(Router &router, App &app)
 {
     addRoutes(router, app.db,
               {
-                  {"GET", "/users", listUsers},
+                  {"GET", "/users", listUsers, {.reads = usersListReads}},
                   {"GET", "/users/{id}", getUser},
                   {"POST", "/users", createUser},
                   {"PUT", "/users/{id}", updateUser},

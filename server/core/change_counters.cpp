@@ -1,0 +1,202 @@
+#include "core/change_counters.h"
+
+#include "core/database.h"
+
+#include <QSet>
+
+namespace kelumo::server {
+
+namespace {
+
+struct CountedTable
+{
+    const char *table;   // the table written
+    const char *kind;    // the counters' name: the table, or a part of its data
+    const char *company; // the column naming the row's company; none: the whole table is one
+    const char *owner;   // the column naming the person the row belongs to, if any
+    const char *columns; // a part of the data: the columns whose change moves it; none: any
+};
+
+// The tables whose answers are kept against their own counters. A table missing here may
+// still be read by a kept answer: that route then declares no reads, and its answer is
+// kept against the version of the whole database.
+constexpr CountedTable kCountedTables[] = {
+    {"cours", "cours", "societe_id", nullptr, nullptr},
+    {"cours_participants", "cours_participants", "societe_id", "client_id", nullptr},
+    // Who holds or asks for a place, and in which order: not the attendance marks, which
+    // the offer of open courses and the agendas do not show.
+    {"cours_participants", "cours_participants.places", "societe_id", "client_id",
+     "societe_id, cours_id, client_id, status, requested_at"},
+    {"decomptes", "decomptes", "societe_id", "client_id", nullptr},
+    {"users", "users", nullptr, nullptr, nullptr},
+    {"user_societes", "user_societes", "societe_id", "user_id", nullptr},
+    {"salles", "salles", "societe_id", nullptr, nullptr},
+    {"societes", "societes", "id", nullptr, nullptr},
+    {"plans", "plans", "societe_id", nullptr, nullptr},
+    {"plan_assignments", "plan_assignments", nullptr, "user_id", nullptr},
+};
+
+QString counterUpsert(const CountedTable &t, const QString &row)
+{
+    const QString upsert = QStringLiteral("INSERT INTO change_counters (tbl, scope, ref, n) VALUES ('%1', "
+                                          "'%2', %3, 1) ON CONFLICT (tbl, scope, "
+                                          "ref) DO UPDATE SET n = n + 1;");
+    QString out =
+        upsert.arg(QLatin1StringView(t.kind), QStringLiteral("c"),
+                   t.company ? QStringLiteral("COALESCE(%1.%2, 0)").arg(row, QLatin1StringView(t.company))
+                             : QStringLiteral("0"));
+    if (t.owner)
+        out += u' ' + upsert.arg(QLatin1StringView(t.kind), QStringLiteral("u"),
+                                 QStringLiteral("COALESCE(%1.%2, 0)").arg(row, QLatin1StringView(t.owner)));
+    return out;
+}
+
+// PostgreSQL: one function for every table, told the table's columns; run when the
+// transaction commits (deferred), so that the counter rows are locked only while the
+// commit itself runs and writers of one company queue for no longer than that.
+const QString kPgCountChange = QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION kelumo_count_change() RETURNS trigger LANGUAGE plpgsql AS $count$
+DECLARE
+  company_column text := TG_ARGV[0];
+  owner_column text := TG_ARGV[1];
+  kind text := TG_ARGV[2];
+  r jsonb;
+BEGIN
+  FOREACH r IN ARRAY (CASE TG_OP WHEN 'INSERT' THEN ARRAY[to_jsonb(NEW)] WHEN 'DELETE' THEN ARRAY[to_jsonb(OLD)]
+                      ELSE ARRAY[to_jsonb(OLD), to_jsonb(NEW)] END) LOOP
+    INSERT INTO change_counters AS k (tbl, scope, ref, n)
+      VALUES (kind, 'c', CASE WHEN company_column = '' THEN 0
+                                       ELSE COALESCE((r ->> company_column)::bigint, 0) END, 1)
+      ON CONFLICT (tbl, scope, ref) DO UPDATE SET n = k.n + 1;
+    IF owner_column <> '' THEN
+      INSERT INTO change_counters AS k (tbl, scope, ref, n)
+        VALUES (kind, 'u', COALESCE((r ->> owner_column)::bigint, 0), 1)
+        ON CONFLICT (tbl, scope, ref) DO UPDATE SET n = k.n + 1;
+    END IF;
+  END LOOP;
+  RETURN NULL;
+END
+$count$
+)SQL");
+
+QString tableList(const AnswerReads &reads, ReadScope scope)
+{
+    QStringList names;
+    for (const TableRead &read : reads)
+        if (read.scope == scope) names << u'\'' + QString::fromLatin1(read.table) + u'\'';
+    names.removeDuplicates();
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ReadsOf alwaysReads(AnswerReads reads)
+{
+    return [reads = std::move(reads)](const Request &) { return std::optional<AnswerReads>(reads); };
+}
+
+void createChangeCounters(Database &db)
+{
+    const QString big = db.isPostgres() ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    db.run(QStringLiteral("CREATE TABLE change_counters (tbl TEXT NOT NULL, scope TEXT NOT NULL, ref %1 NOT "
+                          "NULL, n %1 NOT NULL, PRIMARY KEY (tbl, scope, ref))")
+               .arg(big));
+    // A reader's counters of every table at once: those of his companies and his own.
+    db.run(QStringLiteral("CREATE INDEX change_counters_owner ON change_counters (scope, ref)"));
+    if (db.isPostgres()) db.run(kPgCountChange);
+    for (const CountedTable &t : kCountedTables) {
+        const QString table = QString::fromLatin1(t.table);
+        const QString name = QString::fromLatin1(t.kind).replace(u'.', u'_') + QStringLiteral("_counted");
+        // An update only of other columns leaves a part of the data unchanged.
+        const QString update = t.columns ? QStringLiteral("UPDATE OF %1").arg(QLatin1StringView(t.columns))
+                                         : QStringLiteral("UPDATE");
+        if (db.isPostgres()) {
+            db.run(QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT OR %2 OR DELETE ON %3 "
+                                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                                  "kelumo_count_change('%4', '%5', '%6')")
+                       .arg(name, update, table, QLatin1StringView(t.company ? t.company : ""),
+                            QLatin1StringView(t.owner ? t.owner : ""), QLatin1StringView(t.kind)));
+            continue;
+        }
+        db.run(QStringLiteral("CREATE TRIGGER %1_insert AFTER INSERT ON %2 BEGIN %3 END")
+                   .arg(name, table, counterUpsert(t, QStringLiteral("NEW"))));
+        db.run(QStringLiteral("CREATE TRIGGER %1_delete AFTER DELETE ON %2 BEGIN %3 END")
+                   .arg(name, table, counterUpsert(t, QStringLiteral("OLD"))));
+        // A row that moves to another company (or person) changes the answers of both.
+        db.run(QStringLiteral("CREATE TRIGGER %1_update AFTER %2 ON %3 BEGIN %4 %5 END")
+                   .arg(name, update, table, counterUpsert(t, QStringLiteral("OLD")),
+                        counterUpsert(t, QStringLiteral("NEW"))));
+    }
+}
+
+// Each part reads the counters of one reach through the primary key. Counters only ever
+// grow, within the transaction of the change: two equal sums over the same counters mean
+// that none of them moved in between.
+QString readsVersionExpression(const AnswerReads &reads)
+{
+    QStringList parts;
+    if (const QString tables = tableList(reads, ReadScope::Companies); !tables.isEmpty())
+        parts << QStringLiteral(
+                     "(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c' AND ref IN "
+                     "(SELECT societe_id FROM user_societes WHERE user_id = users.id))")
+                     .arg(tables);
+    if (const QString tables = tableList(reads, ReadScope::Everywhere); !tables.isEmpty())
+        parts << QStringLiteral("(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c')")
+                     .arg(tables);
+    if (const QString tables = tableList(reads, ReadScope::Self); !tables.isEmpty())
+        parts << QStringLiteral("(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'u' AND "
+                                "ref = users.id)")
+                     .arg(tables);
+    if (parts.isEmpty()) return QStringLiteral("'0'");
+    for (QString &part : parts)
+        part = QStringLiteral("COALESCE(%1, 0)").arg(part);
+    return QStringLiteral("CAST(%1 AS TEXT)").arg(parts.join(QStringLiteral(" + ")));
+}
+
+QString ownCountersExpression(const Database &db)
+{
+    return QStringLiteral(
+               "(SELECT %1 FROM change_counters k WHERE (k.scope = 'c' AND k.ref IN (SELECT "
+               "societe_id FROM user_societes WHERE user_id = users.id)) OR (k.scope = 'u' AND k.ref "
+               "= users.id))")
+        .arg(db.commaList(QStringLiteral("k.tbl || ' ' || k.scope || ' ' || CAST(k.n AS TEXT)")));
+}
+
+QString allCountersExpression(const Database &db)
+{
+    return QStringLiteral("(SELECT %1 FROM (SELECT tbl, SUM(n) AS n FROM change_counters WHERE scope = 'c' "
+                          "GROUP BY tbl) t)")
+        .arg(db.commaList(QStringLiteral("t.tbl || ' ' || CAST(t.n AS TEXT)")));
+}
+
+qint64 sumOfCounters(const AnswerReads &reads, const QString &own, const QString &all)
+{
+    QSet<QString> wanted; // "table scope", and "table *" for every company's
+    for (const TableRead &read : reads) {
+        const QString table = QString::fromLatin1(read.table);
+        switch (read.scope) {
+        case ReadScope::Companies:
+            wanted.insert(table + QStringLiteral(" c"));
+            break;
+        case ReadScope::Self:
+            wanted.insert(table + QStringLiteral(" u"));
+            break;
+        case ReadScope::Everywhere:
+            wanted.insert(table + QStringLiteral(" *"));
+            break;
+        }
+    }
+    qint64 sum = 0;
+    for (const QString &entry : own.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(u' ');
+        if (parts.size() == 3 && wanted.contains(parts[0] + u' ' + parts[1])) sum += parts[2].toLongLong();
+    }
+    for (const QString &entry : all.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(u' ');
+        if (parts.size() == 2 && wanted.contains(parts[0] + QStringLiteral(" *")))
+            sum += parts[1].toLongLong();
+    }
+    return sum;
+}
+
+} // namespace kelumo::server
