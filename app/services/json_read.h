@@ -3,10 +3,8 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-#include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -122,43 +120,6 @@ std::optional<std::vector<QByteArrayView>> arrayElements(QByteArrayView utf8);
 void runPieces(int pieces, const std::function<void(int piece)> &work);
 // How many pieces a body of this size is worth cutting into: one when small.
 int piecesFor(qsizetype bytes);
-
-// What readList(parse(text)) gives for the same text, from its UTF-8 bytes:
-// a large list is parsed and read a piece on each core. Any failure reads
-// the whole text again the common way, so that the error is the same.
-template <typename T>
-std::vector<T> readListOfText(const QByteArray &utf8, const QString &text, T (*reader)(const Json &))
-{
-    const int pieces = piecesFor(utf8.size());
-    const auto elements = pieces > 1 ? arrayElements(utf8) : std::nullopt;
-    if (!elements) return readList<T>(parse(text), reader);
-    const size_t n = elements->size();
-    std::vector<std::vector<T>> read(static_cast<size_t>(pieces));
-    std::vector<char> failed(size_t(pieces), 0);
-    runPieces(pieces, [&](int piece) {
-        const size_t begin = n * size_t(piece) / size_t(pieces), end = n * size_t(piece + 1) / size_t(pieces);
-        try {
-            std::vector<T> &out = read[size_t(piece)];
-            out.reserve(end - begin);
-            for (size_t i = begin; i < end; ++i) {
-                const QByteArrayView e = (*elements)[i];
-                out.push_back(reader(Json::parse(e.data(), e.data() + e.size())));
-            }
-        } catch (...) {
-            failed[size_t(piece)] = 1;
-        }
-    });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return readList<T>(parse(text), reader);
-    std::vector<T> out;
-    out.reserve(n);
-    for (std::vector<T> &part : read)
-        std::move(part.begin(), part.end(), std::back_inserter(out));
-    return out;
-}
-template <typename T> std::vector<T> readListOfText(const QByteArray &utf8, const QString &text)
-{
-    return readListOfText<T>(utf8, text, &T::fromJson);
-}
 
 // Writers: optional values are left out when absent.
 inline Json value(const QString &s)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/api_client.h"
-#include "services/json_read.h"
+#include "services/json_fields.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,9 @@
 #include "services/errors.h"
-#include "services/json_read.h"
+#include "services/json_fields.h"
 
 #include <QTest>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -23,6 +24,33 @@ struct Piece
         return p;
     }
     bool operator==(const Piece &) const = default;
+};
+
+// A record read through a table of fields: every kind of field.
+struct Fielded
+{
+    std::optional<int> id, count;
+    QString nom;
+    std::optional<QString> note;
+    std::optional<bool> active;
+
+    static const std::vector<json::Field<Fielded>> &jsonFields()
+    {
+        static const std::vector<json::Field<Fielded>> fields{{"id", &Fielded::id},
+                                                              {"nom", &Fielded::nom},
+                                                              {"note", &Fielded::note},
+                                                              {"active", &Fielded::active},
+                                                              {"count", &Fielded::count, true}};
+        return fields;
+    }
+    static Fielded fromJson(const Json &j)
+    {
+        json::requireObject(j, "la fiche");
+        Fielded f;
+        json::readFields(j, f, jsonFields());
+        return f;
+    }
+    bool operator==(const Fielded &) const = default;
 };
 
 // A list body large enough to be read in several pieces, with `element`
@@ -210,6 +238,55 @@ private slots:
             QCOMPARE(pieces, json::readList<Piece>(json::parse(body)));
             QCOMPARE(pieces[5].nom, QStringLiteral("Zoé \"5\" [a,b]{c}"));
         }
+    }
+
+    // Records of a table of fields, read from the parser's events in
+    // pieces, are those fromJson reads; what it refuses is refused alike.
+    void fieldsReadFromEventsAsFromTheValue_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::newRow("all set") << QByteArray(
+            "{\"id\":-7,\"nom\":\"Zoé\",\"note\":\"x\",\"active\":true,\"count\":3.9}");
+        QTest::newRow("nulls") << QByteArray("{\"id\":null,\"nom\":\"a\",\"note\":null,\"count\":null}");
+        QTest::newRow("a key twice, the last kept")
+            << QByteArray("{\"nom\":\"a\",\"nom\":\"b\",\"id\":1,\"id\":2}");
+        QTest::newRow("a wrong value then a good one") << QByteArray("{\"nom\":5,\"nom\":\"b\"}");
+        QTest::newRow("required text null at last") << QByteArray("{\"nom\":\"a\",\"nom\":null}");
+        QTest::newRow("required text missing") << QByteArray("{\"id\":1}");
+        QTest::newRow("unknown keys, nested")
+            << QByteArray("{\"x\":{\"nom\":1,\"y\":[1,{}]},\"nom\":\"a\",\"z\":[]}");
+        QTest::newRow("nested under a field") << QByteArray("{\"nom\":\"a\",\"note\":{\"t\":1}}");
+        QTest::newRow("decimal id") << QByteArray("{\"nom\":\"a\",\"id\":2.0}");
+        QTest::newRow("id out of range") << QByteArray("{\"nom\":\"a\",\"id\":2147483648}");
+        QTest::newRow("lowest id") << QByteArray("{\"nom\":\"a\",\"id\":-2147483648}");
+        QTest::newRow("count out of range") << QByteArray("{\"nom\":\"a\",\"count\":1e12}");
+        QTest::newRow("count negative") << QByteArray("{\"nom\":\"a\",\"count\":-0.5}");
+        QTest::newRow("a text for a boolean") << QByteArray("{\"nom\":\"a\",\"active\":\"true\"}");
+        QTest::newRow("not an object") << QByteArray("[\"nom\"]");
+        QTest::newRow("a text") << QByteArray("\"nom\"");
+        QTest::newRow("escapes") << QByteArray("{\"nom\":\"a\\u00e9\\n\\\"\"}");
+    }
+    void fieldsReadFromEventsAsFromTheValue()
+    {
+        QFETCH(QByteArray, element);
+        QByteArray body = "[";
+        for (int i = 0; i < 30000; ++i)
+            body += (i ? "," : "") + (i == 15000 ? element
+                                                 : "{\"id\":" + QByteArray::number(i) + ",\"nom\":\"Léa " +
+                                                       QByteArray::number(i % 50) + "\",\"active\":false}");
+        body += "]";
+        const auto read = [](const std::function<std::vector<Fielded>()> &how)
+            -> std::variant<QString, std::vector<Fielded>> {
+            try {
+                return how();
+            } catch (const DecodeError &e) {
+                return e.message();
+            }
+        };
+        const auto inPieces =
+            read([&] { return json::readListOfText<Fielded>(body, QString::fromUtf8(body)); });
+        const auto inOneGo = read([&] { return json::readList<Fielded>(json::parse(body)); });
+        QVERIFY(inPieces == inOneGo);
     }
 
     void looseInt_data()
