@@ -5,7 +5,6 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -230,39 +229,32 @@ std::vector<T> readListOfText(const QByteArray &utf8, const QString &text, T (*r
     const auto elements = pieces > 1 ? arrayElements(utf8) : std::nullopt;
     if (!elements) return readList<T>(parse(text), reader);
     const size_t n = elements->size();
-    std::vector<std::vector<T>> read(static_cast<size_t>(pieces));
+    // Each piece fills its records in place: no record is moved afterwards.
+    std::vector<T> out(n);
     std::vector<char> failed(size_t(pieces), 0);
     runPieces(pieces, [&](int piece) {
         const size_t begin = n * size_t(piece) / size_t(pieces), end = n * size_t(piece + 1) / size_t(pieces);
         try {
-            std::vector<T> &out = read[size_t(piece)];
-            out.reserve(end - begin);
             if constexpr (requires { T::jsonFields(); }) {
                 if (reader == &T::fromJson) {
                     FieldsSax<T> sax(T::jsonFields());
-                    for (size_t i = begin; i < end; ++i) {
-                        out.emplace_back();
-                        if (!sax.read((*elements)[i], out.back())) {
+                    for (size_t i = begin; i < end; ++i)
+                        if (!sax.read((*elements)[i], out[i])) {
                             failed[size_t(piece)] = 1;
                             return;
                         }
-                    }
                     return;
                 }
             }
             for (size_t i = begin; i < end; ++i) {
                 const QByteArrayView e = (*elements)[i];
-                out.push_back(reader(Json::parse(e.data(), e.data() + e.size())));
+                out[i] = reader(Json::parse(e.data(), e.data() + e.size()));
             }
         } catch (...) {
             failed[size_t(piece)] = 1;
         }
     });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return readList<T>(parse(text), reader);
-    std::vector<T> out;
-    out.reserve(n);
-    for (std::vector<T> &part : read)
-        std::move(part.begin(), part.end(), std::back_inserter(out));
     return out;
 }
 template <typename T> std::vector<T> readListOfText(const QByteArray &utf8, const QString &text)
