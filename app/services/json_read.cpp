@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace json {
@@ -218,8 +219,15 @@ void runPieces(int pieces, const std::function<void(int piece)> &work)
 {
     std::vector<std::thread> threads;
     threads.reserve(size_t(pieces));
-    for (int piece = 1; piece < pieces; ++piece)
-        threads.emplace_back(work, piece);
+    int piece = 1;
+    try {
+        for (; piece < pieces; ++piece)
+            threads.emplace_back(work, piece);
+    } catch (const std::system_error &) {
+        // No thread to be had: the pieces left are read here.
+        for (; piece < pieces; ++piece)
+            work(piece);
+    }
     work(0);
     for (std::thread &t : threads)
         t.join();
