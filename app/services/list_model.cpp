@@ -1,11 +1,15 @@
 #include "services/list_model.h"
 
 #include "services/errors.h"
+#include "services/json_read.h"
 
 #include <QDateTime>
 #include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -544,26 +548,60 @@ const ListModelBase::SortedColumn &ListModelBase::sortedColumn(int dc)
 
 void ListModelBase::buildSearchKeys()
 {
+    // A long list is lower-cased a piece of rows on each core.
+    const int rowsPerPiece = 20000;
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int pieces = std::clamp(sourceCount_ / rowsPerPiece, 1, std::min(cores, 8));
+    struct Piece
+    {
+        std::vector<QString> keys;
+        std::vector<int> counts;
+        std::exception_ptr failure;
+    };
+    std::vector<Piece> parts(static_cast<size_t>(pieces));
+    json::runPieces(pieces, [&](int piece) {
+        Piece &part = parts[size_t(piece)];
+        const int begin = int(qint64(sourceCount_) * piece / pieces);
+        const int end = int(qint64(sourceCount_) * (piece + 1) / pieces);
+        try {
+            QStringList texts, lastTexts, lastKeys;
+            part.counts.reserve(size_t(end - begin));
+            for (int r = begin; r < end; ++r) {
+                searchTexts(r, texts);
+                if (r == begin) part.keys.reserve(size_t(end - begin) * size_t(texts.size()));
+                if (lastTexts.size() < texts.size())
+                    lastTexts.resize(texts.size()), lastKeys.resize(texts.size());
+                for (qsizetype k = 0; k < texts.size(); ++k) {
+                    const QString &text = std::as_const(texts)[k];
+                    // Roles, towns, first names come again and again: the key
+                    // of the row before is shared rather than lower-cased anew.
+                    if (text != lastTexts[k]) {
+                        lastTexts[k] = text;
+                        lastKeys[k] = sortText(text);
+                    }
+                    part.keys.push_back(lastKeys[k]);
+                }
+                part.counts.push_back(int(texts.size()));
+            }
+        } catch (...) {
+            part.failure = std::current_exception();
+        }
+    });
     searchKeys_.clear();
     searchKeyStart_.assign(size_t(sourceCount_) + 1, 0);
-    QStringList texts, lastTexts, lastKeys;
-    for (int r = 0; r < sourceCount_; ++r) {
-        searchTexts(r, texts);
-        if (r == 0) searchKeys_.reserve(size_t(sourceCount_) * size_t(texts.size()));
-        if (lastTexts.size() < texts.size()) lastTexts.resize(texts.size()), lastKeys.resize(texts.size());
-        for (qsizetype k = 0; k < texts.size(); ++k) {
-            const QString &text = std::as_const(texts)[k];
-            // Roles, towns, first names come again and again: the key of the
-            // row before is shared rather than lower-cased anew.
-            if (text == lastTexts[k]) {
-                searchKeys_.push_back(lastKeys[k]);
-                continue;
-            }
-            lastTexts[k] = text;
-            lastKeys[k] = sortText(text);
-            searchKeys_.push_back(lastKeys[k]);
+    size_t total = 0;
+    for (const Piece &part : parts) {
+        if (part.failure) std::rethrow_exception(part.failure);
+        total += part.keys.size();
+    }
+    searchKeys_.reserve(total);
+    int r = 0;
+    for (Piece &part : parts) {
+        std::move(part.keys.begin(), part.keys.end(), std::back_inserter(searchKeys_));
+        for (int count : part.counts) {
+            searchKeyStart_[size_t(r) + 1] = searchKeyStart_[size_t(r)] + count;
+            ++r;
         }
-        searchKeyStart_[size_t(r) + 1] = int(searchKeys_.size());
     }
     searchKeysBuilt_ = true;
 }

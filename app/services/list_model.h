@@ -310,6 +310,8 @@ public:
     //   sortText(a).contains(needle) || sortText(b).contains(needle)
     // would; the texts are lower-cased once per load, not at each keystroke,
     // and a search text typed further looks again only at the rows it kept.
+    // A long list's texts are asked for from several threads at once: the
+    // function reads the record and nothing that may change meanwhile.
     void setSearchTexts(std::function<QStringList(const Row &)> texts)
     {
         searchTexts_ = std::move(texts);

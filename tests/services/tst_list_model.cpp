@@ -278,6 +278,29 @@ private slots:
         QCOMPARE(byTexts.names(), byPredicate.names());
     }
 
+    // A long list is lower-cased a piece on each core: the same rows stay.
+    void aLongListIsSearchedAlike()
+    {
+        std::vector<Item> rows;
+        const std::vector<Item> tricky = trickyRows();
+        for (int i = 0; i < 60000; ++i) {
+            Item item = tricky[size_t(i) % tricky.size()];
+            item.name += QString::number(i);
+            item.id = i;
+            rows.push_back(std::move(item));
+        }
+        ItemModel byPredicate, byTexts;
+        byTexts.setSearchTexts([](const Item &i) { return QStringList{i.name}; });
+        byPredicate.setRows(rows);
+        byTexts.setRows(rows);
+        for (const QString &text : {QStringLiteral("émi"), QStringLiteral("émile zola5"), QStringLiteral("9"),
+                                    QStringLiteral("b\u0000")}) {
+            byPredicate.setSearchText(text);
+            byTexts.setSearchText(text);
+            QCOMPARE(byTexts.names(), byPredicate.names());
+        }
+    }
+
     // The order of every sortable column, both ways and in both descending
     // modes, is that of a stable sort comparing the keys: clicked first,
     // again after a search, and after a reload.
