@@ -92,6 +92,11 @@ QCoro::Task<HeaderList> ApiClient::authorization(bool tokenOptional) const
     co_return h;
 }
 
+ApiResponse apiResponseOf(const HttpAnswer &answer)
+{
+    return ApiResponse{answer.status, answer.headers, decodeBody(answer), utf8Body(answer)};
+}
+
 QCoro::Task<ApiResponse> ApiClient::runJson(QByteArray method, QString path,
                                             std::optional<QString> body) const
 {
@@ -108,7 +113,7 @@ QCoro::Task<ApiResponse> ApiClient::runJson(QByteArray method, QString path,
     options.timeout = buildconfig::requestTimeout();
     const HttpAnswer answer =
         co_await runWithFallback(method, std::move(path), std::move(headers), std::move(payload), options);
-    co_return ApiResponse{answer.status, answer.headers, decodeBody(answer)};
+    co_return apiResponseOf(answer);
 }
 
 QCoro::Task<HttpAnswer> ApiClient::runWithFallback(QByteArray method, QString path, HeaderList headers,

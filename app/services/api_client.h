@@ -16,7 +16,13 @@ struct ApiResponse
     int status = 0;
     HeaderList headers;
     QString body;
+    // The same text in UTF-8, as it came, when it came so: a large list is
+    // read from these bytes without converting it back.
+    QByteArray utf8;
 };
+
+// The answer of a JSON request as the services receive it.
+ApiResponse apiResponseOf(const HttpAnswer &answer);
 
 // How one byte or file transfer travels. The JSON requests always go with the
 // request bound, every base URL and the end of the session on a 401; the

@@ -2,12 +2,12 @@
 
 #include "services/errors.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 
 QByteArray HttpAnswer::header(QByteArrayView name) const
 {
@@ -45,13 +45,15 @@ namespace {
 
 TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url, const QString &qtText)
 {
-    const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    const QString host =
+        url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
     using E = QNetworkReply::NetworkError;
     using K = TransportError::Kind;
     switch (error) {
     case E::ConnectionRefusedError:
         return {K::Refused, QStringLiteral("Connexion refusée par le serveur %1").arg(host)};
-    case E::HostNotFoundError: return {K::HostNotFound, QStringLiteral("Serveur introuvable : %1").arg(host)};
+    case E::HostNotFoundError:
+        return {K::HostNotFound, QStringLiteral("Serveur introuvable : %1").arg(host)};
     case E::RemoteHostClosedError:
         return {K::Closed, QStringLiteral("Connexion fermée par le serveur %1").arg(host)};
     case E::TimeoutError:
@@ -59,7 +61,8 @@ TransportError transportError(QNetworkReply::NetworkError error, const QUrl &url
     case E::SslHandshakeFailedError:
     case E::InsecureRedirectError:
         return {K::Tls, QStringLiteral("Connexion sécurisée impossible avec %1").arg(host)};
-    default: return {K::Other, QStringLiteral("Erreur réseau avec %1 : %2").arg(host, qtText)};
+    default:
+        return {K::Other, QStringLiteral("Erreur réseau avec %1 : %2").arg(host, qtText)};
     }
 }
 
@@ -76,7 +79,8 @@ bool brokeOnTheWire(QNetworkReply::NetworkError error)
 QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
 {
     QNetworkRequest req(request.url);
-    for (const auto &[k, v] : request.headers) req.setRawHeader(k, v);
+    for (const auto &[k, v] : request.headers)
+        req.setRawHeader(k, v);
     // Our own deadline replaces Qt's inactivity time-out.
     req.setTransferTimeout(0);
 
@@ -91,7 +95,8 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
     } else {
         raw = networkAccess().sendCustomRequest(req, request.method);
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool timedOut = false;
     QTimer deadline;
@@ -110,9 +115,9 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
     deadline.stop();
 
     if (timedOut) {
-        const QString host =
-            request.url.port() > 0 ? QStringLiteral("%1:%2").arg(request.url.host()).arg(request.url.port())
-                                   : request.url.host();
+        const QString host = request.url.port() > 0
+                                 ? QStringLiteral("%1:%2").arg(request.url.host()).arg(request.url.port())
+                                 : request.url.host();
         throw TransportError(TransportError::Kind::Timeout,
                              QStringLiteral("Le serveur %1 n'a pas répondu dans les %2 secondes")
                                  .arg(host)
@@ -132,7 +137,10 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request)
     co_return answer;
 }
 
-QString decodeBody(const HttpAnswer &answer)
+namespace {
+
+// The character set of the body's text, as its Content-Type names it.
+QByteArray httpBodyCharset(const HttpAnswer &answer)
 {
     const QByteArray contentType = answer.header("Content-Type");
     QByteArray charset;
@@ -149,8 +157,22 @@ QString decodeBody(const HttpAnswer &answer)
         const bool isJson = media == "application/json" || media.endsWith("+json");
         charset = isJson ? QByteArray("UTF-8") : QByteArray("ISO-8859-1");
     }
-    QStringDecoder decoder(charset.constData());
+    return charset;
+}
+
+} // namespace
+
+QString decodeBody(const HttpAnswer &answer)
+{
+    QStringDecoder decoder(httpBodyCharset(answer).constData());
     // An unknown character set falls back to ISO-8859-1, which reads any byte.
     if (!decoder.isValid()) return QString::fromLatin1(answer.body);
     return decoder.decode(answer.body);
+}
+
+QByteArray utf8Body(const HttpAnswer &answer)
+{
+    const auto encoding = QStringConverter::encodingForName(httpBodyCharset(answer).constData());
+    if (encoding != QStringConverter::Utf8 || !answer.body.isValidUtf8()) return {};
+    return answer.body;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 #include <chrono>
 #include <optional>
 
@@ -66,3 +66,6 @@ QCoro::Task<HttpAnswer> sendHttp(HttpRequest request);
 // The body as text, in the character set its Content-Type names. JSON without
 // a charset is UTF-8 by definition; other types default to ISO-8859-1.
 QString decodeBody(const HttpAnswer &answer);
+// The body's bytes when they are its text in well-formed UTF-8 (what
+// decodeBody reads back unchanged); empty otherwise.
+QByteArray utf8Body(const HttpAnswer &answer);

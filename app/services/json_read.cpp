@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace json {
 
@@ -126,6 +128,109 @@ Json parse(const QByteArray &utf8)
 Json parse(const QString &text)
 {
     return parse(text.toUtf8());
+}
+
+namespace {
+// Deeper than any record we read: such a text goes the common way, whose
+// nesting check answers for it.
+constexpr int MaxDepthOfPiece = 64;
+// Below this a body is read in one go: threads would cost more than they save.
+constexpr qsizetype MinBytesPerPiece = 256 * 1024;
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+} // namespace
+
+std::optional<std::vector<QByteArrayView>> arrayElements(QByteArrayView utf8)
+{
+    const char *p = utf8.data();
+    const char *const end = p + utf8.size();
+    while (p < end && isJsonSpace(*p))
+        ++p;
+    if (p == end || *p != '[') return std::nullopt;
+    ++p;
+    std::vector<QByteArrayView> out;
+    int depth = 0;
+    const char *start = p;
+    const auto closeElement = [&](const char *at) {
+        const char *b = start, *e = at;
+        while (b < e && isJsonSpace(*b))
+            ++b;
+        while (e > b && isJsonSpace(e[-1]))
+            --e;
+        if (b == e) return false; // "[1,,2]", "[1,]": the parser says so
+        out.emplace_back(b, e - b);
+        return true;
+    };
+    while (p < end) {
+        const char c = *p++;
+        switch (c) {
+        case '"':
+            for (;;) {
+                const auto *q = static_cast<const char *>(std::memchr(p, '"', end - p));
+                if (!q) return std::nullopt;
+                const char *b = q;
+                while (b > p && b[-1] == '\\')
+                    --b;
+                p = q + 1;
+                if ((q - b) % 2 == 0) break;
+            }
+            break;
+        case '{':
+        case '[':
+            if (++depth > MaxDepthOfPiece) return std::nullopt;
+            break;
+        case '}':
+        case ']':
+            if (depth == 0) {
+                if (c != ']') return std::nullopt;
+                // "[]" is empty; otherwise the last element ends here.
+                const bool empty = out.empty() && std::all_of(start, p - 1, isJsonSpace);
+                if (!empty && !closeElement(p - 1)) return std::nullopt;
+                while (p < end && isJsonSpace(*p))
+                    ++p;
+                if (p != end) return std::nullopt;
+                return out;
+            }
+            --depth;
+            break;
+        case ',':
+            if (depth == 0) {
+                if (!closeElement(p - 1)) return std::nullopt;
+                start = p;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return std::nullopt; // no closing bracket
+}
+
+int piecesFor(qsizetype bytes)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(bytes / MinBytesPerPiece, 1, std::min(cores, 8)));
+}
+
+void runPieces(int pieces, const std::function<void(int piece)> &work)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(pieces));
+    int piece = 1;
+    try {
+        for (; piece < pieces; ++piece)
+            threads.emplace_back(work, piece);
+    } catch (const std::system_error &) {
+        // No thread to be had: the pieces left are read here.
+        for (; piece < pieces; ++piece)
+            work(piece);
+    }
+    work(0);
+    for (std::thread &t : threads)
+        t.join();
 }
 
 QString dump(const Json &j)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -99,15 +101,39 @@ template <typename T> std::vector<T> readList(const Json &j, T (*reader)(const J
     const Json &arr = requireArray(j);
     std::vector<T> out;
     out.reserve(arr.size());
-    for (const Json &e : arr) out.push_back(reader(e));
+    for (const Json &e : arr)
+        out.push_back(reader(e));
     return out;
 }
-template <typename T> std::vector<T> readList(const Json &j) { return readList<T>(j, &T::fromJson); }
+template <typename T> std::vector<T> readList(const Json &j)
+{
+    return readList<T>(j, &T::fromJson);
+}
+
+// The elements of a JSON array text, each as the bytes from its first to its
+// last character, for a large body read in pieces. None when the text is not
+// plainly an array of values (a byte order mark, an empty element, a value
+// nested deeper than a record's usual depth, what follows the closing
+// bracket): such a text goes the common way, which says what is wrong.
+std::optional<std::vector<QByteArrayView>> arrayElements(QByteArrayView utf8);
+// Runs work(0) .. work(pieces - 1) on as many threads, and waits for them.
+void runPieces(int pieces, const std::function<void(int piece)> &work);
+// How many pieces a body of this size is worth cutting into: one when small.
+int piecesFor(qsizetype bytes);
 
 // Writers: optional values are left out when absent.
-inline Json value(const QString &s) { return Json(s.toStdString()); }
-template <typename T> void put(Json &obj, const char *key, const T &v) { obj[key] = v; }
-inline void put(Json &obj, const char *key, const QString &v) { obj[key] = v.toStdString(); }
+inline Json value(const QString &s)
+{
+    return Json(s.toStdString());
+}
+template <typename T> void put(Json &obj, const char *key, const T &v)
+{
+    obj[key] = v;
+}
+inline void put(Json &obj, const char *key, const QString &v)
+{
+    obj[key] = v.toStdString();
+}
 template <typename T> void putOpt(Json &obj, const char *key, const std::optional<T> &v)
 {
     if (v) put(obj, key, *v);

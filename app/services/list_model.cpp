@@ -1,11 +1,15 @@
 #include "services/list_model.h"
 
 #include "services/errors.h"
+#include "services/json_read.h"
 
 #include <QDateTime>
 #include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -143,21 +147,36 @@ void ListModelBase::setSearchText(const QString &text)
     search_ = text;
     const QString needle = (searchTrimmed_ ? text.trimmed() : text).toLower();
     if (needle == needle_) return;
+    // Every text holding the new needle holds the old one inside it: only the
+    // rows shown can stay, in the order they are in.
+    const bool narrowing = searchesTexts_ && !needle_.isEmpty() && needle.contains(needle_);
     needle_ = needle;
-    refilter();
+    filterAndSortAgain(narrowing);
 }
 
 void ListModelBase::setSearchTrimmed(bool trimmed)
 {
     searchTrimmed_ = trimmed;
     needle_ = (searchTrimmed_ ? search_.trimmed() : search_).toLower();
-    refilter();
+    filterAndSortAgain();
+}
+
+void ListModelBase::setSearchesTexts(bool byTexts)
+{
+    searchesTexts_ = byTexts;
+    dropCaches();
 }
 
 void ListModelBase::refilter()
 {
+    dropCaches();
+    filterAndSortAgain();
+}
+
+void ListModelBase::filterAndSortAgain(bool narrowing)
+{
     beginResetModel();
-    applyOrder();
+    applyOrder(narrowing);
     endResetModel();
     if (state_ == State::Rows || state_ == State::Empty)
         setState(order_.empty() ? State::Empty : State::Rows);
@@ -182,7 +201,7 @@ void ListModelBase::sortBy(int column, Qt::SortOrder order)
     if (!isSortable(column)) return;
     sortColumn_ = column;
     sortOrder_ = order;
-    refilter();
+    filterAndSortAgain();
     emit sortChanged(sortColumn_, sortOrder_);
 }
 
@@ -191,14 +210,14 @@ void ListModelBase::clearSort()
     if (sortColumn_ < 0) return;
     sortColumn_ = -1;
     sortOrder_ = Qt::AscendingOrder;
-    refilter();
+    filterAndSortAgain();
     emit sortChanged(sortColumn_, sortOrder_);
 }
 
 void ListModelBase::setDescendingMode(Descending mode)
 {
     descending_ = mode;
-    if (sortColumn_ >= 0) refilter();
+    if (sortColumn_ >= 0) filterAndSortAgain();
 }
 
 int ListModelBase::sourceRow(int visibleRow) const
@@ -352,6 +371,7 @@ void ListModelBase::setSpecs(std::vector<ColumnInfo> columns, std::vector<Action
     beginResetModel();
     columns_ = std::move(columns);
     actions_ = std::move(actions);
+    dropCaches();
     sortColumn_ = -1;
     sortOrder_ = Qt::AscendingOrder;
     applyOrder();
@@ -361,6 +381,9 @@ void ListModelBase::setSpecs(std::vector<ColumnInfo> columns, std::vector<Action
 void ListModelBase::recordsReplaced(int count)
 {
     sourceCount_ = count;
+    dropCaches();
+    // Lower-cased once with the load, so that no keystroke waits for it.
+    if (searchesTexts_) buildSearchKeys();
     if (!sortKept_) {
         sortColumn_ = -1;
         sortOrder_ = Qt::AscendingOrder;
@@ -385,28 +408,210 @@ void ListModelBase::loadFailed(const std::exception &e)
     markFailed(errorPrefix_ + (errorDisplayText_ ? displayText(e) : noticeText(e)));
 }
 
-void ListModelBase::applyOrder()
+bool ListModelBase::accepts(int sourceRow) const
 {
+    if (!passesFilter(sourceRow)) return false;
+    if (needle_.isEmpty()) return true;
+    return searchesTexts_ ? searchKeysContain(sourceRow, needle_) : matchesSearch(sourceRow, needle_);
+}
+
+void ListModelBase::applyOrder(bool narrowing)
+{
+    if (searchesTexts_ && !needle_.isEmpty() && !searchKeysBuilt_) buildSearchKeys();
+    if (narrowing) {
+        // The filter and the order stay; only the search drops rows.
+        order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                    [this](int r) { return !searchKeysContain(r, needle_); }),
+                     order_.end());
+        return;
+    }
     order_.clear();
     order_.reserve(size_t(sourceCount_));
-    for (int i = 0; i < sourceCount_; ++i)
-        if (accepts(i, needle_)) order_.push_back(i);
     const int dc = dataColumn(sortColumn_);
-    if (sortColumn_ < 0 || dc < 0 || dc >= int(columns_.size())) return;
+    if (sortColumn_ < 0 || dc < 0 || dc >= int(columns_.size())) {
+        for (int i = 0; i < sourceCount_; ++i)
+            if (accepts(i)) order_.push_back(i);
+        return;
+    }
 
-    std::vector<std::pair<QVariant, int>> keyed;
-    keyed.reserve(order_.size());
-    for (int i : order_)
-        keyed.emplace_back(sortKey(i, dc), i);
-    const bool negate = sortOrder_ == Qt::DescendingOrder && descending_ == Descending::NegatedComparison;
-    std::stable_sort(keyed.begin(), keyed.end(), [negate](const auto &a, const auto &b) {
-        const int c = compareSortKeys(a.first, b.first);
-        return negate ? c > 0 : c < 0;
+    const SortedColumn &sorted = sortedColumn(dc);
+    std::vector<char> kept(size_t(sourceCount_), 0);
+    for (int i = 0; i < sourceCount_; ++i)
+        kept[size_t(i)] = accepts(i);
+    const auto keep = [&](int r) {
+        if (kept[size_t(r)]) order_.push_back(r);
+    };
+    if (sortOrder_ == Qt::AscendingOrder) {
+        std::for_each(sorted.rows.begin(), sorted.rows.end(), keep);
+    } else if (descending_ == Descending::ReversedAscending) {
+        std::for_each(sorted.rows.rbegin(), sorted.rows.rend(), keep);
+    } else {
+        // The comparison negated: runs of equal keys last to first, each run
+        // in loaded order.
+        for (size_t run = sorted.runEnds.size(); run-- > 0;) {
+            const int begin = run == 0 ? 0 : sorted.runEnds[run - 1];
+            std::for_each(sorted.rows.begin() + begin, sorted.rows.begin() + sorted.runEnds[run], keep);
+        }
+    }
+}
+
+void ListModelBase::dropCaches()
+{
+    sorted_.assign(columns_.size(), SortedColumn());
+    searchKeysBuilt_ = false;
+    searchKeys_.clear();
+    searchKeyStart_.clear();
+}
+
+namespace {
+
+// A text key as the sort compares it, its first eight characters packed so
+// that most comparisons are between integers: packed keys compare as the
+// texts' first eight characters do (a missing character reading as 0, below
+// any other), and texts of at most eight characters with equal packs differ
+// only by trailing zeros, the shorter first, as QString::compare has it.
+struct ListSortEntry
+{
+    quint64 head = 0, tail = 0;
+    int kind = 0;
+    int length = 0;
+    int row = 0;
+};
+
+void packListSortText(ListSortEntry &e, const QString &text)
+{
+    e.length = int(text.size());
+    const ushort *units = text.utf16();
+    for (int i = 0; i < 8; ++i) {
+        const quint64 unit = i < e.length ? units[i] : 0;
+        if (i < 4)
+            e.head |= unit << (48 - 16 * i);
+        else
+            e.tail |= unit << (48 - 16 * (i - 4));
+    }
+}
+
+} // namespace
+
+const ListModelBase::SortedColumn &ListModelBase::sortedColumn(int dc)
+{
+    if (sorted_.size() != columns_.size()) sorted_.resize(columns_.size());
+    SortedColumn &sorted = sorted_[size_t(dc)];
+    if (sorted.valid) return sorted;
+    const size_t n = size_t(sourceCount_);
+    std::vector<ListSortEntry> entries(n);
+    std::vector<QString> texts(n);
+    std::vector<QVariant> values(n);
+    for (int r = 0; r < sourceCount_; ++r) {
+        ListSortEntry &e = entries[size_t(r)];
+        e.row = r;
+        QVariant key = sortKey(r, dc);
+        const KeyKind kind = kindOf(key);
+        e.kind = int(kind);
+        if (kind == KeyKind::Text) {
+            texts[size_t(r)] = key.toString();
+            packListSortText(e, texts[size_t(r)]);
+        } else if (kind != KeyKind::Empty) {
+            values[size_t(r)] = std::move(key);
+        }
+    }
+    // Below zero when a's key comes first, as compareSortKeys orders them.
+    const auto compareKeys = [&](const ListSortEntry &a, const ListSortEntry &b) {
+        if (a.kind != b.kind) return threeWay(a.kind, b.kind);
+        switch (KeyKind(a.kind)) {
+        case KeyKind::Empty:
+            return 0;
+        case KeyKind::Text:
+            if (a.head != b.head) return a.head < b.head ? -1 : 1;
+            if (a.tail != b.tail) return a.tail < b.tail ? -1 : 1;
+            if (a.length <= 8 && b.length <= 8) return threeWay(a.length, b.length);
+            return texts[size_t(a.row)].compare(texts[size_t(b.row)]);
+        default:
+            return compareSortKeys(values[size_t(a.row)], values[size_t(b.row)]);
+        }
+    };
+    // Equal keys in loaded order: the stable sort the lists have always had.
+    std::sort(entries.begin(), entries.end(), [&](const ListSortEntry &a, const ListSortEntry &b) {
+        const int c = compareKeys(a, b);
+        return c != 0 ? c < 0 : a.row < b.row;
     });
-    if (sortOrder_ == Qt::DescendingOrder && descending_ == Descending::ReversedAscending)
-        std::reverse(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        order_[i] = keyed[i].second;
+    sorted.rows.resize(n);
+    sorted.runEnds.clear();
+    for (size_t i = 0; i < n; ++i) {
+        sorted.rows[i] = entries[i].row;
+        if (i + 1 < n && compareKeys(entries[i], entries[i + 1]) != 0) sorted.runEnds.push_back(int(i + 1));
+    }
+    if (n > 0) sorted.runEnds.push_back(int(n));
+    sorted.valid = true;
+    return sorted;
+}
+
+void ListModelBase::buildSearchKeys()
+{
+    // A long list is lower-cased a piece of rows on each core.
+    const int rowsPerPiece = 20000;
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int pieces = std::clamp(sourceCount_ / rowsPerPiece, 1, std::min(cores, 8));
+    struct Piece
+    {
+        std::vector<QString> keys;
+        std::vector<int> counts;
+        std::exception_ptr failure;
+    };
+    std::vector<Piece> parts(static_cast<size_t>(pieces));
+    json::runPieces(pieces, [&](int piece) {
+        Piece &part = parts[size_t(piece)];
+        const int begin = int(qint64(sourceCount_) * piece / pieces);
+        const int end = int(qint64(sourceCount_) * (piece + 1) / pieces);
+        try {
+            QStringList texts, lastTexts, lastKeys;
+            part.counts.reserve(size_t(end - begin));
+            for (int r = begin; r < end; ++r) {
+                searchTexts(r, texts);
+                if (r == begin) part.keys.reserve(size_t(end - begin) * size_t(texts.size()));
+                if (lastTexts.size() < texts.size())
+                    lastTexts.resize(texts.size()), lastKeys.resize(texts.size());
+                for (qsizetype k = 0; k < texts.size(); ++k) {
+                    const QString &text = std::as_const(texts)[k];
+                    // Roles, towns, first names come again and again: the key
+                    // of the row before is shared rather than lower-cased anew.
+                    if (text != lastTexts[k]) {
+                        lastTexts[k] = text;
+                        lastKeys[k] = sortText(text);
+                    }
+                    part.keys.push_back(lastKeys[k]);
+                }
+                part.counts.push_back(int(texts.size()));
+            }
+        } catch (...) {
+            part.failure = std::current_exception();
+        }
+    });
+    searchKeys_.clear();
+    searchKeyStart_.assign(size_t(sourceCount_) + 1, 0);
+    size_t total = 0;
+    for (const Piece &part : parts) {
+        if (part.failure) std::rethrow_exception(part.failure);
+        total += part.keys.size();
+    }
+    searchKeys_.reserve(total);
+    int r = 0;
+    for (Piece &part : parts) {
+        std::move(part.keys.begin(), part.keys.end(), std::back_inserter(searchKeys_));
+        for (int count : part.counts) {
+            searchKeyStart_[size_t(r) + 1] = searchKeyStart_[size_t(r)] + count;
+            ++r;
+        }
+    }
+    searchKeysBuilt_ = true;
+}
+
+bool ListModelBase::searchKeysContain(int sourceRow, const QString &needle) const
+{
+    const int end = searchKeyStart_[size_t(sourceRow) + 1];
+    for (int k = searchKeyStart_[size_t(sourceRow)]; k < end; ++k)
+        if (searchKeys_[size_t(k)].contains(needle)) return true;
+    return false;
 }
 
 void ListModelBase::setState(State state)

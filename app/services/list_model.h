@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -110,7 +111,8 @@ public:
     // its spaces, for lists whose search looks for "12 " as typed.
     void setSearchTrimmed(bool trimmed);
     QString searchText() const { return search_; }
-    // Filters and sorts again (a screen's own filter changed).
+    // Filters and sorts again: a screen's own filter changed, or what its
+    // columns sort by or its search looks at.
     void refilter();
 
     // Sorting. The column is a model column; -1 is the loaded order.
@@ -176,7 +178,13 @@ protected:
     bool isCurrentLoad(int load) const { return load == loads_; }
     void loadFailed(const std::exception &e);
 
-    virtual bool accepts(int sourceRow, const QString &needle) const = 0;
+    // The screen's own filter, and the search by a predicate.
+    virtual bool passesFilter(int sourceRow) const = 0;
+    virtual bool matchesSearch(int sourceRow, const QString &needle) const = 0;
+    // The search by texts instead: a record stays when one of its texts,
+    // lower-cased, contains the needle.
+    void setSearchesTexts(bool byTexts);
+    virtual void searchTexts(int sourceRow, QStringList &out) const = 0;
     virtual QVariant cellValue(int sourceRow, int dataColumn) const = 0;
     virtual QVariant sortKey(int sourceRow, int dataColumn) const = 0;
     virtual QColor cellColor(int sourceRow, int dataColumn) const = 0;
@@ -186,8 +194,24 @@ protected:
     virtual bool actionUsable(int sourceRow, int action) const = 0;
 
 private:
+    // Every record of one column in ascending order (equal keys in loaded
+    // order), with where each run of equal keys ends: what any filter and
+    // either direction take their order from, sorted once per load.
+    struct SortedColumn
+    {
+        bool valid = false;
+        std::vector<int> rows;
+        std::vector<int> runEnds;
+    };
     int dataColumn(int column) const { return column - firstDataColumn(); }
-    void applyOrder();
+    // `narrowing`: the needle grew from the one the visible rows were kept by.
+    void applyOrder(bool narrowing = false);
+    void filterAndSortAgain(bool narrowing = false);
+    void dropCaches();
+    const SortedColumn &sortedColumn(int dataColumn);
+    void buildSearchKeys();
+    bool searchKeysContain(int sourceRow, const QString &needle) const;
+    bool accepts(int sourceRow) const;
     void setState(State state);
 
     std::vector<ColumnInfo> columns_;
@@ -206,6 +230,13 @@ private:
     QString errorPrefix_ = QStringLiteral("Erreur: ");
     bool errorDisplayText_ = false;
     int loads_ = 0;
+    std::vector<SortedColumn> sorted_;
+    bool searchesTexts_ = false;
+    bool searchKeysBuilt_ = false;
+    // The lower-cased search texts of every record, those of record r from
+    // searchKeyStart_[r] to searchKeyStart_[r + 1].
+    std::vector<QString> searchKeys_;
+    std::vector<int> searchKeyStart_;
 };
 
 // A list of records of type Row, filled declaratively:
@@ -270,6 +301,22 @@ public:
     void setSearch(std::function<bool(const Row &, const QString &needle)> search)
     {
         search_ = std::move(search);
+        searchTexts_ = {};
+        setSearchesTexts(false);
+        refilter();
+    }
+    // Instead of a predicate: the texts a record is searched by. The search
+    // keeps a record when one of them, lower-cased, contains the needle, as
+    //   sortText(a).contains(needle) || sortText(b).contains(needle)
+    // would; the texts are lower-cased once per load, not at each keystroke,
+    // and a search text typed further looks again only at the rows it kept.
+    // A long list's texts are asked for from several threads at once: the
+    // function reads the record and nothing that may change meanwhile.
+    void setSearchTexts(std::function<QStringList(const Row &)> texts)
+    {
+        searchTexts_ = std::move(texts);
+        search_ = {};
+        setSearchesTexts(bool(searchTexts_));
         refilter();
     }
     // A filter of the screen's own (a choice list, a switch); none keeps all.
@@ -311,10 +358,14 @@ public:
     }
 
 protected:
-    bool accepts(int r, const QString &needle) const override
+    bool passesFilter(int r) const override { return !filter_ || filter_(row(r)); }
+    bool matchesSearch(int r, const QString &needle) const override
     {
-        if (filter_ && !filter_(row(r))) return false;
-        return needle.isEmpty() || !search_ || search_(row(r), needle);
+        return !search_ || search_(row(r), needle);
+    }
+    void searchTexts(int r, QStringList &out) const override
+    {
+        out = searchTexts_ ? searchTexts_(row(r)) : QStringList();
     }
     QVariant cellValue(int r, int c) const override
     {
@@ -342,6 +393,7 @@ private:
     std::vector<Row> rows_;
     Loader loader_;
     std::function<bool(const Row &, const QString &)> search_;
+    std::function<QStringList(const Row &)> searchTexts_;
     std::function<bool(const Row &)> filter_;
     std::function<std::optional<QColor>(const Row &)> tint_;
 };

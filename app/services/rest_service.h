@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/api_client.h"
-#include "services/json_read.h"
+#include "services/json_fields.h"
 
 #include <QString>
 #include <optional>
@@ -38,6 +38,7 @@ protected:
     template <typename T> static T readOne(const ApiResponse &r) { return T::fromJson(json::parse(r.body)); }
     template <typename T> static std::vector<T> readMany(const ApiResponse &r)
     {
+        if (!r.utf8.isEmpty()) return json::readListOfText<T>(r.utf8, r.body);
         return json::readList<T>(json::parse(r.body));
     }
     template <typename T> static QString bodyOf(const T &record) { return json::dump(record.toJson()); }

@@ -33,35 +33,43 @@ TransferOptions avatarTransfer()
 }
 } // namespace
 
+const std::vector<json::Field<UserDto>> &UserDto::jsonFields()
+{
+    // In the order the reader checks them: the first wrong one is the one told.
+    static const std::vector<json::Field<UserDto>> fields{
+        {"id", &UserDto::id},
+        {"nom", &UserDto::nom},
+        {"prenom", &UserDto::prenom},
+        {"email", &UserDto::email},
+        {"gsm", &UserDto::gsm},
+        {"telephone", &UserDto::telephone},
+        {"numeroTva", &UserDto::numeroTva},
+        {"adresse", &UserDto::adresse},
+        {"codePostal", &UserDto::codePostal},
+        {"localite", &UserDto::localite},
+        {"pays", &UserDto::pays},
+        {"color", &UserDto::color},
+        {"colorFont", &UserDto::colorFont},
+        {"iban", &UserDto::iban},
+        {"bic", &UserDto::bic},
+        {"banqueNom", &UserDto::banqueNom},
+        {"raisonSociale", &UserDto::raisonSociale},
+        {"emailPromoOk", &UserDto::emailPromoOk},
+        {"typeuser", &UserDto::typeuser},
+        {"insleep", &UserDto::insleep},
+        {"backcolor", &UserDto::backcolor},
+        {"fontcolor", &UserDto::fontcolor},
+        {"codeJournal", &UserDto::codeJournal},
+        {"nombrePlanAchete", &UserDto::nombrePlanAchete, /*truncated=*/true},
+    };
+    return fields;
+}
+
 UserDto UserDto::fromJson(const Json &j)
 {
-    using namespace json;
-    requireObject(j, "l'utilisateur");
+    json::requireObject(j, "l'utilisateur");
     UserDto u;
-    u.id = readOptInt(j, "id");
-    u.nom = readString(j, "nom");
-    u.prenom = readOptString(j, "prenom");
-    u.email = readString(j, "email");
-    u.gsm = readOptString(j, "gsm");
-    u.telephone = readOptString(j, "telephone");
-    u.numeroTva = readOptString(j, "numeroTva");
-    u.adresse = readOptString(j, "adresse");
-    u.codePostal = readOptString(j, "codePostal");
-    u.localite = readOptString(j, "localite");
-    u.pays = readOptString(j, "pays");
-    u.color = readOptString(j, "color");
-    u.colorFont = readOptString(j, "colorFont");
-    u.iban = readOptString(j, "iban");
-    u.bic = readOptString(j, "bic");
-    u.banqueNom = readOptString(j, "banqueNom");
-    u.raisonSociale = readOptString(j, "raisonSociale");
-    u.emailPromoOk = readOptBool(j, "emailPromoOk");
-    u.typeuser = readString(j, "typeuser");
-    u.insleep = readOptBool(j, "insleep");
-    u.backcolor = readOptString(j, "backcolor");
-    u.fontcolor = readOptString(j, "fontcolor");
-    u.codeJournal = readOptString(j, "codeJournal");
-    u.nombrePlanAchete = readOptTruncatedInt(j, "nombrePlanAchete");
+    json::readFields(j, u, jsonFields());
     return u;
 }
 
@@ -206,8 +214,7 @@ QCoro::Task<UserDto> UsersService::update(int id, UserDto user)
 
 QCoro::Task<UserDto> UsersService::updateWithPassword(int id, UserDto user)
 {
-    const ApiResponse r =
-        co_await api().put(userPath(id), json::dump(user.toJson(/*includePassword=*/true)));
+    const ApiResponse r = co_await api().put(userPath(id), json::dump(user.toJson(/*includePassword=*/true)));
     expectOk(r, {200}, Refusal::update(UserNotFound));
     co_return readOne<UserDto>(r);
 }

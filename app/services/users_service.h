@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/json_fields.h"
 #include "services/rest_resource.h"
 #include "services/societes_service.h"
 
@@ -27,6 +28,8 @@ struct UserDto
     std::optional<QString> motDePasse;
 
     static UserDto fromJson(const Json &j);
+    // The keys and how each is read: fromJson and the long lists read by them.
+    static const std::vector<json::Field<UserDto>> &jsonFields();
     // The password goes out only when asked for, so that an update never resends it.
     Json toJson(bool includePassword = false) const;
 };

@@ -216,6 +216,11 @@ protected:
     {
         model_->setSearch(std::move(search));
     }
+    // The search by texts of the record (see ListModel::setSearchTexts).
+    void setSearchTexts(std::function<QStringList(const Row &)> texts)
+    {
+        model_->setSearchTexts(std::move(texts));
+    }
 
     void onRowAction(const QString &name, int sourceRow) override
     {

@@ -63,6 +63,56 @@ struct ItemModel : ListModel<Item>
     int column(const char *title) const { return columnOf(QString::fromUtf8(title)); }
 };
 
+// Rows whose texts try the search and the sort: case and accents, texts
+// sharing their first eight characters, texts that begin others, a NUL.
+std::vector<Item> trickyRows()
+{
+    const char16_t nul[] = {u'a', u'b', 0};
+    const QStringList names{QStringLiteral("Émile Zola"),
+                            QStringLiteral("émilie"),
+                            QStringLiteral("EMMA"),
+                            QStringLiteral("Zoé"),
+                            QStringLiteral("zoe"),
+                            QStringLiteral("İpek"),
+                            QStringLiteral("Straße"),
+                            QStringLiteral("membre000012@club.be"),
+                            QStringLiteral("membre000012@club.b"),
+                            QStringLiteral("membre000002@club.be"),
+                            QStringLiteral("Membre00"),
+                            QStringLiteral("membre0"),
+                            QStringLiteral("ab"),
+                            QString::fromUtf16(nul, 3),
+                            QString(),
+                            QStringLiteral("Zoé"),
+                            QStringLiteral("emma"),
+                            QStringLiteral("😀 smile"),
+                            QStringLiteral("\uFFFF")};
+    std::vector<Item> out;
+    for (int i = 0; i < int(names.size()); ++i)
+        out.push_back({names[i], i % 4 == 1 ? std::nullopt : std::optional<int>((i * 7) % 5), i - 3});
+    return out;
+}
+
+// The rows in the order a stable sort on the column's keys gives, the
+// comparison negated going down, or the ascending order reversed.
+QStringList referenceOrder(const ListModel<Item> &m, int column, Qt::SortOrder order, bool reversed)
+{
+    std::vector<Item> rows = m.rows();
+    const auto key = [&](const Item &i) {
+        return column == 1 ? QVariant(sortText(i.name)) : (i.qty ? QVariant(*i.qty) : QVariant());
+    };
+    const bool negate = order == Qt::DescendingOrder && !reversed;
+    std::stable_sort(rows.begin(), rows.end(), [&](const Item &a, const Item &b) {
+        const int c = compareSortKeys(key(a), key(b));
+        return negate ? c > 0 : c < 0;
+    });
+    if (order == Qt::DescendingOrder && reversed) std::reverse(rows.begin(), rows.end());
+    QStringList out;
+    for (const Item &i : rows)
+        out << i.name;
+    return out;
+}
+
 std::vector<Item> sample()
 {
     return {{"banane", 3, 1}, {"Abricot", std::nullopt, 2}, {"cerise", 1, -3}, {"Datte", 3, 4}};
@@ -187,6 +237,130 @@ private slots:
         m.setRows(sample());
         QCOMPARE(m.sortColumn(), -1);
         QCOMPARE(m.names(), (QStringList{"banane", "cerise", "Datte"}));
+    }
+
+    // Searching by texts keeps what the same rule written as a predicate
+    // keeps, keystroke after keystroke (a text typed further only looks at
+    // the rows kept), with a sort and a filter of the screen's own.
+    void searchTextsKeepWhatThePredicateKeeps_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("typed further") << QStringList{"e", "em", "emi", "émi", "émil", "émile z"} << false;
+        QTest::newRow("sorted, then back") << QStringList{"m", "me", "mem", "me", "m", ""} << true;
+        QTest::newRow("accents stay") << QStringList{"zo", "zoe", "zoé", "ZOÉ"} << true;
+        QTest::newRow("special lower-casing") << QStringList{"i", "i̇", "i̇p", "ß", "STRASSE"} << false;
+        QTest::newRow("the number too") << QStringList{"1", "12", "2", "0"} << true;
+        QTest::newRow("spaces trimmed") << QStringList{" e", " em ", "e m"} << true;
+    }
+    void searchTextsKeepWhatThePredicateKeeps()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, sorted);
+        ItemModel byPredicate, byTexts;
+        byPredicate.setSearch([](const Item &i, const QString &needle) {
+            return sortText(i.name).contains(needle) || sortText(QString::number(i.id)).contains(needle);
+        });
+        byTexts.setSearchTexts([](const Item &i) { return QStringList{i.name, QString::number(i.id)}; });
+        for (ItemModel *m : {&byPredicate, &byTexts}) {
+            m->setFilter([](const Item &i) { return i.id != 5; });
+            m->setRows(trickyRows());
+            if (sorted) m->clickHeader(m->column("Nom"));
+        }
+        for (const QString &text : typed) {
+            byPredicate.setSearchText(text);
+            byTexts.setSearchText(text);
+            QCOMPARE(byTexts.names(), byPredicate.names());
+        }
+        // The same after a reload.
+        byPredicate.setRows(trickyRows());
+        byTexts.setRows(trickyRows());
+        QCOMPARE(byTexts.names(), byPredicate.names());
+    }
+
+    // A long list is lower-cased a piece on each core: the same rows stay.
+    void aLongListIsSearchedAlike()
+    {
+        std::vector<Item> rows;
+        const std::vector<Item> tricky = trickyRows();
+        for (int i = 0; i < 60000; ++i) {
+            Item item = tricky[size_t(i) % tricky.size()];
+            item.name += QString::number(i);
+            item.id = i;
+            rows.push_back(std::move(item));
+        }
+        ItemModel byPredicate, byTexts;
+        byTexts.setSearchTexts([](const Item &i) { return QStringList{i.name}; });
+        byPredicate.setRows(rows);
+        byTexts.setRows(rows);
+        for (const QString &text : {QStringLiteral("émi"), QStringLiteral("émile zola5"), QStringLiteral("9"),
+                                    QStringLiteral("b\u0000")}) {
+            byPredicate.setSearchText(text);
+            byTexts.setSearchText(text);
+            QCOMPARE(byTexts.names(), byPredicate.names());
+        }
+    }
+
+    // The order of every sortable column, both ways and in both descending
+    // modes, is that of a stable sort comparing the keys: clicked first,
+    // again after a search, and after a reload.
+    void sortFollowsTheKeysOrder_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("Nom, negated") << QStringLiteral("Nom") << false;
+        QTest::newRow("Nom, reversed") << QStringLiteral("Nom") << true;
+        QTest::newRow("Qté, negated") << QStringLiteral("Qté") << false;
+        QTest::newRow("Qté, reversed") << QStringLiteral("Qté") << true;
+    }
+    void sortFollowsTheKeysOrder()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, reversed);
+        ItemModel m;
+        m.setDescendingMode(reversed ? ListModelBase::Descending::ReversedAscending
+                                     : ListModelBase::Descending::NegatedComparison);
+        m.setRows(trickyRows());
+        const int c = m.columnOf(column);
+        const int keyColumn = column == QStringLiteral("Nom") ? 1 : 2;
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            m.sortBy(c, order);
+            QCOMPARE(m.names(), referenceOrder(m, keyColumn, order, reversed));
+        }
+        m.setSearchText(QStringLiteral("m"));
+        QStringList kept = referenceOrder(m, keyColumn, Qt::DescendingOrder, reversed);
+        kept.removeIf([](const QString &name) { return !name.toLower().contains(u'm'); });
+        QCOMPARE(m.names(), kept);
+        m.setSearchText(QString());
+        std::vector<Item> again = trickyRows();
+        std::reverse(again.begin(), again.end());
+        m.setRows(again);
+        QCOMPARE(m.names(), referenceOrder(m, keyColumn, Qt::DescendingOrder, reversed));
+    }
+
+    // Keys a screen computes from its own data: once it says they changed
+    // (refilter), the next sort reads them anew.
+    void keysChangedByTheScreenSortAnew()
+    {
+        auto rank = std::make_shared<QHash<QString, int>>();
+        ListModel<Item> m;
+        m.setColumns({{.title = QStringLiteral("Nom"),
+                       .text = [](const Item &i) { return i.name; },
+                       .sortKey = [rank](const Item &i) { return QVariant(rank->value(i.name)); }}});
+        m.setRows(sample());
+        *rank = {{"banane", 2}, {"Abricot", 1}, {"cerise", 3}, {"Datte", 0}};
+        m.refilter();
+        m.sortBy(0, Qt::AscendingOrder);
+        const auto names = [&m] {
+            QStringList out;
+            for (int r = 0; r < m.visibleCount(); ++r)
+                out << m.rowAt(r).name;
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{"Datte", "Abricot", "banane", "cerise"}));
+        *rank = {{"banane", 0}, {"Abricot", 3}, {"cerise", 1}, {"Datte", 2}};
+        m.refilter();
+        QCOMPARE(names(), (QStringList{"banane", "cerise", "Datte", "Abricot"}));
     }
 
     void aSearchMayKeepItsSpaces()

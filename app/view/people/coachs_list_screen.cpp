@@ -12,9 +12,8 @@ CoachsListScreen::CoachsListScreen(QWidget *parent)
                          parent)
 {
     setRowOpener([this](UserDto u) { return openForm(std::move(u)); });
-    setSearch([](const UserDto &u, const QString &needle) {
-        return sortText(u.prenom.value_or(QString())).contains(needle) || sortText(u.nom).contains(needle) ||
-               sortText(u.email).contains(needle);
+    setSearchTexts([](const UserDto &u) {
+        return QStringList{u.prenom.value_or(QString()), u.nom, u.email};
     });
     // Descending shows the ascending order backwards (equal names included).
     model()->setDescendingMode(ListModelBase::Descending::ReversedAscending);

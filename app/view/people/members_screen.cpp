@@ -43,10 +43,7 @@ MembersScreen::MembersScreen(QWidget *parent)
     addRowAction(RowAction(QStringLiteral("history"), QStringLiteral("Historique des décomptes"),
                            Icon::Receipt, [this](UserDto u) { return history(std::move(u)); }));
     setRowOpener([this](UserDto u) { return edit(std::move(u)); });
-    setSearch([](const UserDto &u, const QString &needle) {
-        return sortText(u.email).contains(needle) || sortText(displayName(u)).contains(needle) ||
-               sortText(u.typeuser).contains(needle);
-    });
+    setSearchTexts([](const UserDto &u) { return QStringList{u.email, displayName(u), u.typeuser}; });
     model()->setDescendingMode(ListModelBase::Descending::ReversedAscending);
     model()->setErrorShowsDisplayText(true);
     setLoader([this] { return load(); });

@@ -23,10 +23,8 @@ UsersListScreen::UsersListScreen(QWidget *parent)
 {
     addColumn(
         QStringLiteral("Rôle"), [](const UserDto &u) { return u.typeuser; }, SortKey::LowerCase);
-    setSearch([](const UserDto &u, const QString &needle) {
-        return sortText(fullName(u)).contains(needle) || sortText(u.email).contains(needle) ||
-               sortText(u.typeuser).contains(needle);
-    });
+    // Lower-cased once per load: the whole platform's accounts may be many.
+    setSearchTexts([](const UserDto &u) { return QStringList{fullName(u), u.email, u.typeuser}; });
     // Descending negates the comparison: equal names keep the server's order.
     model()->setDescendingMode(ListModelBase::Descending::NegatedComparison);
     setLoader([]() -> QCoro::Task<std::vector<UserDto>> { co_return co_await UsersService().list(); });
