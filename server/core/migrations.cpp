@@ -324,6 +324,10 @@ CREATE INDEX users_typeuser ON users (typeuser)
     // Counters of changes per table and company (and person), moved by triggers: a kept
     // answer stays valid through the changes it does not read.
     {9, "compteurs de modifications par table", nullptr, createChangeCounters},
+    // A coach's courses without reading every course: his agenda and his course list.
+    {10, "cours par coach", R"SQL(
+CREATE INDEX cours_coach ON cours (coach_id, date_cours)
+)SQL"},
 };
 
 QString dialect(const char *sql, bool postgres)

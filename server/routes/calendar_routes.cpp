@@ -6,18 +6,24 @@ namespace kelumo::server {
 
 namespace {
 
-// The dated courses the user takes part in (or asked to) and those he teaches.
+// The dated courses the user takes part in (or asked to) and those he teaches, as
+// two parts that each follow an index (his registrations; the courses of a coach):
+// one condition "registered or coaching" would read every course of every company.
 void writeCourses(Database &db, const Actor &actor, JsonWriter &out)
 {
+    static const QString columns = QStringLiteral(
+        "c.id, c.nom, c.date_cours, c.heure_debut, c.heure_fin, c.salle_id, c.coach_id, c.societe_id, "
+        "c.canceled, p.status");
     for (const Row &c :
-         db.all(QStringLiteral(
-                    "SELECT c.id, c.nom, c.date_cours, c.heure_debut, c.heure_fin, c.salle_id, c.coach_id, "
-                    "c.societe_id, c.canceled, p.status FROM cours c LEFT JOIN cours_participants p ON "
-                    "p.cours_id = c.id AND p.client_id = ? WHERE c.date_cours IS NOT NULL AND ((p.id IS NOT "
-                    "NULL "
-                    "AND (p.status IS NULL OR p.status IN ('approved', 'pending'))) OR c.coach_id = ?) "
-                    "ORDER BY c.date_cours, c.heure_debut, c.id"),
-                {actor.id, actor.id})) {
+         db.all(QStringLiteral("SELECT * FROM (SELECT %1 FROM cours_participants p JOIN cours c ON c.id = "
+                               "p.cours_id WHERE p.client_id = ? AND (p.status IS NULL OR p.status IN "
+                               "('approved', 'pending')) AND c.date_cours IS NOT NULL AND (c.coach_id IS "
+                               "NULL OR c.coach_id <> ?) "
+                               "UNION ALL SELECT %1 FROM cours c LEFT JOIN cours_participants p ON "
+                               "p.cours_id = c.id AND p.client_id = ? WHERE c.coach_id = ? AND c.date_cours "
+                               "IS NOT NULL) agenda ORDER BY date_cours, heure_debut, id")
+                    .arg(columns),
+                {actor.id, actor.id, actor.id, actor.id})) {
         out.beginObject();
         out.key("type").value("cours");
         out.key("id").value(intOf(c, "id"));

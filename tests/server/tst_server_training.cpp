@@ -251,6 +251,48 @@ private Q_SLOTS:
                  size_t(0));
     }
 
+    // The agenda holds the dated courses a user takes part in (approved, pending
+    // or without status) and those he teaches, each once, in date order.
+    void agendaHoldsTakenAndTaughtCoursesOnce()
+    {
+        const auto &fx = srv.fx();
+        const qint64 approved = srv.addCours(fx.societeA, QStringLiteral("2031-05-07"), 10, fx.coachA);
+        const qint64 pending = srv.addCours(fx.societeA, QStringLiteral("2031-05-06"), 10);
+        const qint64 rejected = srv.addCours(fx.societeA, QStringLiteral("2031-05-05"), 10, fx.coachA);
+        const qint64 noStatus = srv.addCours(fx.societeA, QStringLiteral("2031-05-04"), 10);
+        const qint64 undated = srv.addCours(fx.societeA, QStringLiteral("2031-05-03"), 10);
+        const qint64 taught = srv.addCours(fx.societeA, QStringLiteral("2031-05-02"), 10, fx.coachA);
+        srv.db().run(QStringLiteral("UPDATE cours SET date_cours = NULL WHERE id = ?"), {undated});
+        const auto join = [&](qint64 cours, qint64 who, const QVariant &status) {
+            srv.db().run(QStringLiteral("INSERT INTO cours_participants (societe_id, cours_id, client_id, "
+                                        "status) VALUES (?, ?, ?, ?)"),
+                         {fx.societeA, cours, who, status});
+        };
+        join(approved, fx.clientA2, QStringLiteral("approved"));
+        join(pending, fx.clientA2, QStringLiteral("pending"));
+        join(rejected, fx.clientA2, QStringLiteral("rejected"));
+        join(noStatus, fx.clientA2, QVariant());
+        join(undated, fx.clientA2, QStringLiteral("approved"));
+        join(taught, fx.coachA, QStringLiteral("approved")); // a coach in his own course
+
+        const QList<qint64> mine{approved, pending, rejected, noStatus, undated, taught};
+        const auto agenda = [&](const QString &who) {
+            QList<QPair<qint64, QString>> out;
+            const Reply r = srv.get(QStringLiteral("/calendar/mine"), srv.token(who));
+            if (r.status != 200) return out;
+            for (const Json &e : r.json)
+                if (e.at("type") == "cours" && mine.contains(e.at("id").get<qint64>()))
+                    out.append({e.at("id").get<qint64>(), JSTR(e.at("status"))});
+            return out;
+        };
+        const QString ok = QStringLiteral("approved");
+        QCOMPARE(agenda(QStringLiteral("clientA2")),
+                 (QList<QPair<qint64, QString>>{
+                     {noStatus, ok}, {pending, QStringLiteral("pending")}, {approved, ok}}));
+        QCOMPARE(agenda(QStringLiteral("coachA")),
+                 (QList<QPair<qint64, QString>>{{taught, ok}, {rejected, ok}, {approved, ok}}));
+    }
+
     void courseProgramme()
     {
         const QString coach = srv.token(QStringLiteral("coachA"));
