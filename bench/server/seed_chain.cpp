@@ -541,6 +541,19 @@ int main(int argc, char *argv[])
 
         // --- writing -------------------------------------------------------------------
         Transaction tx(db);
+        // Before any server has kept an answer there is nothing for the change counters to
+        // invalidate: their triggers (deferred to the commit on PostgreSQL, millions of rows
+        // queued) are off for the load and on again before the commit. The foreign keys
+        // stay checked.
+        QStringList countedTriggers;
+        if (db.isPostgres()) {
+            for (const Row &t : db.all(QStringLiteral("SELECT tgname, tgrelid::regclass::text AS tbl FROM "
+                                                      "pg_trigger WHERE tgname LIKE '%\\_counted'")))
+                countedTriggers << QStringLiteral("ALTER TABLE %1 %2 TRIGGER %3")
+                                       .arg(textOf(t, "tbl"), QStringLiteral("%1"), textOf(t, "tgname"));
+            for (const QString &statement : countedTriggers)
+                db.run(statement.arg(QStringLiteral("DISABLE")));
+        }
         {
             ChainBulkInsert rows(db, "societes",
                                  {"id", "nom", "email", "gsm", "adresse", "localite", "code_postal", "pays",
@@ -771,6 +784,8 @@ int main(int argc, char *argv[])
                 db.run(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                       "(SELECT COALESCE(MAX(id), 1) FROM %1))")
                            .arg(QLatin1String(table)));
+        for (const QString &statement : countedTriggers)
+            db.run(statement.arg(QStringLiteral("ENABLE")));
         tx.commit();
         const double written = double(clock.elapsed()) / 1000.0;
         // Fresh statistics, as the database's own background work would gather soon after.
