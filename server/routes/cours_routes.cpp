@@ -140,11 +140,10 @@ Response listCours(Database &db, Request &req)
 
 // One offered course: its shown columns, how many places are taken and left, the
 // reader's own registration (when he has one), its coach and its room.
-void writeOffered(JsonWriter &out, const Row &row, const Row *mine)
+void writeOffered(JsonWriter &out, const Row &row, qint64 count, const Row *mine)
 {
     out.beginObject();
     writeFields(out, coursTable(), row, kOffered);
-    const qint64 count = intOf(row, "inscriptions");
     out.key("inscriptions").value(count);
     if (const auto places = optInt(row, "nbre_place"))
         out.key("placesRestantes").value(std::max<qint64>(0, *places - count));
@@ -170,22 +169,33 @@ void writeOffered(JsonWriter &out, const Row &row, const Row *mine)
     out.endObject();
 }
 
-// What the offer of open courses reads, besides each reader's own registrations.
-const AnswerReads &offerReads()
+// What the list of open courses shared by the members of the same companies reads:
+// not the registrations, which move all day long; each answer counts them afresh.
+const AnswerReads &sharedOfferReads()
 {
-    // The coaches' names are read wherever they are; the registrations and rooms of a
-    // course belong to its company. Of the registrations, the places and their order only.
-    static const AnswerReads reads{{"cours", ReadScope::Companies},
-                                   {"cours_participants.places", ReadScope::Companies},
-                                   {"salles", ReadScope::Companies},
-                                   {"users", ReadScope::Everywhere}};
+    // The coaches' names are read wherever they are; the rooms of a course belong to its
+    // company.
+    static const AnswerReads reads{
+        {"cours", ReadScope::Companies}, {"salles", ReadScope::Companies}, {"users", ReadScope::Everywhere}};
     return reads;
 }
 
-// The open courses of some companies as all their members see them, with their taken
-// places, coach and room: computed once for every member of the same companies while
-// the counters of what they read stay the same, each member's answer adding his own
-// registrations to it.
+// What a reader's offer of open courses reads: the shared list, and of the registrations
+// (his and the taken places) the places and their order only.
+const AnswerReads &offerReads()
+{
+    static const AnswerReads reads = [] {
+        AnswerReads all = sharedOfferReads();
+        all.push_back({"cours_participants.places", ReadScope::Companies});
+        return all;
+    }();
+    return reads;
+}
+
+// The open courses of some companies as all their members see them, with their coach
+// and room: computed once for every member of the same companies while the counters of
+// what they read stay the same, each member's answer adding the taken places and his
+// own registrations to it.
 struct SharedOffer
 {
     QByteArray version;
@@ -210,11 +220,11 @@ std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, 
     if (!actor.isSuper()) {
         // The companies and the counters in one statement, and the courses filtered on
         // exactly those companies: what is kept matches its key.
-        const auto row =
-            db.one(QStringLiteral("SELECT (SELECT %1 FROM user_societes WHERE user_id = users.id) AS "
-                                  "societes, %2 AS v FROM users WHERE id = ?")
-                       .arg(db.commaList(QStringLiteral("societe_id")), readsVersionExpression(offerReads())),
-                   {actor.id});
+        const auto row = db.one(
+            QStringLiteral("SELECT (SELECT %1 FROM user_societes WHERE user_id = users.id) AS "
+                           "societes, %2 AS v FROM users WHERE id = ?")
+                .arg(db.commaList(QStringLiteral("societe_id")), readsVersionExpression(sharedOfferReads())),
+            {actor.id});
         QList<qint64> companies;
         if (row)
             for (const QString &id : textOf(*row, "societes").split(u',', Qt::SkipEmptyParts))
@@ -236,9 +246,8 @@ std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, 
     }
     const QString sql =
         QStringLiteral(
-            "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
-            "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, u.id AS coach_ref, u.nom AS "
-            "coach_nom, u.prenom AS coach_prenom, s.id AS salle_ref, s.nom AS salle_nom FROM cours c LEFT "
+            "SELECT %1, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id AS "
+            "salle_ref, s.nom AS salle_nom FROM cours c LEFT "
             "JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = c.salle_id WHERE %2 ORDER BY "
             "c.date_cours, c.heure_debut, c.id")
             .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where) +
@@ -248,25 +257,67 @@ std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, 
     return rows;
 }
 
+// The taken places of the listed courses and the reader's own registrations among them,
+// in one statement (one snapshot), read after the shared list: never older than it. A
+// course none has asked for has no row here (none taken, none of his).
+void registrationsOf(Database &db, qint64 reader, const QList<qint64> &ids, QHash<qint64, qint64> &taken,
+                     QHash<qint64, Row> &mine)
+{
+    const QString sql = QStringLiteral(
+        "SELECT t.cours_id, t.n, m.cours_id AS my_cours, m.status AS my_status, %1 AS my_rang FROM (SELECT "
+        "p.cours_id, SUM(CASE WHEN p.status IS NULL OR p.status = 'approved' THEN 1 ELSE 0 END) AS n FROM "
+        "cours_participants p WHERE p.cours_id %2 GROUP BY p.cours_id) t LEFT JOIN cours_participants m ON "
+        "m.cours_id = t.cours_id AND m.client_id = ?");
+    const QString rank = waitingRankSql(QStringLiteral("m"));
+    const auto read = [&](const QString &sql, QVariantList binds) {
+        binds << reader;
+        for (const Row &row : db.all(sql, binds)) {
+            const qint64 id = intOf(row, "cours_id");
+            taken.insert(id, intOf(row, "n"));
+            if (!row.isNull("my_cours")) mine.insert(id, row);
+        }
+    };
+    if (ids.isEmpty()) return;
+    if (db.isPostgres()) {
+        // One text for any number of courses: one prepared statement.
+        QStringList texts;
+        texts.reserve(ids.size());
+        for (const qint64 id : ids)
+            texts << QString::number(id);
+        read(sql.arg(rank, QStringLiteral("= ANY(CAST(? AS BIGINT[]))")), {u'{' + texts.join(u',') + u'}'});
+        return;
+    }
+    // SQLite binds a bounded number of values per statement.
+    constexpr qsizetype kCoursChunk = 250;
+    for (qsizetype from = 0; from < ids.size(); from += kCoursChunk) {
+        QStringList marks;
+        QVariantList binds;
+        for (qsizetype i = from; i < std::min(ids.size(), from + kCoursChunk); ++i) {
+            marks << QStringLiteral("?");
+            binds << ids[i];
+        }
+        read(sql.arg(rank, QStringLiteral("IN (%1)").arg(marks.join(u','))), binds);
+    }
+}
+
 Response listAvailable(Database &db, Request &req)
 {
     const Actor &actor = req.user();
     const Page page = readPage(req);
     const auto offered = offeredRows(db, actor, page);
-    // The reader's own registrations, read after the shared part: never older than it.
+    QList<qint64> ids;
+    ids.reserve(offered->size());
+    for (const Row &row : *offered)
+        ids << intOf(row, "id");
+    QHash<qint64, qint64> taken;
     QHash<qint64, Row> mine;
-    for (const Row &row :
-         db.all(QStringLiteral(
-                    "SELECT m.cours_id, m.status AS my_status, %1 AS my_rang FROM cours_participants m "
-                    "WHERE m.client_id = ?")
-                    .arg(waitingRankSql(QStringLiteral("m"))),
-                {actor.id}))
-        mine.insert(intOf(row, "cours_id"), row);
+    registrationsOf(db, actor.id, ids, taken, mine);
     JsonWriter out;
     out.beginArray();
     for (const Row &row : *offered) {
-        const auto own = mine.constFind(intOf(row, "id"));
-        writeOffered(out, row, own == mine.cend() ? nullptr : &*own);
+        const qint64 id = intOf(row, "id");
+        const auto own = mine.constFind(id);
+        writeOffered(out, row, taken.value(id), own == mine.cend() ? nullptr : &*own);
     }
     out.endArray();
     return okJson(out);
