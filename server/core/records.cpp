@@ -213,11 +213,17 @@ std::optional<Row> findRow(Database &db, const TableDef &table, qint64 id)
 
 namespace {
 
-QString insertSql(const TableDef &table, const Values &values, QVariantList &binds, const QString &onConflict)
+QString insertSql(const TableDef &table, const Values &values, QVariantList &binds, const QString &onConflict,
+                  const ServerColumns &serverColumns = {})
 {
     QStringList cols, marks;
     for (const auto &[f, v] : values.items()) {
         cols << QString::fromLatin1(f->column);
+        marks << QStringLiteral("?");
+        binds << v;
+    }
+    for (const auto &[column, v] : serverColumns) {
+        cols << QString::fromLatin1(column);
         marks << QStringLiteral("?");
         binds << v;
     }
@@ -231,10 +237,10 @@ QString insertSql(const TableDef &table, const Values &values, QVariantList &bin
 
 } // namespace
 
-Row insertRow(Database &db, const TableDef &table, const Values &values)
+Row insertRow(Database &db, const TableDef &table, const Values &values, const ServerColumns &serverColumns)
 {
     QVariantList binds;
-    const QString sql = insertSql(table, values, binds, {});
+    const QString sql = insertSql(table, values, binds, {}, serverColumns);
     const auto row = db.one(sql, binds);
     if (!row) throw DbError(DbError::Kind::Other, QStringLiteral("insertion sans ligne rendue"));
     return *row;

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace kelumo::server {
@@ -82,8 +83,11 @@ void writeFields(JsonWriter &writer, const TableDef &table, const Row &row,
                  std::initializer_list<const char *> except = {});
 
 std::optional<Row> findRow(Database &db, const TableDef &table, qint64 id);
+// Columns the server fills itself that are none of the table's fields (who made the row).
+using ServerColumns = std::vector<std::pair<const char *, QVariant>>;
 // The row as stored, defaults included, read back by the insertion itself.
-Row insertRow(Database &db, const TableDef &table, const Values &values);
+Row insertRow(Database &db, const TableDef &table, const Values &values,
+              const ServerColumns &serverColumns = {});
 // The same, unless a row already holds these values of the unique columns named
 // ("cours_id, client_id"): then nothing is written and nothing returned.
 std::optional<Row> insertRowUnlessTaken(Database &db, const TableDef &table, const Values &values,

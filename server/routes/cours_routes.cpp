@@ -140,11 +140,10 @@ Response listCours(Database &db, Request &req)
 
 // One offered course: its shown columns, how many places are taken and left, the
 // reader's own registration (when he has one), its coach and its room.
-void writeOffered(JsonWriter &out, const Row &row, const Row *mine)
+void writeOffered(JsonWriter &out, const Row &row, qint64 count, const Row *mine)
 {
     out.beginObject();
     writeFields(out, coursTable(), row, kOffered);
-    const qint64 count = intOf(row, "inscriptions");
     out.key("inscriptions").value(count);
     if (const auto places = optInt(row, "nbre_place"))
         out.key("placesRestantes").value(std::max<qint64>(0, *places - count));
@@ -170,26 +169,85 @@ void writeOffered(JsonWriter &out, const Row &row, const Row *mine)
     out.endObject();
 }
 
-// What the offer of open courses reads, besides each reader's own registrations.
-const AnswerReads &offerReads()
+// What the list of open courses shared by the members of the same companies reads:
+// not the registrations, which move all day long; each answer counts them afresh.
+const AnswerReads &sharedOfferReads()
 {
-    // The coaches' names are read wherever they are; the registrations and rooms of a
-    // course belong to its company. Of the registrations, the places and their order only.
-    static const AnswerReads reads{{"cours", ReadScope::Companies},
-                                   {"cours_participants.places", ReadScope::Companies},
-                                   {"salles", ReadScope::Companies},
-                                   {"users", ReadScope::Everywhere}};
+    // The coaches' names are read wherever they are; the rooms of a course belong to its
+    // company.
+    static const AnswerReads reads{
+        {"cours", ReadScope::Companies}, {"salles", ReadScope::Companies}, {"users", ReadScope::Everywhere}};
     return reads;
 }
 
-// The open courses of some companies as all their members see them, with their taken
-// places, coach and room: computed once for every member of the same companies while
-// the counters of what they read stay the same, each member's answer adding his own
-// registrations to it.
+// What a reader's offer of open courses reads: the shared list, and of the registrations
+// (his and the taken places) the places and their order only.
+const AnswerReads &offerReads()
+{
+    static const AnswerReads reads = [] {
+        AnswerReads all = sharedOfferReads();
+        all.push_back({"cours_participants.places", ReadScope::Companies});
+        return all;
+    }();
+    return reads;
+}
+
+// The taken places of the listed courses; a course none has asked for has none.
+QHash<qint64, qint64> takenPlaces(Database &db, const QList<qint64> &ids)
+{
+    const QString sql = QStringLiteral(
+        "SELECT p.cours_id, SUM(CASE WHEN p.status IS NULL OR p.status = 'approved' THEN 1 ELSE 0 END) AS n "
+        "FROM cours_participants p WHERE p.cours_id %1 GROUP BY p.cours_id");
+    QHash<qint64, qint64> taken;
+    const auto read = [&](const QString &sql, const QVariantList &binds) {
+        for (const Row &row : db.all(sql, binds))
+            taken.insert(intOf(row, "cours_id"), intOf(row, "n"));
+    };
+    if (ids.isEmpty()) return taken;
+    if (db.isPostgres()) {
+        // One text for any number of courses: one prepared statement.
+        QStringList texts;
+        texts.reserve(ids.size());
+        for (const qint64 id : ids)
+            texts << QString::number(id);
+        read(sql.arg(QStringLiteral("= ANY(CAST(? AS BIGINT[]))")), {u'{' + texts.join(u',') + u'}'});
+        return taken;
+    }
+    // SQLite binds a bounded number of values per statement.
+    constexpr qsizetype kCoursChunk = 250;
+    for (qsizetype from = 0; from < ids.size(); from += kCoursChunk) {
+        QStringList marks;
+        QVariantList binds;
+        for (qsizetype i = from; i < std::min(ids.size(), from + kCoursChunk); ++i) {
+            marks << QStringLiteral("?");
+            binds << ids[i];
+        }
+        read(sql.arg(QStringLiteral("IN (%1)").arg(marks.join(u','))), binds);
+    }
+    return taken;
+}
+
+QHash<qint64, qint64> takenPlaces(Database &db, const QList<Row> &courses)
+{
+    QList<qint64> ids;
+    ids.reserve(courses.size());
+    for (const Row &row : courses)
+        ids << intOf(row, "id");
+    return takenPlaces(db, ids);
+}
+
+// The open courses of some companies as all their members see them, with their coach
+// and room, and apart their taken places: each computed once for every member of the
+// same companies while the counters of what it reads stay the same. The list reads
+// counters that move seldom; the places move with nearly every registration and are
+// counted again alone, by one grouped statement. Each member's answer adds his own
+// registrations to them.
 struct SharedOffer
 {
     QByteArray version;
     std::shared_ptr<const QList<Row>> rows;
+    QByteArray placesVersion; // empty: not counted for this list yet
+    std::shared_ptr<const QHash<qint64, qint64>> taken;
 };
 
 QCache<QString, SharedOffer> &sharedOffers()
@@ -198,7 +256,13 @@ QCache<QString, SharedOffer> &sharedOffers()
     return offers;
 }
 
-std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, const Page &page)
+struct Offer
+{
+    std::shared_ptr<const QList<Row>> rows;
+    std::shared_ptr<const QHash<qint64, qint64>> taken;
+};
+
+Offer offeredRows(Database &db, const Actor &actor, const Page &page)
 {
     QVariantList binds;
     QString where = QStringLiteral(
@@ -207,19 +271,24 @@ std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, 
     binds << today;
     QString key;
     QByteArray version;
+    QByteArray placesVersion;
     if (!actor.isSuper()) {
         // The companies and the counters in one statement, and the courses filtered on
-        // exactly those companies: what is kept matches its key.
+        // exactly those companies: what is kept matches its key. The places counted
+        // after this statement are never older than the version they are kept with.
+        static const AnswerReads places{{"cours_participants.places", ReadScope::Companies}};
         const auto row =
-            db.one(QStringLiteral("SELECT (SELECT %1 FROM user_societes WHERE user_id = users.id) AS "
-                                  "societes, %2 AS v FROM users WHERE id = ?")
-                       .arg(db.commaList(QStringLiteral("societe_id")), readsVersionExpression(offerReads())),
+            db.one(QStringLiteral("SELECT (SELECT %1 FROM user_societes WHERE user_id = users.id) "
+                                  "AS societes, %2 AS v, %3 AS vp FROM users WHERE id = ?")
+                       .arg(db.commaList(QStringLiteral("societe_id")),
+                            readsVersionExpression(sharedOfferReads()), readsVersionExpression(places)),
                    {actor.id});
         QList<qint64> companies;
         if (row)
             for (const QString &id : textOf(*row, "societes").split(u',', Qt::SkipEmptyParts))
                 companies << id.toLongLong();
-        if (companies.isEmpty()) return std::make_shared<const QList<Row>>();
+        if (companies.isEmpty())
+            return {std::make_shared<const QList<Row>>(), std::make_shared<const QHash<qint64, qint64>>()};
         std::sort(companies.begin(), companies.end());
         QStringList marks;
         key = db.connectionName() + u' ' + today + u' ' + QString::number(page.limit) + u' ' +
@@ -231,28 +300,34 @@ std::shared_ptr<const QList<Row>> offeredRows(Database &db, const Actor &actor, 
         }
         where += QStringLiteral(" AND c.societe_id IN (%1)").arg(marks.join(u','));
         version = textOf(*row, "v").toLatin1();
-        if (const SharedOffer *kept = sharedOffers().object(key); kept && kept->version == version)
-            return kept->rows;
+        placesVersion = textOf(*row, "vp").toLatin1();
+        if (SharedOffer *kept = sharedOffers().object(key); kept && kept->version == version) {
+            if (kept->placesVersion != placesVersion || !kept->taken) {
+                kept->taken = std::make_shared<const QHash<qint64, qint64>>(takenPlaces(db, *kept->rows));
+                kept->placesVersion = placesVersion;
+            }
+            return {kept->rows, kept->taken};
+        }
     }
     const QString sql =
         QStringLiteral(
-            "SELECT %1, (SELECT COUNT(*) FROM cours_participants p WHERE p.cours_id = c.id AND "
-            "(p.status IS NULL OR p.status = 'approved')) AS inscriptions, u.id AS coach_ref, u.nom AS "
-            "coach_nom, u.prenom AS coach_prenom, s.id AS salle_ref, s.nom AS salle_nom FROM cours c LEFT "
+            "SELECT %1, u.id AS coach_ref, u.nom AS coach_nom, u.prenom AS coach_prenom, s.id AS "
+            "salle_ref, s.nom AS salle_nom FROM cours c LEFT "
             "JOIN users u ON u.id = c.coach_id LEFT JOIN salles s ON s.id = c.salle_id WHERE %2 ORDER BY "
             "c.date_cours, c.heure_debut, c.id")
             .arg(coursTable().selectList(QStringLiteral("c"), kOffered), where) +
         page.sql(binds);
     auto rows = std::make_shared<const QList<Row>>(db.all(sql, binds));
-    if (!key.isEmpty()) sharedOffers().insert(key, new SharedOffer{version, rows});
-    return rows;
+    auto taken = std::make_shared<const QHash<qint64, qint64>>(takenPlaces(db, *rows));
+    if (!key.isEmpty()) sharedOffers().insert(key, new SharedOffer{version, rows, placesVersion, taken});
+    return {rows, taken};
 }
 
 Response listAvailable(Database &db, Request &req)
 {
     const Actor &actor = req.user();
     const Page page = readPage(req);
-    const auto offered = offeredRows(db, actor, page);
+    const Offer offered = offeredRows(db, actor, page);
     // The reader's own registrations, read after the shared part: never older than it.
     QHash<qint64, Row> mine;
     for (const Row &row :
@@ -264,9 +339,10 @@ Response listAvailable(Database &db, Request &req)
         mine.insert(intOf(row, "cours_id"), row);
     JsonWriter out;
     out.beginArray();
-    for (const Row &row : *offered) {
-        const auto own = mine.constFind(intOf(row, "id"));
-        writeOffered(out, row, own == mine.cend() ? nullptr : &*own);
+    for (const Row &row : *offered.rows) {
+        const qint64 id = intOf(row, "id");
+        const auto own = mine.constFind(id);
+        writeOffered(out, row, offered.taken->value(id), own == mine.cend() ? nullptr : &*own);
     }
     out.endArray();
     return okJson(out);

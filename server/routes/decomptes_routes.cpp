@@ -160,9 +160,10 @@ Response buyCredits(Database &db, Request &req)
     const TableDef &T = decomptesTable();
     const Values values = readPurchase(db, req);
     Transaction tx(db);
-    const qint64 id = intOf(insertRow(db, T, values), "id");
-    db.run(QStringLiteral("UPDATE decomptes SET created_by = ? WHERE id = ?"), {req.user().id, id});
-    const Json out = rowToJson(T, *findRow(db, T, id));
+    // Who sold it, in the same statement, which gives back the row as stored.
+    const Row row = insertRow(db, T, values, {{"created_by", req.user().id}});
+    const qint64 id = intOf(row, "id");
+    const Json out = rowToJson(T, row);
     tx.commit();
     noteAudit(req, QStringLiteral("CREATE"), T.entity, id, diffJson(Json::object(), out));
     return created(out);

@@ -360,6 +360,48 @@ private Q_SLOTS:
         QVERIFY(!offered("clientA", f.coursB).is_object());
     }
 
+    // The taken places of an offered course follow every registration change, through
+    // this server or another process, while the list itself stays shared; a waiting
+    // request takes no place.
+    void placesLeftFollowEveryRegistration()
+    {
+        const Fixture &f = srv.fx();
+        const qint64 cours = srv.addCours(f.societeA, tomorrow(), 3);
+        const auto offered = [&](const char *who) {
+            const Reply r = srv.get(QStringLiteral("/cours/available"), srv.token(who));
+            for (const Json &c : r.json)
+                if (c["id"].get<qint64>() == cours) return c;
+            return Json();
+        };
+        QCOMPARE(offered("clientA2")["placesRestantes"], Json(3));
+        QCOMPARE(register_(cours, f.clientA).status, 201);
+        QCOMPARE(offered("clientA2")["placesRestantes"], Json(2));
+        QCOMPARE(offered("clientA2")["inscriptions"], Json(1));
+
+        Database other(srv.db().spec());
+        other.open();
+        other.migrate();
+        other.run(QStringLiteral(
+                      "INSERT INTO cours_participants (societe_id, cours_id, client_id) VALUES (?, ?, ?)"),
+                  {f.societeA, cours, f.clientAB});
+        QCOMPARE(offered("clientA2")["placesRestantes"], Json(1));
+        const Json theirs = offered("clientAB");
+        QCOMPARE(theirs["placesRestantes"], Json(1));
+        QCOMPARE(theirs["myStatus"], Json("approved"));
+        other.run(QStringLiteral("UPDATE cours_participants SET status = 'pending' WHERE cours_id = ? AND "
+                                 "client_id = ?"),
+                  {cours, f.clientAB});
+        QCOMPARE(offered("clientA2")["placesRestantes"], Json(2));
+        QCOMPARE(offered("clientAB")["myStatus"], Json("pending"));
+        other.run(QStringLiteral("UPDATE cours SET nom = 'Pilates' WHERE id = ?"), {cours});
+        const Json renamed = offered("clientA2");
+        QCOMPARE(renamed["nom"], Json("Pilates"));
+        QCOMPARE(renamed["placesRestantes"], Json(2));
+        other.run(QStringLiteral("DELETE FROM cours_participants WHERE cours_id = ?"), {cours});
+        QCOMPARE(offered("clientA2")["placesRestantes"], Json(3));
+        QVERIFY(!offered("clientA").contains("myStatus"));
+    }
+
     // Requests sent at once (their sessions may be checked together) each get the answer
     // of their own session: rights, companies, and an account removed meanwhile.
     void requestsSentTogetherKeepTheirOwnSessions()
