@@ -147,21 +147,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-port_in_use() {
-  local hex
-  hex=$(printf ':%04X ' "$1")
-  grep -qs "$hex" /proc/net/tcp /proc/net/tcp6
-}
-
-free_port() {
-  local port
-  for _ in $(seq 200); do
-    # Below the usual ephemeral range (32768 and up), where client sockets come and go.
-    port=$((20000 + RANDOM % 12000))
-    port_in_use "$port" || { echo "$port"; return 0; }
-  done
-  die "no free port found"
-}
+# shellcheck source=ports.sh
+. "$here/ports.sh"
 
 # --- PostgreSQL and the data --------------------------------------------------------
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
