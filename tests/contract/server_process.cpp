@@ -1,5 +1,7 @@
 #include "server_process.h"
 
+#include "services/build_config.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -77,4 +79,11 @@ void ServerProcess::stop()
         proc_.kill();
         proc_.waitForFinished(5000);
     }
+}
+
+void ServerProcess::pointClientHere(std::chrono::seconds requestTimeout) const
+{
+    buildconfig::overrideApiBaseUrls({baseUrl});
+    buildconfig::overrideRequestTimeout(requestTimeout);
+    buildconfig::overrideLoginTimeout(std::chrono::seconds(30));
 }

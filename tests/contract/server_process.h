@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 // The text of a file, empty when it cannot be read.
 QString readText(const QString &path);
 
@@ -19,6 +21,9 @@ public:
     // Starts the server with demo data and waits until it listens. Gives what
     // went wrong, or an empty text.
     QString start();
+    // Points the client's services at this server, with time limits that leave room
+    // for a loaded machine (a sign-in hashes a password).
+    void pointClientHere(std::chrono::seconds requestTimeout = std::chrono::seconds(15)) const;
     void stop();
 
     bool running() const { return proc_.state() == QProcess::Running; }

@@ -66,9 +66,7 @@ private slots:
     {
         const QString failure = server_.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        buildconfig::overrideApiBaseUrls({server_.baseUrl});
-        buildconfig::overrideRequestTimeout(15s);
-        buildconfig::overrideLoginTimeout(30s);
+        server_.pointClientHere();
         navigation_ = std::make_unique<FakeNavigationHost>();
         QVERIFY(sessions_.signInAs(MemberEmail));
         QVERIFY(sessions_.signInAs(AdminEmail));

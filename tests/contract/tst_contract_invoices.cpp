@@ -116,9 +116,7 @@ private slots:
         QVERIFY(folders_.isValid());
         const QString failure = server_.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        buildconfig::overrideApiBaseUrls({server_.baseUrl});
-        buildconfig::overrideRequestTimeout(15s);
-        buildconfig::overrideLoginTimeout(30s);
+        server_.pointClientHere();
         navigation_ = std::make_unique<FakeNavigationHost>();
         fakes_.folders->downloads = folders_.filePath(QStringLiteral("Téléchargements"));
         fakes_.folders->temp = folders_.filePath(QStringLiteral("tmp"));

@@ -218,9 +218,7 @@ private slots:
     {
         const QString failure = server_.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        buildconfig::overrideApiBaseUrls({server_.baseUrl});
-        buildconfig::overrideRequestTimeout(30s);
-        buildconfig::overrideLoginTimeout(30s);
+        server_.pointClientHere(30s);
         QVERIFY(sessions_.signInAs(AdminEmail));
         QVERIFY(sessions_.signInAs(SuperAdminEmail));
         AWAIT_OK(all, SocietesService().list());

@@ -182,9 +182,7 @@ private slots:
         QCOMPARE(readText(QDir(server_.dataDir).filePath(QStringLiteral("demo-password.txt"))).trimmed(),
                  server_.password);
 
-        buildconfig::overrideApiBaseUrls({server_.baseUrl});
-        buildconfig::overrideRequestTimeout(15s);
-        buildconfig::overrideLoginTimeout(30s);
+        server_.pointClientHere();
         navigation_ = std::make_unique<FakeNavigationHost>();
     }
 
