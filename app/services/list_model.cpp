@@ -5,11 +5,11 @@
 
 #include <QDateTime>
 #include <QStringBuilder>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iterator>
-#include <thread>
 
 namespace {
 
@@ -80,6 +80,35 @@ QString csvField(QString text)
     if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
         return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return text;
+}
+
+// How many pieces the rows of a list are worth cutting into for work done
+// on every row (search texts, sort keys): one below 20,000 rows, then one per
+// 20,000 rows up to the cores this process may run on (at most eight).
+int listPiecesFor(int rows)
+{
+    const int rowsPerPiece = 20000;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return std::clamp(rows / rowsPerPiece, 1, std::min(cores, 8));
+}
+
+// Runs work(piece, begin, end) over `pieces` even slices of [0, rows), one
+// thread each, and waits; the first failure of a piece is thrown here, once
+// every piece has stopped.
+template <typename Work> void forEachRowPiece(int rows, int pieces, Work &&work)
+{
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(pieces));
+    json::runPieces(pieces, [&](int piece) {
+        const int begin = int(qint64(rows) * piece / pieces);
+        const int end = int(qint64(rows) * (piece + 1) / pieces);
+        try {
+            work(piece, begin, end);
+        } catch (...) {
+            failures[size_t(piece)] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 // A cell of a tab-separated line: tabs and line breaks would split it.
@@ -502,19 +531,23 @@ const ListModelBase::SortedColumn &ListModelBase::sortedColumn(int dc)
     std::vector<ListSortEntry> entries(n);
     std::vector<QString> texts(n);
     std::vector<QVariant> values(n);
-    for (int r = 0; r < sourceCount_; ++r) {
-        ListSortEntry &e = entries[size_t(r)];
-        e.row = r;
-        QVariant key = sortKey(r, dc);
-        const KeyKind kind = kindOf(key);
-        e.kind = int(kind);
-        if (kind == KeyKind::Text) {
-            texts[size_t(r)] = key.toString();
-            packListSortText(e, texts[size_t(r)]);
-        } else if (kind != KeyKind::Empty) {
-            values[size_t(r)] = std::move(key);
+    // The keys of a long list are made a piece of rows on each core; each
+    // piece writes only its own entries.
+    forEachRowPiece(sourceCount_, listPiecesFor(sourceCount_), [&](int, int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            ListSortEntry &e = entries[size_t(r)];
+            e.row = r;
+            QVariant key = sortKey(r, dc);
+            const KeyKind kind = kindOf(key);
+            e.kind = int(kind);
+            if (kind == KeyKind::Text) {
+                texts[size_t(r)] = key.toString();
+                packListSortText(e, texts[size_t(r)]);
+            } else if (kind != KeyKind::Empty) {
+                values[size_t(r)] = std::move(key);
+            }
         }
-    }
+    });
     // Below zero when a's key comes first, as compareSortKeys orders them.
     const auto compareKeys = [&](const ListSortEntry &a, const ListSortEntry &b) {
         if (a.kind != b.kind) return threeWay(a.kind, b.kind);
@@ -549,51 +582,39 @@ const ListModelBase::SortedColumn &ListModelBase::sortedColumn(int dc)
 void ListModelBase::buildSearchKeys()
 {
     // A long list is lower-cased a piece of rows on each core.
-    const int rowsPerPiece = 20000;
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    const int pieces = std::clamp(sourceCount_ / rowsPerPiece, 1, std::min(cores, 8));
     struct Piece
     {
         std::vector<QString> keys;
         std::vector<int> counts;
-        std::exception_ptr failure;
     };
-    std::vector<Piece> parts(static_cast<size_t>(pieces));
-    json::runPieces(pieces, [&](int piece) {
+    std::vector<Piece> parts(static_cast<size_t>(listPiecesFor(sourceCount_)));
+    forEachRowPiece(sourceCount_, int(parts.size()), [&](int piece, int begin, int end) {
         Piece &part = parts[size_t(piece)];
-        const int begin = int(qint64(sourceCount_) * piece / pieces);
-        const int end = int(qint64(sourceCount_) * (piece + 1) / pieces);
-        try {
-            QStringList texts, lastTexts, lastKeys;
-            part.counts.reserve(size_t(end - begin));
-            for (int r = begin; r < end; ++r) {
-                searchTexts(r, texts);
-                if (r == begin) part.keys.reserve(size_t(end - begin) * size_t(texts.size()));
-                if (lastTexts.size() < texts.size())
-                    lastTexts.resize(texts.size()), lastKeys.resize(texts.size());
-                for (qsizetype k = 0; k < texts.size(); ++k) {
-                    const QString &text = std::as_const(texts)[k];
-                    // Roles, towns, first names come again and again: the key
-                    // of the row before is shared rather than lower-cased anew.
-                    if (text != lastTexts[k]) {
-                        lastTexts[k] = text;
-                        lastKeys[k] = sortText(text);
-                    }
-                    part.keys.push_back(lastKeys[k]);
+        QStringList texts, lastTexts, lastKeys;
+        part.counts.reserve(size_t(end - begin));
+        for (int r = begin; r < end; ++r) {
+            searchTexts(r, texts);
+            if (r == begin) part.keys.reserve(size_t(end - begin) * size_t(texts.size()));
+            if (lastTexts.size() < texts.size())
+                lastTexts.resize(texts.size()), lastKeys.resize(texts.size());
+            for (qsizetype k = 0; k < texts.size(); ++k) {
+                const QString &text = std::as_const(texts)[k];
+                // Roles, towns, first names come again and again: the key
+                // of the row before is shared rather than lower-cased anew.
+                if (text != lastTexts[k]) {
+                    lastTexts[k] = text;
+                    lastKeys[k] = sortText(text);
                 }
-                part.counts.push_back(int(texts.size()));
+                part.keys.push_back(lastKeys[k]);
             }
-        } catch (...) {
-            part.failure = std::current_exception();
+            part.counts.push_back(int(texts.size()));
         }
     });
     searchKeys_.clear();
     searchKeyStart_.assign(size_t(sourceCount_) + 1, 0);
     size_t total = 0;
-    for (const Piece &part : parts) {
-        if (part.failure) std::rethrow_exception(part.failure);
+    for (const Piece &part : parts)
         total += part.keys.size();
-    }
     searchKeys_.reserve(total);
     int r = 0;
     for (Piece &part : parts) {

@@ -65,7 +65,8 @@ struct ItemModel : ListModel<Item>
 
 // Rows whose texts try the search and the sort: case and accents, texts
 // sharing their first eight characters, texts that begin others, a NUL.
-std::vector<Item> trickyRows()
+// The rows below, `copies` times over (a long list with many equal keys).
+std::vector<Item> trickyRows(int copies = 1)
 {
     const char16_t nul[] = {u'a', u'b', 0};
     const QStringList names{QStringLiteral("Émile Zola"),
@@ -88,8 +89,9 @@ std::vector<Item> trickyRows()
                             QStringLiteral("😀 smile"),
                             QStringLiteral("\uFFFF")};
     std::vector<Item> out;
-    for (int i = 0; i < int(names.size()); ++i)
-        out.push_back({names[i], i % 4 == 1 ? std::nullopt : std::optional<int>((i * 7) % 5), i - 3});
+    for (int copy = 0; copy < copies; ++copy)
+        for (int i = 0; i < int(names.size()); ++i)
+            out.push_back({names[i], i % 4 == 1 ? std::nullopt : std::optional<int>((i * 7) % 5), i - 3});
     return out;
 }
 
@@ -308,19 +310,24 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("reversed");
-        QTest::newRow("Nom, negated") << QStringLiteral("Nom") << false;
-        QTest::newRow("Nom, reversed") << QStringLiteral("Nom") << true;
-        QTest::newRow("Qté, negated") << QStringLiteral("Qté") << false;
-        QTest::newRow("Qté, reversed") << QStringLiteral("Qté") << true;
+        QTest::addColumn<int>("copies");
+        QTest::newRow("Nom, negated") << QStringLiteral("Nom") << false << 1;
+        QTest::newRow("Nom, reversed") << QStringLiteral("Nom") << true << 1;
+        QTest::newRow("Qté, negated") << QStringLiteral("Qté") << false << 1;
+        QTest::newRow("Qté, reversed") << QStringLiteral("Qté") << true << 1;
+        // Long enough for the keys to be made in pieces on several threads.
+        QTest::newRow("Nom, 41,800 rows") << QStringLiteral("Nom") << false << 2200;
+        QTest::newRow("Qté, 41,800 rows") << QStringLiteral("Qté") << true << 2200;
     }
     void sortFollowsTheKeysOrder()
     {
         QFETCH(QString, column);
         QFETCH(bool, reversed);
+        QFETCH(int, copies);
         ItemModel m;
         m.setDescendingMode(reversed ? ListModelBase::Descending::ReversedAscending
                                      : ListModelBase::Descending::NegatedComparison);
-        m.setRows(trickyRows());
+        m.setRows(trickyRows(copies));
         const int c = m.columnOf(column);
         const int keyColumn = column == QStringLiteral("Nom") ? 1 : 2;
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
@@ -332,7 +339,7 @@ private slots:
         kept.removeIf([](const QString &name) { return !name.toLower().contains(u'm'); });
         QCOMPARE(m.names(), kept);
         m.setSearchText(QString());
-        std::vector<Item> again = trickyRows();
+        std::vector<Item> again = trickyRows(copies);
         std::reverse(again.begin(), again.end());
         m.setRows(again);
         QCOMPARE(m.names(), referenceOrder(m, keyColumn, Qt::DescendingOrder, reversed));
