@@ -673,7 +673,8 @@ void CalendarGrid::paintMonth(QPainter &painter) const
     painter.setPen(colors.color(QPalette::WindowText));
     for (const More &more : more_)
         painter.drawText(more.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("+%1 autres").arg(more.count));
+                         more.count == 1 ? QStringLiteral("+1 autre")
+                                         : QStringLiteral("+%1 autres").arg(more.count));
 }
 
 void CalendarGrid::paintItems(QPainter &painter, const QRect &exposed) const
