@@ -94,7 +94,9 @@ QByteArray writeIcs(const std::vector<IcsEvent> &events, const QString &calendar
         icsAppendText(out, "SUMMARY", event.summary);
         icsAppendText(out, "LOCATION", event.location);
         icsAppendText(out, "DESCRIPTION", event.description);
-        icsAppendLine(out, event.cancelled ? "STATUS:CANCELLED" : "STATUS:CONFIRMED");
+        icsAppendLine(out, event.cancelled   ? "STATUS:CANCELLED"
+                           : event.tentative ? "STATUS:TENTATIVE"
+                                             : "STATUS:CONFIRMED");
         icsAppendLine(out, "END:VEVENT");
     }
     icsAppendLine(out, "END:VCALENDAR");

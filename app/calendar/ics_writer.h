@@ -14,6 +14,7 @@ struct IcsEvent
     bool allDay = false; // start's date to end's date (exclusive)
     QString summary, location, description;
     bool cancelled = false;
+    bool tentative = false; // not yet confirmed (cancelled wins)
 };
 
 // An iCalendar file (RFC 5545): CRLF line ends, texts escaped, lines folded

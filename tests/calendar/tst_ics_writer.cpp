@@ -107,10 +107,14 @@ private slots:
         plan.end = plan.start;
         plan.allDay = true;
         plan.summary = QStringLiteral("Parcours cardio");
+        IcsEvent pending = course;
+        pending.uid = QStringLiteral("cours-6@kelumo");
+        pending.cancelled = false;
+        pending.tentative = true;
 
         QTemporaryFile file;
         QVERIFY(file.open());
-        file.write(writeIcs({course, plan}, QStringLiteral("Cours – Salle Étoile")));
+        file.write(writeIcs({course, plan, pending}, QStringLiteral("Cours – Salle Étoile")));
         file.close();
 
         QProcess python;
@@ -124,7 +128,7 @@ private slots:
         const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
         QCOMPARE(read[QStringLiteral("name")].toString(), QStringLiteral("Cours – Salle Étoile"));
         const QJsonArray events = read[QStringLiteral("events")].toArray();
-        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.size(), 3);
         const QJsonObject first = events[0].toObject();
         QCOMPARE(first[QStringLiteral("uid")].toString(), course.uid);
         QCOMPARE(first[QStringLiteral("summary")].toString(), course.summary);
@@ -137,6 +141,7 @@ private slots:
         QCOMPARE(second[QStringLiteral("start")].toString(), QStringLiteral("2027-07-06"));
         QCOMPARE(second[QStringLiteral("end")].toString(), QStringLiteral("2027-07-07"));
         QCOMPARE(second[QStringLiteral("status")].toString(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(events[2].toObject()[QStringLiteral("status")].toString(), QStringLiteral("TENTATIVE"));
     }
 
     void fileNamesKeepOnlySafeCharacters_data()

@@ -196,7 +196,7 @@ private slots:
                       R"("heureDebut":"18:00:00","planId":3,"assignedBy":7})"),
             eventFrom(R"({"type":"plan","id":43,"title":"Mobilité","datePlanUser":"2025-03-09","planId":3})"),
             eventFrom(R"({"type":"cours","id":2,"title":"Sans salle","date":"2025-03-03","start":"00:00",)"
-                      R"("end":"00:45"})"),
+                      R"("end":"00:45","status":"pending"})"),
             // Outside the week, or not placeable: not written.
             eventFrom(R"({"type":"cours","id":3,"title":"Avant","date":"2025-03-02","start":"23:00",)"
                       R"("end":"23:30"})"),
@@ -212,6 +212,7 @@ private slots:
         QCOMPARE(ics[0].description, u"Coach: Léa Roy"_s);
         QCOMPARE(ics[0].start, at("2025-03-05T10:00:00"));
         QVERIFY(ics[0].cancelled);
+        QVERIFY(!ics[0].tentative);
 
         QCOMPARE(ics[1].uid, u"plan-40@kelumo"_s);
         QCOMPARE(ics[1].location, u"Salle Lune"_s);
@@ -226,11 +227,13 @@ private slots:
         QCOMPARE(ics[3].uid, u"cours-2@kelumo"_s);
         QVERIFY2(ics[3].location.isEmpty() && ics[3].description.isEmpty(),
                  "unknown room and coach are left out");
+        QVERIFY2(ics[3].tentative && !ics[3].cancelled, "a pending registration is not confirmed yet");
 
         const QByteArray file = writeIcs(ics, QStringLiteral("Mon calendrier"));
         QVERIFY(file.contains("SUMMARY:Yoga\\, doux\r\n"));
         QVERIFY(file.contains("DTSTART;VALUE=DATE:20250309\r\nDTEND;VALUE=DATE:20250310\r\n"));
         QVERIFY(file.contains("STATUS:CANCELLED"));
+        QVERIFY(file.contains("STATUS:TENTATIVE"));
     }
 };
 

@@ -241,6 +241,10 @@ std::vector<IcsEvent> memberIcsEvents(const std::vector<CalendarEvent> &events,
                     ics.location = salleName(caches, link->second);
             const auto canceled = event.raw.find("canceled");
             ics.cancelled = canceled != event.raw.end() && canceled->is_boolean() && canceled->get<bool>();
+            // A registration the studio has not accepted yet.
+            const auto status = event.raw.find("status");
+            ics.tentative =
+                status != event.raw.end() && status->is_string() && status->get<std::string>() == "pending";
         } else if (const std::optional<int> planId = event.planId()) {
             if (const auto plan = caches.plans.find(*planId); plan != caches.plans.end())
                 ics.location = salleName(caches, plan->second.salleId);
