@@ -138,9 +138,12 @@ QString readsVersionExpression(const AnswerReads &reads)
 {
     QStringList parts;
     if (const QString tables = tableList(reads, ReadScope::Companies); !tables.isEmpty())
-        parts << QStringLiteral(
-                     "(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c' AND ref IN "
-                     "(SELECT societe_id FROM user_societes WHERE user_id = users.id))")
+        // A join from the reader's links rather than "ref IN (SELECT ...)", which SQLite
+        // would gather into a temporary table on every execution; CROSS JOIN keeps SQLite
+        // from starting with every company's counters.
+        parts << QStringLiteral("(SELECT SUM(k.n) FROM user_societes us CROSS JOIN change_counters k WHERE "
+                                "us.user_id = users.id AND k.tbl IN (%1) AND k.scope = 'c' AND k.ref = "
+                                "us.societe_id)")
                      .arg(tables);
     if (const QString tables = tableList(reads, ReadScope::Everywhere); !tables.isEmpty())
         parts << QStringLiteral("(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c')")
