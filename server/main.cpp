@@ -9,6 +9,10 @@ using namespace kelumo::server;
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event loop rather than GLib's: the server arms and disarms a socket
+    // notifier for nearly every answer, which GLib's loop pays with a wake-up write each
+    // time, and polls nothing but its own sockets and timers.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelumo"));
     QCoreApplication::setApplicationName(QStringLiteral("kelumo-server"));

@@ -2,7 +2,9 @@
 
 #include "core/database.h"
 
-#include <QSet>
+#include <QStringView>
+
+#include <optional>
 
 namespace kelumo::server {
 
@@ -136,9 +138,12 @@ QString readsVersionExpression(const AnswerReads &reads)
 {
     QStringList parts;
     if (const QString tables = tableList(reads, ReadScope::Companies); !tables.isEmpty())
-        parts << QStringLiteral(
-                     "(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c' AND ref IN "
-                     "(SELECT societe_id FROM user_societes WHERE user_id = users.id))")
+        // A join from the reader's links rather than "ref IN (SELECT ...)", which SQLite
+        // would gather into a temporary table on every execution; CROSS JOIN keeps SQLite
+        // from starting with every company's counters.
+        parts << QStringLiteral("(SELECT SUM(k.n) FROM user_societes us CROSS JOIN change_counters k WHERE "
+                                "us.user_id = users.id AND k.tbl IN (%1) AND k.scope = 'c' AND k.ref = "
+                                "us.societe_id)")
                      .arg(tables);
     if (const QString tables = tableList(reads, ReadScope::Everywhere); !tables.isEmpty())
         parts << QStringLiteral("(SELECT SUM(n) FROM change_counters WHERE tbl IN (%1) AND scope = 'c')")
@@ -169,32 +174,31 @@ QString allCountersExpression(const Database &db)
         .arg(db.commaList(QStringLiteral("t.tbl || ' ' || CAST(t.n AS TEXT)")));
 }
 
+// Read once per request from texts of a few dozen entries: split in place, nothing copied.
 qint64 sumOfCounters(const AnswerReads &reads, const QString &own, const QString &all)
 {
-    QSet<QString> wanted; // "table scope", and "table *" for every company's
-    for (const TableRead &read : reads) {
-        const QString table = QString::fromLatin1(read.table);
-        switch (read.scope) {
-        case ReadScope::Companies:
-            wanted.insert(table + QStringLiteral(" c"));
-            break;
-        case ReadScope::Self:
-            wanted.insert(table + QStringLiteral(" u"));
-            break;
-        case ReadScope::Everywhere:
-            wanted.insert(table + QStringLiteral(" *"));
-            break;
-        }
-    }
+    const auto wanted = [&reads](QStringView table, ReadScope scope) {
+        for (const TableRead &read : reads)
+            if (read.scope == scope && table == QLatin1StringView(read.table)) return true;
+        return false;
+    };
     qint64 sum = 0;
-    for (const QString &entry : own.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList parts = entry.split(u' ');
-        if (parts.size() == 3 && wanted.contains(parts[0] + u' ' + parts[1])) sum += parts[2].toLongLong();
+    // "table scope n": scope c for the reader's companies, u for his own rows.
+    for (const QStringView entry : QStringView(own).tokenize(u',', Qt::SkipEmptyParts)) {
+        const qsizetype first = entry.indexOf(u' ');
+        const qsizetype second = first < 0 ? -1 : entry.indexOf(u' ', first + 1);
+        if (second != first + 2 || entry.indexOf(u' ', second + 1) >= 0) continue;
+        const QChar scope = entry.at(first + 1);
+        const auto reach = scope == u'c'   ? std::optional(ReadScope::Companies)
+                           : scope == u'u' ? std::optional(ReadScope::Self)
+                                           : std::nullopt;
+        if (reach && wanted(entry.first(first), *reach)) sum += entry.sliced(second + 1).toLongLong();
     }
-    for (const QString &entry : all.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList parts = entry.split(u' ');
-        if (parts.size() == 2 && wanted.contains(parts[0] + QStringLiteral(" *")))
-            sum += parts[1].toLongLong();
+    // "table n": every company's.
+    for (const QStringView entry : QStringView(all).tokenize(u',', Qt::SkipEmptyParts)) {
+        const qsizetype space = entry.indexOf(u' ');
+        if (space < 0 || entry.indexOf(u' ', space + 1) >= 0) continue;
+        if (wanted(entry.first(space), ReadScope::Everywhere)) sum += entry.sliced(space + 1).toLongLong();
     }
     return sum;
 }

@@ -32,6 +32,13 @@ DbError toDbError(const QSqlError &error)
     return DbError(DbError::Kind::Other, text);
 }
 
+bool changesDatabaseSchema(const QString &sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    return head.startsWith(u"CREATE", Qt::CaseInsensitive) ||
+           head.startsWith(u"ALTER", Qt::CaseInsensitive) || head.startsWith(u"DROP", Qt::CaseInsensitive);
+}
+
 QString quoteIdent(const QString &ident)
 {
     // Only used for the schema name given by the operator; restricted to a safe
@@ -138,6 +145,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
         QSqlQuery query(QSqlDatabase::database(connectionName_, false));
         query.setForwardOnly(true);
         if (!query.exec(sql)) fail(query.lastError());
+        if (changesDatabaseSchema(sql)) columns_.clear();
         noteChange(sql);
         return query;
     }
@@ -267,11 +275,22 @@ Row rowOf(const QSqlQuery &query, const std::shared_ptr<const QStringList> &colu
 
 } // namespace
 
+// The names of a kept statement's columns, read from its first result only: the text
+// fixes them until the schema changes.
+std::shared_ptr<const QStringList> Database::columnsFor(const QString &sql, const QVariantList &binds,
+                                                        const QSqlQuery &query)
+{
+    if (binds.isEmpty()) return columnsOf(query);
+    if (const auto known = columns_.constFind(sql); known != columns_.cend()) return *known;
+    if (columns_.size() >= kMaxKeptStatements) columns_.clear();
+    return *columns_.insert(sql, columnsOf(query));
+}
+
 std::optional<Row> Database::one(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = exec(sql, binds);
     std::optional<Row> row;
-    if (query.next()) row = rowOf(query, columnsOf(query));
+    if (query.next()) row = rowOf(query, columnsFor(sql, binds, query));
     release(sql, binds, std::move(query));
     settleChange();
     return row;
@@ -282,7 +301,7 @@ QList<Row> Database::all(const QString &sql, const QVariantList &binds)
     QSqlQuery query = exec(sql, binds);
     QList<Row> rows;
     if (query.next()) {
-        const auto columns = columnsOf(query);
+        const auto columns = columnsFor(sql, binds, query);
         do {
             rows.append(rowOf(query, columns));
         } while (query.next());

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -123,6 +124,9 @@ private:
     // Prepared statements by their text, each ready to be executed again.
     static constexpr qsizetype kMaxKeptStatements = 512;
     QHash<QString, QSqlQuery> statements_;
+    QHash<QString, std::shared_ptr<const QStringList>> columns_;
+    std::shared_ptr<const QStringList> columnsFor(const QString &sql, const QVariantList &binds,
+                                                  const QSqlQuery &query);
     QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
     void keep(const QString &sql, QSqlQuery query);
     void release(const QString &sql, const QVariantList &binds, QSqlQuery query);

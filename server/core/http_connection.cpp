@@ -9,7 +9,9 @@
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #endif
 
 namespace kelumo::server {
@@ -219,21 +221,57 @@ void HttpConnection::answered()
 
 void HttpConnection::answer(const Response &res, bool keepAlive)
 {
-    std::optional<QByteArray> out = serializeResponse(res, keepAlive, !headOnly_);
-    if (!out) {
+    std::optional<QByteArray> head = serializeHead(res, keepAlive);
+    const Response *out = &res;
+    Response replacement;
+    if (!head) {
         // A handler's fault, never the client's: its answer is not sent as it is.
         qCCritical(lcConnection) << "en-tête de réponse contenant un saut de ligne, réponse remplacée"
                                  << res.status;
         keepAlive = false;
-        out = serializeResponse(Response::error(500, QStringLiteral("Erreur interne du serveur")), false,
-                                !headOnly_);
+        replacement = Response::error(500, QStringLiteral("Erreur interne du serveur"));
+        head = serializeHead(replacement, false);
+        out = &replacement;
     }
-    socket_->write(*out);
+    send(*head, sendsBody(*out, !headOnly_) ? out->body : QByteArray());
     if (!keepAlive) {
         phase_ = Phase::Closing;
         timer_.start(server_.config().sendTimeoutMs); // until the answer is out
         closeAfterWriting();
     }
+}
+
+// Straight to the descriptor when nothing waits in the socket's buffer: the head and the
+// body leave in one system call, the body (often a kept answer of 100 KB and more) never
+// copied on the way. What the system does not take at once goes through the socket's
+// buffer, which then sends it in order.
+void HttpConnection::send(const QByteArray &head, const QByteArray &body)
+{
+#ifdef Q_OS_UNIX
+    const qintptr fd = socket_->socketDescriptor();
+    if (fd >= 0 && socket_->bytesToWrite() == 0 && socket_->state() == QAbstractSocket::ConnectedState) {
+        iovec parts[2] = {{const_cast<char *>(head.constData()), size_t(head.size())},
+                          {const_cast<char *>(body.constData()), size_t(body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        ssize_t sent;
+        do {
+            sent = ::sendmsg(int(fd), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+        // Full buffer or a failure: the socket's own write sends the rest or reports it.
+        const qsizetype taken = sent < 0 ? 0 : qsizetype(sent);
+        if (taken < head.size()) {
+            socket_->write(head.constData() + taken, head.size() - taken);
+            if (!body.isEmpty()) socket_->write(body);
+        } else if (taken < head.size() + body.size()) {
+            socket_->write(body.constData() + (taken - head.size()), body.size() - (taken - head.size()));
+        }
+        return;
+    }
+#endif
+    socket_->write(head);
+    if (!body.isEmpty()) socket_->write(body);
 }
 
 void HttpConnection::refuse(const RequestHead *head, int status, const QString &message)

@@ -40,6 +40,7 @@ private:
     void waitForInput();
     void answered();
     void answer(const Response &res, bool keepAlive);
+    void send(const QByteArray &head, const QByteArray &body);
     void refuse(const RequestHead *head, int status, const QString &message);
     void closeAfterWriting();
     void timedOut();

@@ -241,6 +241,9 @@ RequestParser::Step RequestParser::parseHead(qsizetype end)
 
 RequestParser::Step RequestParser::acceptHead()
 {
+    // Without a body there is nothing to allow: most requests, and the route need not be
+    // looked up for them.
+    if (current_.head.contentLength == 0 && bodyLimit_) return Step::NeedMore;
     const BodyAllowance allowance = bodyLimit_ ? bodyLimit_(current_.head) : BodyAllowance();
     if (current_.head.contentLength > allowance.limit)
         return fail(allowance.beyond.status, allowance.beyond.message);

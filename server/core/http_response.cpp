@@ -63,23 +63,43 @@ bool breaksLine(QByteArrayView value)
 
 } // namespace
 
-std::optional<QByteArray> serializeResponse(const Response &res, bool keepAlive, bool withBody)
+std::optional<QByteArray> serializeHead(const Response &res, bool keepAlive)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + ' ' + reasonPhrase(res.status) + "\r\n";
     const bool bodyless = res.status == 204 || res.status == 304;
+    const QByteArray type =
+        res.contentType.isEmpty() ? QByteArray("application/octet-stream") : res.contentType;
+    if (!bodyless && breaksLine(type)) return std::nullopt;
+    QByteArray out;
+    out.reserve(128 + type.size());
+    out += "HTTP/1.1 ";
+    out += QByteArray::number(res.status);
+    out += ' ';
+    out += reasonPhrase(res.status);
+    out += "\r\n";
     if (!bodyless) {
-        const QByteArray type =
-            res.contentType.isEmpty() ? QByteArray("application/octet-stream") : res.contentType;
-        if (breaksLine(type)) return std::nullopt;
-        out += "Content-Type: " + type + "\r\n";
-        out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n";
+        out += "Content-Type: ";
+        out += type;
+        out += "\r\nContent-Length: ";
+        out += QByteArray::number(res.body.size());
+        out += "\r\n";
     }
     for (const auto &[name, value] : res.headers) {
         if (breaksLine(name) || breaksLine(value)) return std::nullopt;
         out += name + ": " + value + "\r\n";
     }
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!bodyless && withBody) out += res.body;
+    return out;
+}
+
+bool sendsBody(const Response &res, bool withBody)
+{
+    return withBody && res.status != 204 && res.status != 304;
+}
+
+std::optional<QByteArray> serializeResponse(const Response &res, bool keepAlive, bool withBody)
+{
+    std::optional<QByteArray> out = serializeHead(res, keepAlive);
+    if (out && sendsBody(res, withBody)) *out += res.body;
     return out;
 }
 

@@ -13,5 +13,9 @@ namespace kelumo::server {
 // line feed, which would end the header there and let the rest pass for headers or a
 // further answer of the server's own.
 std::optional<QByteArray> serializeResponse(const Response &res, bool keepAlive, bool withBody);
+// The status line and headers alone, checked the same way; the body, when sent
+// (sendsBody), follows them unchanged.
+std::optional<QByteArray> serializeHead(const Response &res, bool keepAlive);
+bool sendsBody(const Response &res, bool withBody);
 
 } // namespace kelumo::server

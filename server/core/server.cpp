@@ -7,6 +7,7 @@
 #include "core/http_connection.h"
 #include "core/listen_socket.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -316,11 +317,27 @@ void Server::record(Request &req, const Response &res)
 Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVersion &version)
 {
     const QString key = AnswerCache::keyFor(req);
-    const QDate today = clock_().date();
+    const QDate today = this->today();
     if (auto kept = answers_.find(key, version, today)) return *kept;
     Response res = handler(req);
     if (res.status == 200) answers_.store(key, version, today, res);
     return res;
+}
+
+// The local date, for kept answers. Turning the time into a local date takes a lock and
+// the time zone's rules, more than a kept answer costs otherwise: it is done again only
+// once the day it found is over (or the clock went back before it).
+QDate Server::today()
+{
+    if (clockSet_) return clock_().date();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now >= dayBegins_ && now < dayEnds_) return today_;
+    today_ = QDateTime::fromMSecsSinceEpoch(now).date();
+    dayBegins_ = QDateTime(today_, QTime(0, 0)).toMSecsSinceEpoch();
+    dayEnds_ = QDateTime(today_.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    // A day whose midnight the zone skips is not remembered.
+    if (!(dayBegins_ <= now && now < dayEnds_)) dayEnds_ = dayBegins_;
+    return today_;
 }
 
 // The account is read on every request, so that a removed account, a changed role or
@@ -330,18 +347,35 @@ Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVe
 DataVersion Server::authenticate(Request &req, const std::optional<AnswerReads> &reads)
 {
     const TokenClaims claims = verifiedClaims(req);
+    const auto row = db_->one(sessionStatement(reads), {claims.id});
+    openSession(req, claims, row);
+    return versionOf(req, reads, *row, textOf(*row, "reads_version").toLatin1());
+}
+
+// The statement that reads the account with the version of a route's reads. A handful
+// of distinct texts, each written out once: a request only names its reads.
+const QString &Server::sessionStatement(const std::optional<AnswerReads> &reads)
+{
+    QByteArray key;
+    if (reads)
+        for (const TableRead &read : *reads) {
+            key += read.table;
+            key += char('0' + int(read.scope));
+            key += ',';
+        }
+    else
+        key = "-";
+    if (const auto known = sessionStatements_.constFind(key); known != sessionStatements_.cend())
+        return *known;
     // Read along: the companies the account belongs to, which nearly every request checks.
     const QString companies = QStringLiteral("SELECT %1 FROM user_societes WHERE user_id = users.id")
                                   .arg(db_->commaList(QStringLiteral("societe_id")));
-    const auto row =
-        db_->one(QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
-                                "token_version, (%2) AS societes, %3 AS reads_version FROM users "
-                                "WHERE id = ?")
-                     .arg(db_->dataVersionExpression(), companies,
-                          reads ? readsVersionExpression(*reads) : QStringLiteral("NULL")),
-                 {claims.id});
-    openSession(req, claims, row);
-    return versionOf(req, reads, *row, textOf(*row, "reads_version").toLatin1());
+    return *sessionStatements_.insert(
+        key, QStringLiteral("SELECT %1 AS data_version, id, email, typeuser, nom, prenom, "
+                            "token_version, (%2) AS societes, %3 AS reads_version FROM users "
+                            "WHERE id = ?")
+                 .arg(db_->dataVersionExpression(), companies,
+                      reads ? readsVersionExpression(*reads) : QStringLiteral("NULL")));
 }
 
 TokenClaims Server::verifiedClaims(const Request &req) const

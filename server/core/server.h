@@ -70,7 +70,11 @@ public:
 
     // Tests only: replaces the clock that decides "today" for kept answers and the
     // windows of the login throttle.
-    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setClock(Clock clock)
+    {
+        clock_ = std::move(clock);
+        clockSet_ = true;
+    }
     QDateTime now() const { return clock_(); }
 
 private:
@@ -98,9 +102,16 @@ private:
     void record(Request &req, const Response &res);
     DataVersion authenticate(Request &req, const std::optional<AnswerReads> &reads = std::nullopt);
     Response cachedAnswer(const Handler &handler, Request &req, const DataVersion &version);
+    const QString &sessionStatement(const std::optional<AnswerReads> &reads);
+    QDate today();
     ServerConfig config_;
     RouteSetup routes_;
     Clock clock_;
+    bool clockSet_ = false;
+    // The local day of the last answer and when it ends, in ms since the epoch.
+    QDate today_;
+    qint64 dayBegins_ = 0;
+    qint64 dayEnds_ = 0;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenService> tokens_;
     std::unique_ptr<LoginThrottle> logins_;
@@ -109,6 +120,7 @@ private:
     AnswerCache answers_;
     QObject home_; // receives the results of the workers, on the server's thread
     QThreadPool workers_;
+    QHash<QByteArray, QString> sessionStatements_; // by the reads they sum
     std::vector<PendingCheck> pending_;
     bool checkQueued_ = false;
     ConnectionRegistry connections_; // outlives the connections, which the listener owns

@@ -63,6 +63,22 @@ std::optional<TokenClaims> TokenService::verify(const QString &token) const
 {
     const QByteArray raw = token.toLatin1();
     if (raw.size() > 4096) return std::nullopt;
+    // The signature of the very same bytes was already found right: only the expiry
+    // can have changed since.
+    if (const auto known = verified_.constFind(raw); known != verified_.cend()) {
+        if (known->exp > QDateTime::currentSecsSinceEpoch()) return *known;
+        verified_.erase(known);
+        return std::nullopt;
+    }
+    auto claims = checkedClaims(raw);
+    if (!claims) return std::nullopt;
+    if (verified_.size() >= kMaxVerifiedTokens) verified_.clear();
+    verified_.insert(raw, *claims);
+    return claims;
+}
+
+std::optional<TokenClaims> TokenService::checkedClaims(const QByteArray &raw) const
+{
     const QList<QByteArray> parts = raw.split('.');
     if (parts.size() != 3) return std::nullopt;
     if (!constantTimeEquals(sign(parts[0] + '.' + parts[1]), parts[2])) return std::nullopt;

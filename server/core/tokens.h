@@ -3,6 +3,7 @@
 #include "core/http.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -32,7 +33,13 @@ public:
 
 private:
     QByteArray sign(const QByteArray &data) const;
+    std::optional<TokenClaims> checkedClaims(const QByteArray &raw) const;
     QByteArray key_;
+    // Tokens whose signature and claims were checked, by their exact bytes: a client
+    // sends the same token with each request, and checking it again costs more than
+    // the rest of answering a kept read. Used from the server's thread only.
+    static constexpr qsizetype kMaxVerifiedTokens = 4096;
+    mutable QHash<QByteArray, TokenClaims> verified_;
     qint64 lifetime_;
 };
 

@@ -137,6 +137,22 @@ private Q_SLOTS:
         QVERIFY(!r.message().isEmpty());
     }
 
+    // A token the server has already accepted is refused once it expires, and the same
+    // token with one byte changed is checked anew, never taken for the accepted one.
+    void acceptedTokenStillExpiresAndStaysExact()
+    {
+        const QByteArray key =
+            loadSigningKey({}, QDir(srv.dataDir()).filePath(QStringLiteral("token-signing.key")));
+        const QString token = TokenService(key, 3).issue(
+            srv.fx().adminA, QStringLiteral("admina@test.kelumo"), QStringLiteral("Admin"));
+        QCOMPARE(srv.get(QStringLiteral("/societes/mine"), token).status, 200);
+        QString tampered = token;
+        tampered[tampered.size() - 2] = tampered[tampered.size() - 2] == u'A' ? u'B' : u'A';
+        QCOMPARE(srv.get(QStringLiteral("/societes/mine"), tampered).status, 401);
+        QCOMPARE(srv.get(QStringLiteral("/societes/mine"), token).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(srv.get(QStringLiteral("/societes/mine"), token).status, 401, 10000);
+    }
+
     void signingKeyFileIsOwnerOnly()
     {
         const QFile key(QDir(srv.dataDir()).filePath(QStringLiteral("token-signing.key")));

@@ -162,6 +162,46 @@ private Q_SLOTS:
         QTRY_COMPARE(srv->server().connections().total(), 0);
     }
 
+    // Answers that back up behind a client that stops reading for a while, then reads
+    // again: each arrives whole, once, in the order of the requests, whether it left at
+    // once, in part, or from the server's buffer.
+    void backedUpAnswersArriveWholeAndInOrder()
+    {
+        auto srv = std::make_unique<TestServer>();
+        srv->adjustConfig = [](ServerConfig &config) { config.sendTimeoutMs = 30000; };
+        const QString skip = srv->start();
+        if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+        const QByteArray list = "GET /users?societeId=" + QByteArray::number(srv->fx().societeA) +
+                                " HTTP/1.1\r\nHost: t\r\nAuthorization: Bearer " +
+                                srv->token(QStringLiteral("adminA")).toLatin1() + "\r\n\r\n";
+        const QByteArray pair = list + kHealth;
+        RawHttpClient reference(srv->port());
+        QVERIFY(reference.connected());
+        reference.send(pair);
+        QTRY_COMPARE(reference.answers().size(), 2);
+        const QByteArray expected = reference.received();
+        QCOMPARE(reference.answers().first().status, 200);
+        QVERIFY(reference.answers().first().body.size() > 500);
+
+        const int fd = connectWithSmallReceiveBuffer(srv->port());
+        if (fd < 0) QSKIP("no socket with a small receive buffer on this system");
+        const int pairs = 8000; // beyond what the systems' buffers hold: some answers leave in parts
+        const QByteArray requests = pair.repeated(pairs);
+        QTcpSocket client;
+        QVERIFY(client.setSocketDescriptor(fd));
+        client.setReadBufferSize(4096);
+        client.write(requests);
+        // Not read for a while: the answers fill the client's and the server's buffers.
+        QTest::qWait(300);
+        client.setReadBufferSize(0);
+        QByteArray received;
+        connect(&client, &QTcpSocket::readyRead, this, [&] { received += client.readAll(); });
+        received += client.readAll();
+        QTRY_VERIFY_WITH_TIMEOUT(received.size() >= expected.size() * pairs, 60000);
+        QCOMPARE(received.size(), expected.size() * pairs);
+        QVERIFY(received == expected.repeated(pairs));
+    }
+
     // A client that pipelines requests and never reads the answers: once they back up the
     // server reads no more of it, whatever it sends (here megabytes without a line feed),
     // and drops it when the answers stop leaving, without waiting for them to drain.
