@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -343,37 +344,63 @@ std::optional<std::vector<T>> readListOfUtf8(const QByteArray &utf8, T (*reader)
     const auto elements = pieces > 1 ? arrayElements(utf8) : std::nullopt;
     if (!elements) return std::nullopt;
     const size_t n = elements->size();
-    // Each piece fills its records in place: no record is moved afterwards.
-    std::vector<T> out(n);
-    std::vector<char> failed(size_t(pieces), 0);
-    runPieces(pieces, [&](int piece) {
-        const size_t begin = n * size_t(piece) / size_t(pieces), end = n * size_t(piece + 1) / size_t(pieces);
+    // Each record is filled in place: none is moved afterwards. The memory of
+    // 100,000 records runs to tens of megabytes: its pages are first touched
+    // a piece on each core, so that the system provides them in parallel
+    // rather than one by one as the records are made.
+    std::vector<T> out;
+    out.reserve(n);
+    {
+        char *const storage = reinterpret_cast<char *>(out.data());
+        const size_t bytes = n * sizeof(T);
+        runPieces(pieces, [&](int piece) {
+            const size_t end = bytes * size_t(piece + 1) / size_t(pieces);
+            for (size_t at = bytes * size_t(piece) / size_t(pieces); at < end; at += 4096)
+                storage[at] = 0;
+        });
+    }
+    out.resize(n);
+    // The records are read in batches that each thread takes in turn, so
+    // that a thread slowed down by others on its core does not hold up the
+    // end.
+    constexpr size_t Batch = 256;
+    std::atomic<size_t> nextBatch{0};
+    std::atomic<bool> failed{false};
+    const auto readBatches = [&](auto &&readOne) {
         try {
-            if constexpr (requires { T::jsonFields(); }) {
-                if (reader == &T::fromJson) {
-                    FlatFields<T> quick(T::jsonFields());
-                    FieldsSax<T> sax(T::jsonFields());
-                    for (size_t i = begin; i < end; ++i) {
-                        if (quick.read((*elements)[i], out[i])) continue;
-                        // What the quick reading left half-filled is read again from scratch.
-                        out[i] = T{};
-                        if (!sax.read((*elements)[i], out[i])) {
-                            failed[size_t(piece)] = 1;
-                            return;
-                        }
+            for (;;) {
+                const size_t begin = nextBatch.fetch_add(Batch);
+                if (begin >= n || failed.load(std::memory_order_relaxed)) return;
+                for (size_t i = begin, end = std::min(n, begin + Batch); i < end; ++i)
+                    if (!readOne((*elements)[i], out[i])) {
+                        failed = true;
+                        return;
                     }
-                    return;
-                }
-            }
-            for (size_t i = begin; i < end; ++i) {
-                const QByteArrayView e = (*elements)[i];
-                out[i] = reader(Json::parse(e.data(), e.data() + e.size()));
             }
         } catch (...) {
-            failed[size_t(piece)] = 1;
+            failed = true;
         }
+    };
+    runPieces(pieces, [&](int) {
+        if constexpr (requires { T::jsonFields(); }) {
+            if (reader == &T::fromJson) {
+                FlatFields<T> quick(T::jsonFields());
+                FieldsSax<T> sax(T::jsonFields());
+                readBatches([&](QByteArrayView e, T &record) {
+                    if (quick.read(e, record)) return true;
+                    // What the quick reading left half-filled is read again from scratch.
+                    record = T{};
+                    return sax.read(e, record);
+                });
+                return;
+            }
+        }
+        readBatches([&](QByteArrayView e, T &record) {
+            record = reader(Json::parse(e.data(), e.data() + e.size()));
+            return true;
+        });
     });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return std::nullopt;
+    if (failed) return std::nullopt;
     return out;
 }
 
