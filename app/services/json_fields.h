@@ -336,7 +336,8 @@ private:
 // straight from the bytes (a flat object) or from the parser's events
 // (anything else). None when the text is better read the common way: it is
 // small, it is not plainly an array, or some element is refused; the common
-// way then says what is wrong, so that the error is the same.
+// way then says what is wrong, so that the error is the same. The bytes must
+// be well-formed UTF-8 (as ApiResponse::utf8 gives them).
 template <typename T>
 std::optional<std::vector<T>> readListOfUtf8(const QByteArray &utf8, T (*reader)(const Json &) = &T::fromJson)
 {
