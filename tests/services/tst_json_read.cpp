@@ -355,6 +355,100 @@ private slots:
         QVERIFY(inPieces == inOneGo);
     }
 
+    // Objects put together from the pieces that trip readers up, most of
+    // them well-formed: whatever the quick reading takes, fromJson reads the
+    // same record from.
+    void quickReadingAgreesOnGeneratedObjects()
+    {
+        static const char *const keys[] = {"\"nom\"", "\"id\"",        "\"note\"", "\"active\"", "\"count\"",
+                                           "\"x\"",   "\"n\\u006fm\"", "\"no\"",   "\"nom \""};
+        static const char *const values[] = {"\"a\"",
+                                             "\"Zo\xc3\xa9\"",
+                                             "\"\"",
+                                             "\"a\\\"b\"",
+                                             "\"\\u00e9\\n\"",
+                                             "\"\\ud83d\\ude00\"",
+                                             "\"\\ud83d\"",
+                                             "\"\\x\"",
+                                             "\"a\x01\"",
+                                             "\"\\u0000\"",
+                                             "\"\\/\\\\\"",
+                                             "null",
+                                             "true",
+                                             "false",
+                                             "nul",
+                                             "-0",
+                                             "0",
+                                             "7",
+                                             "-12",
+                                             "2147483647",
+                                             "2147483648",
+                                             "-2147483648",
+                                             "-2147483649",
+                                             "999999999999999999",
+                                             "9999999999999999999",
+                                             "1.5",
+                                             "3.0",
+                                             "1e3",
+                                             "-0.5",
+                                             "00",
+                                             "01",
+                                             "-",
+                                             "+1",
+                                             "[1]",
+                                             "{}",
+                                             "{\"a\":1}"};
+        static const char *const plain[] = {"\"a\"", "\"b\"", "null", "true", "false", "3", "-4"};
+        static const char *const spaces[] = {"", "", "", "", "", " ", "\n\t", "\r\n ", "\f"};
+        quint64 seed = 0x2545F4914F6CDD1Dull;
+        const auto below = [&seed](size_t bound) {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            return size_t(seed % bound);
+        };
+        const auto pick = [&](const auto &list) { return QByteArray(list[below(std::size(list))]); };
+        json::FlatFields<Fielded> quick(Fielded::jsonFields());
+        int taken = 0;
+        for (int round = 0; round < 50000; ++round) {
+            // Mostly with the required text first, so that many are taken.
+            const bool named = below(4) != 0;
+            QByteArray e = "{" + pick(spaces) + (named ? QByteArray("\"nom\":\"n\"") : QByteArray());
+            const size_t members = below(6);
+            for (size_t m = 0; m < members; ++m) {
+                if (m || named) e += pick(spaces) + "," + pick(spaces);
+                e += pick(keys) + pick(spaces) + ":" + pick(spaces) + (below(3) ? pick(plain) : pick(values));
+            }
+            e += pick(spaces) + "}";
+            // Now and then a byte dropped, doubled or added.
+            if (below(8) == 0) {
+                const auto at = qsizetype(below(size_t(e.size())));
+                switch (below(3)) {
+                case 0:
+                    e.remove(at, 1);
+                    break;
+                case 1:
+                    e.insert(at, e.at(at));
+                    break;
+                default:
+                    e.insert(at, "\",:}"[below(4)]);
+                    break;
+                }
+            }
+            if (!e.isValidUtf8()) continue;
+            Fielded fast;
+            if (!quick.read(e, fast)) continue;
+            ++taken;
+            try {
+                const Fielded common = Fielded::fromJson(json::parse(e));
+                QVERIFY2(common == fast, e.constData());
+            } catch (const DecodeError &error) {
+                QFAIL(qPrintable(QString::fromUtf8(e) + " taken, refused by fromJson: " + error.message()));
+            }
+        }
+        QVERIFY(taken > 1000); // the pieces still make records the quick reading takes
+    }
+
     void looseInt_data()
     {
         QTest::addColumn<QByteArray>("value");
