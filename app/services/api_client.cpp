@@ -92,9 +92,28 @@ QCoro::Task<HeaderList> ApiClient::authorization(bool tokenOptional) const
     co_return h;
 }
 
+ApiResponse::ApiResponse(HttpAnswer answer)
+    : status(answer.status), headers(std::move(answer.headers)), bytes_(std::move(answer.body))
+{}
+
+ApiResponse::ApiResponse(int status, HeaderList headers, QString text)
+    : status(status), headers(std::move(headers)), text_(std::move(text))
+{}
+
+const QString &ApiResponse::body() const
+{
+    if (!text_) text_ = decodeBody(HttpAnswer{status, headers, bytes_});
+    return *text_;
+}
+
+QByteArray ApiResponse::utf8() const
+{
+    return utf8Body(HttpAnswer{status, headers, bytes_});
+}
+
 ApiResponse apiResponseOf(const HttpAnswer &answer)
 {
-    return ApiResponse{answer.status, answer.headers, decodeBody(answer), utf8Body(answer)};
+    return ApiResponse(answer);
 }
 
 QCoro::Task<ApiResponse> ApiClient::runJson(QByteArray method, QString path,

@@ -9,16 +9,32 @@
 #include <optional>
 #include <vector>
 
-// An answer of the REST server handed back to a service: status, headers, and
-// the body as text.
-struct ApiResponse
+// An answer of the REST server handed back to a service: status, headers and
+// body. The body's text is made the first time it is asked for, then kept: a
+// large list read straight from its UTF-8 bytes never converts them at all.
+// An answer is read by one thread at a time (the services read theirs on the
+// GUI thread); copies are independent.
+class ApiResponse
 {
+public:
+    ApiResponse() = default;
+    // An answer as it came: its text is read in the character set it declares.
+    explicit ApiResponse(HttpAnswer answer);
+    // An answer whose text is known already.
+    ApiResponse(int status, HeaderList headers, QString text);
+
     int status = 0;
     HeaderList headers;
-    QString body;
-    // The same text in UTF-8, as it came, when it came so: a large list is
-    // read from these bytes without converting it back.
-    QByteArray utf8;
+
+    // The body as text (see decodeBody).
+    const QString &body() const;
+    // The body's bytes when they are its text in well-formed UTF-8; empty
+    // otherwise, and for an answer made from its text.
+    QByteArray utf8() const;
+
+private:
+    QByteArray bytes_;
+    mutable std::optional<QString> text_;
 };
 
 // The answer of a JSON request as the services receive it.

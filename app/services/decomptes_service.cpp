@@ -51,7 +51,7 @@ QCoro::Task<> DecomptesService::purchase(DecomptePurchase line)
     const ApiResponse r = co_await api().post(QStringLiteral("/decomptes"), bodyOf(line));
     if (r.status == 201) co_return;
     QString message = QStringLiteral("Échec achat (%1)").arg(r.status);
-    if (!r.body.isEmpty()) message += QStringLiteral(": ") + r.body;
+    if (!r.body().isEmpty()) message += QStringLiteral(": ") + r.body();
     throw ServiceError(message);
 }
 

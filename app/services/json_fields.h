@@ -1,9 +1,11 @@
 #pragma once
 
+#include "services/json_flat_reader.h"
 #include "services/json_read.h"
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -218,44 +220,197 @@ private:
     const Field<T> *field_ = nullptr;
 };
 
-// What readList(parse(text)) gives for the same text, from its UTF-8 bytes:
-// a large list is parsed and read a piece on each core, the records of a
-// table of fields straight from the parser's events. Any failure reads the
-// whole text again the common way, so that the error is the same.
+// Fills one record from the text of one flat JSON object (keys and scalar
+// values only), read straight from its bytes, as readFields reads the same
+// object parsed. False when unsure or when readFields would refuse it: the
+// caller then reads that text with FieldsSax. The text is well-formed UTF-8.
+template <typename T> class FlatFields
+{
+public:
+    explicit FlatFields(const std::vector<Field<T>> &fields) : fields_(fields), last_(fields.size())
+    {
+        for (const Field<T> &f : fields)
+            keys_.emplace_back(f.key);
+    }
+
+    bool read(QByteArrayView text, T &out)
+    {
+        required_.assign(fields_.size(), 0);
+        next_ = 0;
+        if (!flat::walkObject(text, [&](std::string_view key, const flat::Scalar &value) {
+                return member(key, value, out);
+            }))
+            return false;
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (std::holds_alternative<QString T::*>(fields_[i].member) && !required_[i]) return false;
+        return true;
+    }
+
+private:
+    struct Last
+    {
+        bool valid = false;
+        std::string bytes;
+        QString text;
+    };
+
+    // The server writes the keys in the table's order: the search starts
+    // after the key found last.
+    const Field<T> *find(std::string_view key)
+    {
+        const size_t n = keys_.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
+            if (keys_[i] == key) {
+                next_ = i + 1;
+                return &fields_[i];
+            }
+        }
+        return nullptr;
+    }
+
+    bool member(std::string_view key, const flat::Scalar &value, T &out)
+    {
+        const Field<T> *f = find(key);
+        if (!f) return true; // a scalar under a key of no field is passed over
+        const size_t i = size_t(f - fields_.data());
+        switch (value.kind) {
+        case flat::Scalar::Kind::Null:
+            // A key given twice counts by its last value: null unsets it.
+            std::visit(
+                [&](auto m) {
+                    if constexpr (std::is_same_v<decltype(m), QString T::*>)
+                        required_[i] = 0;
+                    else
+                        out.*m = std::nullopt;
+                },
+                f->member);
+            return true;
+        case flat::Scalar::Kind::Boolean:
+            if (auto m = std::get_if<std::optional<bool> T::*>(&f->member)) {
+                out.*(*m) = value.boolean;
+                return true;
+            }
+            return false;
+        case flat::Scalar::Kind::Integer:
+            if (auto m = std::get_if<std::optional<int> T::*>(&f->member)) {
+                if (value.integer < std::numeric_limits<int>::min() ||
+                    value.integer > std::numeric_limits<int>::max())
+                    return false;
+                out.*(*m) = int(value.integer);
+                return true;
+            }
+            return false;
+        case flat::Scalar::Kind::Text: {
+            const bool required = std::holds_alternative<QString T::*>(f->member);
+            if (!required && !std::holds_alternative<std::optional<QString> T::*>(f->member)) return false;
+            // Towns, roles, names come again and again: the text of the
+            // record before is shared rather than made anew.
+            Last &last = last_[i];
+            if (!last.valid || last.bytes != value.text) {
+                last.bytes.assign(value.text);
+                last.text = QString::fromUtf8(value.text.data(), qsizetype(value.text.size()));
+                last.valid = true;
+            }
+            if (required) {
+                out.*std::get<QString T::*>(f->member) = last.text;
+                required_[i] = 1;
+            } else {
+                out.*std::get<std::optional<QString> T::*>(f->member) = last.text;
+            }
+            return true;
+        }
+        }
+        return false;
+    }
+
+    const std::vector<Field<T>> &fields_;
+    std::vector<std::string_view> keys_;
+    std::vector<Last> last_;
+    std::vector<char> required_;
+    size_t next_ = 0;
+};
+
+// What readList(parse(text)) gives for a text, from its UTF-8 bytes: a large
+// list is read a piece on each core, the records of a table of fields
+// straight from the bytes (a flat object) or from the parser's events
+// (anything else). None when the text is better read the common way: it is
+// small, it is not plainly an array, or some element is refused; the common
+// way then says what is wrong, so that the error is the same. The bytes must
+// be well-formed UTF-8 (as ApiResponse::utf8 gives them).
 template <typename T>
-std::vector<T> readListOfText(const QByteArray &utf8, const QString &text, T (*reader)(const Json &))
+std::optional<std::vector<T>> readListOfUtf8(const QByteArray &utf8, T (*reader)(const Json &) = &T::fromJson)
 {
     const int pieces = piecesFor(utf8.size());
     const auto elements = pieces > 1 ? arrayElements(utf8) : std::nullopt;
-    if (!elements) return readList<T>(parse(text), reader);
+    if (!elements) return std::nullopt;
     const size_t n = elements->size();
-    // Each piece fills its records in place: no record is moved afterwards.
-    std::vector<T> out(n);
-    std::vector<char> failed(size_t(pieces), 0);
-    runPieces(pieces, [&](int piece) {
-        const size_t begin = n * size_t(piece) / size_t(pieces), end = n * size_t(piece + 1) / size_t(pieces);
+    // Each record is filled in place: none is moved afterwards. The memory of
+    // 100,000 records runs to tens of megabytes: its pages are first touched
+    // a piece on each core, so that the system provides them in parallel
+    // rather than one by one as the records are made.
+    std::vector<T> out;
+    out.reserve(n);
+    {
+        char *const storage = reinterpret_cast<char *>(out.data());
+        const size_t bytes = n * sizeof(T);
+        runPieces(pieces, [&](int piece) {
+            const size_t end = bytes * size_t(piece + 1) / size_t(pieces);
+            for (size_t at = bytes * size_t(piece) / size_t(pieces); at < end; at += 4096)
+                storage[at] = 0;
+        });
+    }
+    out.resize(n);
+    // The records are read in batches that each thread takes in turn, so
+    // that a thread slowed down by others on its core does not hold up the
+    // end.
+    constexpr size_t Batch = 256;
+    std::atomic<size_t> nextBatch{0};
+    std::atomic<bool> failed{false};
+    const auto readBatches = [&](auto &&readOne) {
         try {
-            if constexpr (requires { T::jsonFields(); }) {
-                if (reader == &T::fromJson) {
-                    FieldsSax<T> sax(T::jsonFields());
-                    for (size_t i = begin; i < end; ++i)
-                        if (!sax.read((*elements)[i], out[i])) {
-                            failed[size_t(piece)] = 1;
-                            return;
-                        }
-                    return;
-                }
-            }
-            for (size_t i = begin; i < end; ++i) {
-                const QByteArrayView e = (*elements)[i];
-                out[i] = reader(Json::parse(e.data(), e.data() + e.size()));
+            for (;;) {
+                const size_t begin = nextBatch.fetch_add(Batch);
+                if (begin >= n || failed.load(std::memory_order_relaxed)) return;
+                for (size_t i = begin, end = std::min(n, begin + Batch); i < end; ++i)
+                    if (!readOne((*elements)[i], out[i])) {
+                        failed = true;
+                        return;
+                    }
             }
         } catch (...) {
-            failed[size_t(piece)] = 1;
+            failed = true;
         }
+    };
+    runPieces(pieces, [&](int) {
+        if constexpr (requires { T::jsonFields(); }) {
+            if (reader == &T::fromJson) {
+                FlatFields<T> quick(T::jsonFields());
+                FieldsSax<T> sax(T::jsonFields());
+                readBatches([&](QByteArrayView e, T &record) {
+                    if (quick.read(e, record)) return true;
+                    // What the quick reading left half-filled is read again from scratch.
+                    record = T{};
+                    return sax.read(e, record);
+                });
+                return;
+            }
+        }
+        readBatches([&](QByteArrayView e, T &record) {
+            record = reader(Json::parse(e.data(), e.data() + e.size()));
+            return true;
+        });
     });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return readList<T>(parse(text), reader);
+    if (failed) return std::nullopt;
     return out;
+}
+
+// readListOfUtf8, or else the common reading of `text`, the same body.
+template <typename T>
+std::vector<T> readListOfText(const QByteArray &utf8, const QString &text, T (*reader)(const Json &))
+{
+    if (auto records = readListOfUtf8<T>(utf8, reader)) return *std::move(records);
+    return readList<T>(parse(text), reader);
 }
 template <typename T> std::vector<T> readListOfText(const QByteArray &utf8, const QString &text)
 {

@@ -3,6 +3,7 @@
 #include "services/errors.h"
 #include "services/wire_time.h"
 
+#include <QThread>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -211,7 +212,9 @@ std::optional<std::vector<QByteArrayView>> arrayElements(QByteArrayView utf8)
 
 int piecesFor(qsizetype bytes)
 {
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    // The cores this process may run on, not those of the machine: under a
+    // CPU mask more threads than cores would only take turns.
+    const int cores = std::max(1, QThread::idealThreadCount());
     return int(std::clamp<qsizetype>(bytes / MinBytesPerPiece, 1, std::min(cores, 8)));
 }
 

@@ -56,8 +56,8 @@ std::optional<QString> serverWords(const ApiResponse &r, const Refusal &how)
 {
     if (!how.serverKey) return std::nullopt;
     // A body that must be JSON lets its decoding error through.
-    if (how.bodyMustBeJson) return stringUnder(json::parse(r.body), how.serverKey);
-    return serverMessage(r.body, how.serverKey);
+    if (how.bodyMustBeJson) return stringUnder(json::parse(r.body()), how.serverKey);
+    return serverMessage(r.body(), how.serverKey);
 }
 
 } // namespace
@@ -70,13 +70,13 @@ void refuse(const ApiResponse &r, const Refusal &how)
     // The body goes in last so that a "%1" inside it stays as it came.
     QString message = how.pattern;
     message.replace(QStringLiteral("%1"), QString::number(r.status));
-    message.replace(QStringLiteral("%2"), r.body);
+    message.replace(QStringLiteral("%2"), r.body());
     throw ServiceError(message);
 }
 
 void refuse(const HttpAnswer &answer, const Refusal &how)
 {
-    refuse(ApiResponse{answer.status, answer.headers, decodeBody(answer)}, how);
+    refuse(ApiResponse(answer), how);
 }
 
 void expectOk(const ApiResponse &r, const std::vector<int> &ok, const Refusal &how)

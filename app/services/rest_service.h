@@ -35,11 +35,18 @@ protected:
     const AuthService &auth() const { return auth_; }
 
     // Body → record(s), with the record's strict reader.
-    template <typename T> static T readOne(const ApiResponse &r) { return T::fromJson(json::parse(r.body)); }
+    template <typename T> static T readOne(const ApiResponse &r)
+    {
+        return T::fromJson(json::parse(r.body()));
+    }
     template <typename T> static std::vector<T> readMany(const ApiResponse &r)
     {
-        if (!r.utf8.isEmpty()) return json::readListOfText<T>(r.utf8, r.body);
-        return json::readList<T>(json::parse(r.body));
+        // A large list in UTF-8 is read from its bytes; its text is made only
+        // when that reading gives up, to say what is wrong the common way.
+        const QByteArray utf8 = r.utf8();
+        if (!utf8.isEmpty())
+            if (auto records = json::readListOfUtf8<T>(utf8)) return *std::move(records);
+        return json::readList<T>(json::parse(r.body()));
     }
     template <typename T> static QString bodyOf(const T &record) { return json::dump(record.toJson()); }
 

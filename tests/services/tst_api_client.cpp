@@ -53,7 +53,8 @@ private slots:
     {
         TestEnv env;
         ApiClient client;
-        for (int i = 0; i < 4; ++i) env.server->enqueue(FakeResponse::json(200, "{}"));
+        for (int i = 0; i < 4; ++i)
+            env.server->enqueue(FakeResponse::json(200, "{}"));
         run(client.post("/cours", QStringLiteral(R"({"nom":"Pilates é"})")));
         run(client.post("/cours/1/cancel"));
         run(client.put("/cours/1", QStringLiteral("{}")));
@@ -68,32 +69,54 @@ private slots:
         QCOMPARE(rs[3].header("Content-Type"), QByteArray("application/json"));
     }
 
+    // The text is made from the bytes only when asked for, and is then the
+    // text of the declared character set; the bytes are kept for the quick
+    // reading of lists only when they are that text in well-formed UTF-8.
     void bodyIsDecodedByItsCharset_data()
     {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("utf-8 named") << QByteArray("application/json; charset=utf-8") << QByteArray("\"\xc3\xa9\"")
-                                     << QStringLiteral("\"é\"");
+        QTest::addColumn<bool>("asUtf8");
+        QTest::newRow("utf-8 named") << QByteArray("application/json; charset=utf-8")
+                                     << QByteArray("\"\xc3\xa9\"") << QStringLiteral("\"é\"") << true;
         QTest::newRow("latin-1 named") << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("\xe9")
-                                       << QStringLiteral("é");
-        QTest::newRow("quoted charset") << QByteArray("text/plain; charset=\"utf-8\"") << QByteArray("\xc3\xa9")
-                                        << QStringLiteral("é");
+                                       << QStringLiteral("é") << false;
+        QTest::newRow("latin-1 json")
+            << QByteArray("application/json; charset=latin1") << QByteArray("[\"Li\xe8ge\"]")
+            << QStringLiteral("[\"Liège\"]") << false;
+        QTest::newRow("quoted charset") << QByteArray("text/plain; charset=\"utf-8\"")
+                                        << QByteArray("\xc3\xa9") << QStringLiteral("é") << true;
         QTest::newRow("json without charset is utf-8")
-            << QByteArray("application/json") << QByteArray("\"\xc3\xa9\"") << QStringLiteral("\"é\"");
+            << QByteArray("application/json") << QByteArray("\"\xc3\xa9\"") << QStringLiteral("\"é\"")
+            << true;
+        QTest::newRow("invalid utf-8 reads replaced")
+            << QByteArray("application/json") << QByteArray("[\"a\xff\xc3\"]")
+            << (QStringLiteral("[\"a") + QChar::ReplacementCharacter + QChar::ReplacementCharacter + "\"]")
+            << false;
+        QTest::newRow("utf-16 json") << QByteArray("application/json; charset=utf-16le")
+                                     << QByteArray("[\0\"\0\xe9\0\"\0]\0", 10) << QStringLiteral("[\"é\"]")
+                                     << false;
         QTest::newRow("text without charset is latin-1")
-            << QByteArray("text/html") << QByteArray("\xc3\xa9") << QStringLiteral("Ã©");
+            << QByteArray("text/html") << QByteArray("\xc3\xa9") << QStringLiteral("Ã©") << false;
         QTest::newRow("unknown charset reads as latin-1")
-            << QByteArray("text/plain; charset=x-nonsense") << QByteArray("\xe9") << QStringLiteral("é");
+            << QByteArray("text/plain; charset=x-nonsense") << QByteArray("\xe9") << QStringLiteral("é")
+            << false;
     }
     void bodyIsDecodedByItsCharset()
     {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
+        QFETCH(bool, asUtf8);
         TestEnv env;
         env.server->enqueue(FakeResponse::raw(200, contentType, bytes));
-        QCOMPARE(run(ApiClient().get("/x")).body, text);
+        const ApiResponse r = run(ApiClient().get("/x"));
+        QCOMPARE(r.utf8(), asUtf8 ? bytes : QByteArray());
+        QCOMPARE(r.body(), text);
+        const ApiResponse copy = r;
+        QCOMPARE(copy.body(), text);
+        QCOMPARE(r.body(), text);
     }
 
     void timeoutBoundsTheWholeAttempt()
@@ -105,7 +128,8 @@ private slots:
         clock.start();
         const auto failure = failureOf(ApiClient().get("/slow"));
         QVERIFY(failure);
-        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 5000,
+                 qPrintable(QString::number(clock.elapsed())));
         try {
             std::rethrow_exception(failure);
         } catch (const TransportError &e) {
@@ -141,7 +165,8 @@ private slots:
         QString first = FakeHttpServer::refusingUrl();
         if (firstFailure == 1) env.server->enqueue(FakeResponse::noAnswer());
         if (firstFailure == 2) env.server->on("GET", "/societes", FakeResponse::closeConnection());
-        if (firstFailure == 3) env.server->on("GET", "/societes", FakeResponse::cutShort(200, "[{\"id\":", 400));
+        if (firstFailure == 3)
+            env.server->on("GET", "/societes", FakeResponse::cutShort(200, "[{\"id\":", 400));
         if (firstFailure != 0) first = env.server->baseUrl();
         buildconfig::overrideApiBaseUrls({first, second.baseUrl()});
         const ApiResponse r = run(ApiClient().get("/societes"));
