@@ -564,10 +564,19 @@ const ListModelBase::SortedColumn &ListModelBase::sortedColumn(int dc)
         }
     };
     // Equal keys in loaded order: the stable sort the lists have always had.
-    std::sort(entries.begin(), entries.end(), [&](const ListSortEntry &a, const ListSortEntry &b) {
+    // With the row as the last key the order is total, so the slices can be
+    // sorted each on its core and then merged.
+    const auto before = [&](const ListSortEntry &a, const ListSortEntry &b) {
         const int c = compareKeys(a, b);
         return c != 0 ? c < 0 : a.row < b.row;
+    };
+    const int pieces = listPiecesFor(sourceCount_);
+    const auto pieceStart = [&](int piece) { return entries.begin() + qint64(n) * piece / pieces; };
+    forEachRowPiece(sourceCount_, pieces, [&](int, int begin, int end) {
+        std::sort(entries.begin() + begin, entries.begin() + end, before);
     });
+    for (int piece = 1; piece < pieces; ++piece)
+        std::inplace_merge(entries.begin(), pieceStart(piece), pieceStart(piece + 1), before);
     sorted.rows.resize(n);
     sorted.runEnds.clear();
     for (size_t i = 0; i < n; ++i) {
@@ -576,6 +585,11 @@ const ListModelBase::SortedColumn &ListModelBase::sortedColumn(int dc)
     }
     if (n > 0) sorted.runEnds.push_back(int(n));
     sorted.valid = true;
+    // The texts made for the sort are let go a piece on each core as well.
+    forEachRowPiece(sourceCount_, listPiecesFor(sourceCount_), [&](int, int begin, int end) {
+        std::fill(texts.begin() + begin, texts.begin() + end, QString());
+        std::fill(values.begin() + begin, values.begin() + end, QVariant());
+    });
     return sorted;
 }
 
