@@ -324,20 +324,11 @@ Response Server::cachedAnswer(const Handler &handler, Request &req, const DataVe
     return res;
 }
 
-// The local date, for kept answers. Turning the time into a local date takes a lock and
-// the time zone's rules, more than a kept answer costs otherwise: it is done again only
-// once the day it found is over (or the clock went back before it).
+// The local date, for kept answers.
 QDate Server::today()
 {
     if (clockSet_) return clock_().date();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now >= dayBegins_ && now < dayEnds_) return today_;
-    today_ = QDateTime::fromMSecsSinceEpoch(now).date();
-    dayBegins_ = QDateTime(today_, QTime(0, 0)).toMSecsSinceEpoch();
-    dayEnds_ = QDateTime(today_.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
-    // A day whose midnight the zone skips is not remembered.
-    if (!(dayBegins_ <= now && now < dayEnds_)) dayEnds_ = dayBegins_;
-    return today_;
+    return today_.at(QDateTime::currentMSecsSinceEpoch());
 }
 
 // The account is read on every request, so that a removed account, a changed role or

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/connection_registry.h"
 #include "core/database.h"
+#include "core/local_day.h"
 #include "core/login_throttle.h"
 #include "core/router.h"
 #include "core/tokens.h"
@@ -108,10 +109,7 @@ private:
     RouteSetup routes_;
     Clock clock_;
     bool clockSet_ = false;
-    // The local day of the last answer and when it ends, in ms since the epoch.
-    QDate today_;
-    qint64 dayBegins_ = 0;
-    qint64 dayEnds_ = 0;
+    LocalDay today_; // of the last kept answer
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenService> tokens_;
     std::unique_ptr<LoginThrottle> logins_;
