@@ -123,16 +123,8 @@ pg_dir=""
 pg_bin=""
 pg_base=""
 
-as_pg() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
-
-stop_pid() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
+# shellcheck source=common.sh
+. "$here/common.sh"
 
 cleanup() {
   local rc=$?
@@ -144,8 +136,7 @@ cleanup() {
     log "files kept in $tmp"
   else
     if [ -n "$pg_dir" ]; then
-      as_pg "$pg_bin/pg_ctl -D $pg_dir -m fast -w stop" >/dev/null 2>&1 || true
-      rm -rf "$pg_dir"
+      drop_cluster "$pg_bin" "$pg_dir"
     elif [ -n "$pg_base" ]; then
       psql "$pg_base/postgres" -qAt -c "DROP DATABASE IF EXISTS kelumo_chain" >/dev/null 2>&1 || true
     fi
@@ -155,9 +146,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# shellcheck source=ports.sh
-. "$here/ports.sh"
 
 # --- PostgreSQL and the seeding -----------------------------------------------------
 if [ -n "${KELUMO_BENCH_PG:-}" ]; then

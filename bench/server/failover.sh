@@ -120,16 +120,8 @@ writers_pid=""
 pg_dir=""
 pg_bin=""
 
-as_pg() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
-
-stop_pid() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
+# shellcheck source=common.sh
+. "$here/common.sh"
 
 cleanup() {
   local rc=$? pid
@@ -137,18 +129,12 @@ cleanup() {
   stop_pid "$writers_pid"
   for pid in "${server_pids[@]}"; do stop_pid "$pid"; done
   stop_pid "$nginx_pid"
-  if [ -n "$pg_dir" ]; then
-    as_pg "$pg_bin/pg_ctl -D $pg_dir -m fast -w stop" >/dev/null 2>&1 || true
-    rm -rf "$pg_dir"
-  fi
+  drop_cluster "$pg_bin" "$pg_dir"
   if [ "$keep" -eq 1 ]; then log "files kept in $tmp"; else rm -rf "$tmp"; fi
   exit "$rc"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# shellcheck source=ports.sh
-. "$here/ports.sh"
 
 # --- PostgreSQL and the data --------------------------------------------------------
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)

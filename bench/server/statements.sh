@@ -45,19 +45,20 @@ pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -n "$pg_bin" ] || die "PostgreSQL is not installed"
 pg_dir=$tmp/pg
 server_pid=""
-as_pg() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
+# shellcheck source=common.sh
+. "$here/common.sh"
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
-  [ -n "$server_pid" ] && { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true; }
-  as_pg "$pg_bin/pg_ctl -D $pg_dir -m fast -w stop" >/dev/null 2>&1 || true
+  stop_pid "$server_pid"
+  drop_cluster "$pg_bin" "$pg_dir"
   rm -rf "$tmp"
   exit "$rc"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-port=$((20000 + RANDOM % 12000))
+port=$(free_port)
 mkdir -p "$pg_dir"
 [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$pg_dir" "$tmp"
 as_pg "$pg_bin/initdb -D $pg_dir --auth=trust --username=postgres -E UTF8 >/dev/null"
