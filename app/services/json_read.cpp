@@ -69,6 +69,22 @@ int intOf(const char *key, const Json &v)
 namespace {
 constexpr int MaxDepthBelowObject = 256;
 
+// Strings make up most of a body: from just after a text's opening quote, jump
+// from quote to quote (one after an odd run of backslashes is part of the text)
+// to just after its closing one; null when the text is not closed.
+const char *afterJsonText(const char *p, const char *end)
+{
+    for (;;) {
+        const auto *q = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+        if (!q) return nullptr;
+        const char *b = q;
+        while (b > p && b[-1] == '\\')
+            --b;
+        p = q + 1;
+        if ((q - b) % 2 == 0) return p;
+    }
+}
+
 void checkNesting(const QByteArray &utf8)
 {
     int depth = 0;
@@ -79,17 +95,8 @@ void checkNesting(const QByteArray &utf8)
         const char c = *p++;
         switch (c) {
         case '"':
-            // Strings make up most of a body: jump from quote to quote, a
-            // quote after an odd run of backslashes being part of the text.
-            for (;;) {
-                const auto *q = static_cast<const char *>(std::memchr(p, '"', end - p));
-                if (!q) return; // unterminated: the parser says so
-                const char *b = q;
-                while (b > p && b[-1] == '\\')
-                    --b;
-                p = q + 1;
-                if ((q - b) % 2 == 0) break;
-            }
+            p = afterJsonText(p, end);
+            if (!p) return; // unterminated: the parser says so
             break;
         case '{':
         case '[':
@@ -169,15 +176,8 @@ std::optional<std::vector<QByteArrayView>> arrayElements(QByteArrayView utf8)
         const char c = *p++;
         switch (c) {
         case '"':
-            for (;;) {
-                const auto *q = static_cast<const char *>(std::memchr(p, '"', end - p));
-                if (!q) return std::nullopt;
-                const char *b = q;
-                while (b > p && b[-1] == '\\')
-                    --b;
-                p = q + 1;
-                if ((q - b) % 2 == 0) break;
-            }
+            p = afterJsonText(p, end);
+            if (!p) return std::nullopt;
             break;
         case '{':
         case '[':
