@@ -27,6 +27,15 @@ bool RecordedRequest::hasHeader(QByteArrayView name) const
     return false;
 }
 
+QList<QByteArray> bodiesOf(const QList<RecordedRequest> &requests, QByteArrayView method,
+                           QByteArrayView target)
+{
+    QList<QByteArray> out;
+    for (const RecordedRequest &r : requests)
+        if (r.method == method && r.target == target) out << r.body;
+    return out;
+}
+
 FakeResponse FakeResponse::json(int status, const QByteArray &body)
 {
     return raw(status, "application/json; charset=utf-8", body);

@@ -25,6 +25,10 @@ struct RecordedRequest
     bool hasHeader(QByteArrayView name) const;
 };
 
+// The bodies of the requests of one method to one target, in the order they came.
+QList<QByteArray> bodiesOf(const QList<RecordedRequest> &requests, QByteArrayView method,
+                           QByteArrayView target);
+
 // What the fake server does with a request.
 struct FakeResponse
 {

@@ -122,10 +122,7 @@ struct Studio
     }
     QList<QByteArray> bodiesOf(const QByteArray &method, const QByteArray &target) const
     {
-        QList<QByteArray> out;
-        for (const RecordedRequest &r : writes)
-            if (r.method == method && r.target == target) out << r.body;
-        return out;
+        return ::bodiesOf(writes, method, target);
     }
 };
 
