@@ -43,27 +43,110 @@ template <typename T> void readFields(const Json &j, T &out, const std::vector<F
     }
 }
 
-// Fills one record from the text of one JSON object, as readFields reads
-// the same object parsed; false for anything readFields would refuse, and
-// for what it is unsure of (a nested value under a field's key): the caller
-// then reads that text the common way. A key given twice counts by its last
-// value, as the parsed value keeps it.
-template <typename T> class FieldsSax : public nlohmann::json_sax<Json>
+// What both quick readers below do with the values they find: each is put in
+// its field as readFields would read it, or refused (false) when readFields
+// would refuse it. A key given twice counts by its last value, as the parsed
+// value keeps it; a null unsets what came before.
+template <typename T> class FieldWriter
 {
 public:
-    explicit FieldsSax(const std::vector<Field<T>> &fields) : fields_(fields), last_(fields.size()) {}
+    explicit FieldWriter(const std::vector<Field<T>> &fields) : fields_(fields), last_(fields.size()) {}
 
-    bool read(QByteArrayView text, T &out)
+    const std::vector<Field<T>> &fields() const { return fields_; }
+
+    void begin(T &out)
     {
         out_ = &out;
-        depth_ = 0;
-        skipFrom_ = -1;
-        field_ = nullptr;
         required_.assign(fields_.size(), 0);
-        if (!Json::sax_parse(text.data(), text.data() + text.size(), this)) return false;
+    }
+    // Every required text was given.
+    bool complete() const
+    {
         for (size_t i = 0; i < fields_.size(); ++i)
             if (std::holds_alternative<QString T::*>(fields_[i].member) && !required_[i]) return false;
         return true;
+    }
+
+    void null(const Field<T> &f)
+    {
+        std::visit(
+            [&](auto m) {
+                if constexpr (std::is_same_v<decltype(m), QString T::*>)
+                    required_[index(f)] = 0;
+                else
+                    out_->*m = std::nullopt;
+            },
+            f.member);
+    }
+    bool boolean(const Field<T> &f, bool value)
+    {
+        auto m = std::get_if<std::optional<bool> T::*>(&f.member);
+        if (!m) return false;
+        out_->*(*m) = value;
+        return true;
+    }
+    bool integer(const Field<T> &f, qint64 value)
+    {
+        auto m = std::get_if<std::optional<int> T::*>(&f.member);
+        if (!m || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return false;
+        out_->*(*m) = int(value);
+        return true;
+    }
+    // A text from its UTF-8 bytes.
+    bool text(const Field<T> &f, std::string_view bytes)
+    {
+        const bool required = std::holds_alternative<QString T::*>(f.member);
+        if (!required && !std::holds_alternative<std::optional<QString> T::*>(f.member)) return false;
+        // Towns, roles, names come again and again: the text of the record
+        // before is shared rather than made anew.
+        Last &last = last_[index(f)];
+        if (!last.valid || last.bytes != bytes) {
+            last.bytes.assign(bytes);
+            last.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            last.valid = true;
+        }
+        if (required) {
+            out_->*std::get<QString T::*>(f.member) = last.text;
+            required_[index(f)] = 1;
+        } else {
+            out_->*std::get<std::optional<QString> T::*>(f.member) = last.text;
+        }
+        return true;
+    }
+
+private:
+    struct Last
+    {
+        bool valid = false;
+        std::string bytes;
+        QString text;
+    };
+
+    size_t index(const Field<T> &f) const { return size_t(&f - fields_.data()); }
+
+    const std::vector<Field<T>> &fields_;
+    std::vector<Last> last_;
+    std::vector<char> required_;
+    T *out_ = nullptr;
+};
+
+// Fills one record from the text of one JSON object, as readFields reads
+// the same object parsed; false for anything readFields would refuse, and
+// for what it is unsure of (a nested value under a field's key): the caller
+// then reads that text the common way.
+template <typename T> class FieldsSax : public nlohmann::json_sax<Json>
+{
+public:
+    explicit FieldsSax(const std::vector<Field<T>> &fields) : writer_(fields) {}
+
+    bool read(QByteArrayView text, T &out)
+    {
+        writer_.begin(out);
+        depth_ = 0;
+        skipFrom_ = -1;
+        field_ = nullptr;
+        return Json::sax_parse(text.data(), text.data() + text.size(), this) && writer_.complete();
     }
 
     bool null() override
@@ -71,66 +154,46 @@ public:
         if (skipping()) return true;
         const Field<T> *f = take();
         if (!f) return depth_ == 1;
-        if (std::holds_alternative<QString T::*>(f->member)) {
-            required_[index(f)] = 0;
-            return true;
-        }
-        std::visit(
-            [this](auto m) {
-                if constexpr (!std::is_same_v<decltype(m), QString T::*>) out_->*m = std::nullopt;
-            },
-            f->member);
+        writer_.null(*f);
         return true;
     }
     bool boolean(bool value) override
     {
         if (skipping()) return true;
         const Field<T> *f = take();
-        if (!f) return depth_ == 1;
-        auto m = std::get_if<std::optional<bool> T::*>(&f->member);
-        if (!m) return false;
-        out_->*(*m) = value;
-        return true;
+        return f ? writer_.boolean(*f, value) : depth_ == 1;
     }
-    bool number_integer(number_integer_t value) override { return integer(value >= 0, value, 0); }
-    bool number_unsigned(number_unsigned_t value) override { return integer(true, 0, value); }
+    bool number_integer(number_integer_t value) override
+    {
+        if (skipping()) return true;
+        const Field<T> *f = take();
+        return f ? writer_.integer(*f, value) : depth_ == 1;
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (skipping()) return true;
+        const Field<T> *f = take();
+        if (!f) return depth_ == 1;
+        // Past any int, and past what a qint64 holds.
+        return value <= number_unsigned_t(std::numeric_limits<int>::max()) &&
+               writer_.integer(*f, qint64(value));
+    }
     bool number_float(number_float_t value, const string_t &) override
     {
         if (skipping()) return true;
         const Field<T> *f = take();
         if (!f) return depth_ == 1;
-        auto m = std::get_if<std::optional<int> T::*>(&f->member);
-        if (!m || !f->truncated) return false;
+        if (!f->truncated) return false;
         const double d = std::trunc(value);
         if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
             return false;
-        out_->*(*m) = static_cast<int>(d);
-        return true;
+        return writer_.integer(*f, qint64(d));
     }
     bool string(string_t &value) override
     {
         if (skipping()) return true;
         const Field<T> *f = take();
-        if (!f) return depth_ == 1;
-        const size_t i = index(f);
-        // Towns, roles, names come again and again: the text of the record
-        // before is shared rather than made anew.
-        Last &last = last_[i];
-        if (!last.valid || last.bytes != value) {
-            last.bytes = value;
-            last.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
-            last.valid = true;
-        }
-        if (auto m = std::get_if<QString T::*>(&f->member)) {
-            out_->*(*m) = last.text;
-            required_[i] = 1;
-            return true;
-        }
-        if (auto m = std::get_if<std::optional<QString> T::*>(&f->member)) {
-            out_->*(*m) = last.text;
-            return true;
-        }
-        return false;
+        return f ? writer_.text(*f, value) : depth_ == 1;
     }
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override { return open(); }
@@ -141,7 +204,7 @@ public:
     {
         if (skipping()) return true;
         field_ = nullptr;
-        for (const Field<T> &f : fields_)
+        for (const Field<T> &f : writer_.fields())
             if (name == f.key) {
                 field_ = &f;
                 break;
@@ -154,38 +217,13 @@ public:
     }
 
 private:
-    struct Last
-    {
-        bool valid = false;
-        std::string bytes;
-        QString text;
-    };
-
     bool skipping() const { return skipFrom_ >= 0; }
-    size_t index(const Field<T> *f) const { return size_t(f - fields_.data()); }
     // The field the value just read is for, if the record has one.
     const Field<T> *take()
     {
         const Field<T> *f = depth_ == 1 ? field_ : nullptr;
         field_ = nullptr;
         return f;
-    }
-    bool integer(bool nonNegative, number_integer_t value, number_unsigned_t unsignedValue)
-    {
-        if (skipping()) return true;
-        const Field<T> *f = take();
-        if (!f) return depth_ == 1;
-        auto m = std::get_if<std::optional<int> T::*>(&f->member);
-        if (!m) return false;
-        if (nonNegative) {
-            const auto u = unsignedValue ? unsignedValue : number_unsigned_t(value);
-            if (u > number_unsigned_t(std::numeric_limits<int>::max())) return false;
-            out_->*(*m) = int(u);
-        } else {
-            if (value < std::numeric_limits<int>::min()) return false;
-            out_->*(*m) = int(value);
-        }
-        return true;
     }
     bool open()
     {
@@ -211,10 +249,7 @@ private:
         return true;
     }
 
-    const std::vector<Field<T>> &fields_;
-    std::vector<Last> last_;
-    std::vector<char> required_;
-    T *out_ = nullptr;
+    FieldWriter<T> writer_;
     int depth_ = 0;
     int skipFrom_ = -1;
     const Field<T> *field_ = nullptr;
@@ -227,7 +262,7 @@ private:
 template <typename T> class FlatFields
 {
 public:
-    explicit FlatFields(const std::vector<Field<T>> &fields) : fields_(fields), last_(fields.size())
+    explicit FlatFields(const std::vector<Field<T>> &fields) : writer_(fields)
     {
         for (const Field<T> &f : fields)
             keys_.emplace_back(f.key);
@@ -235,25 +270,14 @@ public:
 
     bool read(QByteArrayView text, T &out)
     {
-        required_.assign(fields_.size(), 0);
+        writer_.begin(out);
         next_ = 0;
-        if (!flat::walkObject(text, [&](std::string_view key, const flat::Scalar &value) {
-                return member(key, value, out);
-            }))
-            return false;
-        for (size_t i = 0; i < fields_.size(); ++i)
-            if (std::holds_alternative<QString T::*>(fields_[i].member) && !required_[i]) return false;
-        return true;
+        return flat::walkObject(text, [&](std::string_view key,
+                                          const flat::Scalar &value) { return member(key, value); }) &&
+               writer_.complete();
     }
 
 private:
-    struct Last
-    {
-        bool valid = false;
-        std::string bytes;
-        QString text;
-    };
-
     // The server writes the keys in the table's order: the search starts
     // after the key found last.
     const Field<T> *find(std::string_view key)
@@ -263,71 +287,32 @@ private:
             const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
             if (keys_[i] == key) {
                 next_ = i + 1;
-                return &fields_[i];
+                return &writer_.fields()[i];
             }
         }
         return nullptr;
     }
 
-    bool member(std::string_view key, const flat::Scalar &value, T &out)
+    bool member(std::string_view key, const flat::Scalar &value)
     {
         const Field<T> *f = find(key);
         if (!f) return true; // a scalar under a key of no field is passed over
-        const size_t i = size_t(f - fields_.data());
         switch (value.kind) {
         case flat::Scalar::Kind::Null:
-            // A key given twice counts by its last value: null unsets it.
-            std::visit(
-                [&](auto m) {
-                    if constexpr (std::is_same_v<decltype(m), QString T::*>)
-                        required_[i] = 0;
-                    else
-                        out.*m = std::nullopt;
-                },
-                f->member);
+            writer_.null(*f);
             return true;
         case flat::Scalar::Kind::Boolean:
-            if (auto m = std::get_if<std::optional<bool> T::*>(&f->member)) {
-                out.*(*m) = value.boolean;
-                return true;
-            }
-            return false;
+            return writer_.boolean(*f, value.boolean);
         case flat::Scalar::Kind::Integer:
-            if (auto m = std::get_if<std::optional<int> T::*>(&f->member)) {
-                if (value.integer < std::numeric_limits<int>::min() ||
-                    value.integer > std::numeric_limits<int>::max())
-                    return false;
-                out.*(*m) = int(value.integer);
-                return true;
-            }
-            return false;
-        case flat::Scalar::Kind::Text: {
-            const bool required = std::holds_alternative<QString T::*>(f->member);
-            if (!required && !std::holds_alternative<std::optional<QString> T::*>(f->member)) return false;
-            // Towns, roles, names come again and again: the text of the
-            // record before is shared rather than made anew.
-            Last &last = last_[i];
-            if (!last.valid || last.bytes != value.text) {
-                last.bytes.assign(value.text);
-                last.text = QString::fromUtf8(value.text.data(), qsizetype(value.text.size()));
-                last.valid = true;
-            }
-            if (required) {
-                out.*std::get<QString T::*>(f->member) = last.text;
-                required_[i] = 1;
-            } else {
-                out.*std::get<std::optional<QString> T::*>(f->member) = last.text;
-            }
-            return true;
-        }
+            return writer_.integer(*f, value.integer);
+        case flat::Scalar::Kind::Text:
+            return writer_.text(*f, value.text);
         }
         return false;
     }
 
-    const std::vector<Field<T>> &fields_;
+    FieldWriter<T> writer_;
     std::vector<std::string_view> keys_;
-    std::vector<Last> last_;
-    std::vector<char> required_;
     size_t next_ = 0;
 };
 
