@@ -111,6 +111,12 @@ QByteArray ApiResponse::utf8() const
     return utf8Body(HttpAnswer{status, headers, bytes_});
 }
 
+Json ApiResponse::json() const
+{
+    const QByteArray bytes = utf8();
+    return bytes.isEmpty() ? json::parse(body()) : json::parse(bytes);
+}
+
 ApiResponse apiResponseOf(const HttpAnswer &answer)
 {
     return ApiResponse(answer);

@@ -2,6 +2,7 @@
 
 #include "services/auth_service.h"
 #include "services/http_transfer.h"
+#include "services/json_read.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -31,6 +32,9 @@ public:
     // The body's bytes when they are its text in well-formed UTF-8; empty
     // otherwise, and for an answer made from its text.
     QByteArray utf8() const;
+    // The body parsed as JSON (json::parse), from its bytes when they are its
+    // text: no round trip through a QString.
+    Json json() const;
 
 private:
     QByteArray bytes_;

@@ -87,5 +87,5 @@ QCoro::Task<AuditPage> AuditLogsService::page(int page, std::optional<int> actor
     const ApiResponse r = co_await api().get(QStringLiteral("/audit-logs") + queryString(query));
     if (r.status != 200)
         throw ServiceError(QStringLiteral("Impossible de charger le journal (%1)").arg(r.status));
-    co_return AuditPage::fromJson(json::parse(r.body()), page);
+    co_return AuditPage::fromJson(r.json(), page);
 }

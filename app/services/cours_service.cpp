@@ -188,7 +188,7 @@ QCoro::Task<CoursDto> CoursService::getById(int id)
     const ApiResponse r = co_await api().get(coursPath(id));
     expectOk(r, {200}, Refusal::read(CoursNotFound));
     // This answer alone wraps the course: {"cours": {...}}.
-    const Json body = json::parse(r.body());
+    const Json body = r.json();
     co_return CoursDto::fromJson(json::requireMember(json::requireObject(body), "cours"));
 }
 
@@ -228,7 +228,7 @@ QCoro::Task<std::map<int, int>> CoursService::countParticipants(std::vector<int>
     const ApiResponse r =
         co_await api().get(QStringLiteral("/cours/count-participants?ids=") + idTexts.join(u','));
     expectOk(r, {200}, Refusal::saying(QStringLiteral("Erreur comptage (%1)")));
-    const Json body = json::parse(r.body());
+    const Json body = r.json();
     const Json &answer = json::requireObject(body, "le comptage");
     for (auto it = answer.begin(); it != answer.end(); ++it) {
         bool ok = false;
@@ -242,7 +242,7 @@ QCoro::Task<int> CoursService::validateAttendance(int id)
 {
     const ApiResponse r = co_await api().post(coursPath(id) + QStringLiteral("/validate-attendance"));
     expectOk(r, {200}, Refusal::saying(QStringLiteral("Validation échouée (%1)")).with(404, CoursNotFound));
-    const Json body = json::parse(r.body());
+    const Json body = r.json();
     const Json &result = json::requireObject(body, "la validation");
     const auto it = result.find("createdCount");
     co_return it == result.end() ? 0 : countValue(*it);
@@ -272,5 +272,5 @@ QCoro::Task<CoursRepeatResult> CoursService::repeat(int id, int everyWeeks, QDat
     const ApiResponse r = co_await api().post(coursPath(id) + QStringLiteral("/repeat"), json::dump(body));
     expectOk(r, {200},
              Refusal::saying(QStringLiteral("Répétition échouée (%1)"), "message").with(404, CoursNotFound));
-    co_return CoursRepeatResult::fromJson(json::parse(r.body()));
+    co_return CoursRepeatResult::fromJson(r.json());
 }

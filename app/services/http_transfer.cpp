@@ -174,5 +174,7 @@ QByteArray utf8Body(const HttpAnswer &answer)
 {
     const auto encoding = QStringConverter::encodingForName(httpBodyCharset(answer).constData());
     if (encoding != QStringConverter::Utf8 || !answer.body.isValidUtf8()) return {};
+    // decodeBody drops a leading byte order mark: such bytes are not its text.
+    if (answer.body.startsWith("\xEF\xBB\xBF")) return {};
     return answer.body;
 }

@@ -94,7 +94,7 @@ QCoro::Task<InvoiceDetail> InvoicesService::getById(int id)
 {
     const ApiResponse r = co_await api().get(QStringLiteral("/invoices/%1").arg(id));
     expectOk(r, {200}, InvoicesFailed);
-    const Json j = json::parse(r.body());
+    const Json j = r.json();
     InvoiceDetail detail{DocHeadDto::fromJson(j), {}};
     if (json::has(j, "lines"))
         detail.lines = json::readList<DocDetDto>(json::requireArray(j.at("lines"), "« lines »"));
@@ -107,12 +107,12 @@ QCoro::Task<int> InvoicesService::getNextNumber(QString jnl, int societeId)
         {{QStringLiteral("societeId"), escaped(societeId)}, {QStringLiteral("jnl"), escapeQueryValue(jnl)}});
     const ApiResponse r = co_await api().get(QStringLiteral("/invoices/next-number") + query);
     expectOk(r, {200}, InvoicesFailed);
-    co_return json::readTruncatedInt(json::requireObject(json::parse(r.body())), "number");
+    co_return json::readTruncatedInt(json::requireObject(r.json()), "number");
 }
 
 QCoro::Task<int> InvoicesService::createFromDecomptes(InvoiceRequest request)
 {
     const ApiResponse r = co_await api().post(QStringLiteral("/invoices/from-decomptes"), bodyOf(request));
     expectOk(r, {201}, Refusal::quotingBody(QStringLiteral("Echec création facture (%1)")));
-    co_return json::readInt(json::requireObject(json::parse(r.body())), "headId");
+    co_return json::readInt(json::requireObject(r.json()), "headId");
 }

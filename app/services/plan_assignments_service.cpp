@@ -8,7 +8,7 @@ const Refusal AssignmentsFailed = Refusal::read();
 // The answer is kept as it came, so it is bounded before anyone copies it.
 Json answerOf(const ApiResponse &r)
 {
-    Json j = json::parse(r.body());
+    Json j = r.json();
     json::requireObject(j, "l’affectation");
     json::requireDepthAtMost(j, 32, "l’affectation");
     return j;

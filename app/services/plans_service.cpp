@@ -119,5 +119,5 @@ QCoro::Task<int> PlansExercicesService::reorder(std::vector<PlanExerciceDto> lin
     const Json body{{"items", std::move(items)}};
     const ApiResponse r = co_await api().post(QStringLiteral("/plansexercices/reorder"), json::dump(body));
     expectOk(r, {200}, {QStringLiteral("Reorder échoué (%1)")});
-    co_return json::readOptTruncatedInt(json::requireObject(json::parse(r.body())), "updated").value_or(0);
+    co_return json::readOptTruncatedInt(json::requireObject(r.json()), "updated").value_or(0);
 }

@@ -56,7 +56,7 @@ std::optional<QString> serverWords(const ApiResponse &r, const Refusal &how)
 {
     if (!how.serverKey) return std::nullopt;
     // A body that must be JSON lets its decoding error through.
-    if (how.bodyMustBeJson) return stringUnder(json::parse(r.body()), how.serverKey);
+    if (how.bodyMustBeJson) return stringUnder(r.json(), how.serverKey);
     return serverMessage(r.body(), how.serverKey);
 }
 

@@ -35,10 +35,7 @@ protected:
     const AuthService &auth() const { return auth_; }
 
     // Body → record(s), with the record's strict reader.
-    template <typename T> static T readOne(const ApiResponse &r)
-    {
-        return T::fromJson(json::parse(r.body()));
-    }
+    template <typename T> static T readOne(const ApiResponse &r) { return T::fromJson(r.json()); }
     template <typename T> static std::vector<T> readMany(const ApiResponse &r)
     {
         // A large list in UTF-8 is read from its bytes; its text is made only
@@ -46,7 +43,7 @@ protected:
         const QByteArray utf8 = r.utf8();
         if (!utf8.isEmpty())
             if (auto records = json::readListOfUtf8<T>(utf8)) return *std::move(records);
-        return json::readList<T>(json::parse(r.body()));
+        return json::readList<T>(r.json());
     }
     template <typename T> static QString bodyOf(const T &record) { return json::dump(record.toJson()); }
 

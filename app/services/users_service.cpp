@@ -259,7 +259,7 @@ QCoro::Task<Json> UsersService::getPlansForUser(int userId)
 {
     const ApiResponse r = co_await api().get(userPath(userId) + QStringLiteral("/plans"));
     expectOk(r, {200}, Refusal::read());
-    Json j = json::parse(r.body());
+    Json j = r.json();
     json::requireObject(j, "la liste des parcours");
     // The screen copies parts of this answer around; keep that copying safe.
     json::requireDepthAtMost(j, 64, "la liste des parcours");

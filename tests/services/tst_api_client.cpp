@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -87,6 +88,9 @@ private slots:
             << QStringLiteral("[\"Liège\"]") << false;
         QTest::newRow("quoted charset") << QByteArray("text/plain; charset=\"utf-8\"")
                                         << QByteArray("\xc3\xa9") << QStringLiteral("é") << true;
+        QTest::newRow("byte order mark dropped from the text")
+            << QByteArray("application/json") << QByteArray("\xEF\xBB\xBF[\"\xc3\xa9\"]")
+            << QStringLiteral("[\"é\"]") << false;
         QTest::newRow("json without charset is utf-8")
             << QByteArray("application/json") << QByteArray("\"\xc3\xa9\"") << QStringLiteral("\"é\"")
             << true;
@@ -114,6 +118,15 @@ private slots:
         const ApiResponse r = run(ApiClient().get("/x"));
         QCOMPARE(r.utf8(), asUtf8 ? bytes : QByteArray());
         QCOMPARE(r.body(), text);
+        // Parsed from the bytes or from the text: the same value, or the same refusal.
+        const auto parsed = [](const std::function<Json()> &parse) {
+            try {
+                return json::dump(parse());
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        QCOMPARE(parsed([&] { return r.json(); }), parsed([&] { return json::parse(text); }));
         const ApiResponse copy = r;
         QCOMPARE(copy.body(), text);
         QCOMPARE(r.body(), text);
