@@ -97,18 +97,41 @@ ReadsOf alwaysReads(AnswerReads reads)
     return [reads = std::move(reads)](const Request &) { return std::optional<AnswerReads>(reads); };
 }
 
+// The trigger (PostgreSQL) or the stem of the three triggers (SQLite) of one kind.
+QString counterTriggerName(const CountedTable &t)
+{
+    return QString::fromLatin1(t.kind).replace(u'.', u'_') + QStringLiteral("_counted");
+}
+
 void createChangeCounters(Database &db)
 {
+    // A database may hold an earlier form of the counters (an older numbering applied
+    // them before the indexes, without the places' triggers): its triggers are made
+    // anew, its counters kept as they are, since a server still running may hold
+    // answers kept against their sums.
+    for (const CountedTable &t : kCountedTables) {
+        const QString name = counterTriggerName(t);
+        if (db.isPostgres()) {
+            db.run(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, QLatin1StringView(t.table)));
+            continue;
+        }
+        for (const char *when : {"insert", "delete", "update"})
+            db.run(QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(name, QLatin1StringView(when)));
+    }
+
     const QString big = db.isPostgres() ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
-    db.run(QStringLiteral("CREATE TABLE change_counters (tbl TEXT NOT NULL, scope TEXT NOT NULL, ref %1 NOT "
-                          "NULL, n %1 NOT NULL, PRIMARY KEY (tbl, scope, ref))")
-               .arg(big));
+    db.run(
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS change_counters (tbl TEXT NOT NULL, scope TEXT NOT NULL, ref %1 NOT "
+            "NULL, n %1 NOT NULL, PRIMARY KEY (tbl, scope, ref))")
+            .arg(big));
     // A reader's counters of every table at once: those of his companies and his own.
-    db.run(QStringLiteral("CREATE INDEX change_counters_owner ON change_counters (scope, ref)"));
+    db.run(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS change_counters_owner ON change_counters (scope, ref)"));
     if (db.isPostgres()) db.run(kPgCountChange);
     for (const CountedTable &t : kCountedTables) {
         const QString table = QString::fromLatin1(t.table);
-        const QString name = QString::fromLatin1(t.kind).replace(u'.', u'_') + QStringLiteral("_counted");
+        const QString name = counterTriggerName(t);
         // An update only of other columns leaves a part of the data unchanged.
         const QString update = t.columns ? QStringLiteral("UPDATE OF %1").arg(QLatin1StringView(t.columns))
                                          : QStringLiteral("UPDATE");

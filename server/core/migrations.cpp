@@ -326,7 +326,14 @@ CREATE INDEX users_typeuser ON users (typeuser)
     {9, "compteurs de modifications par table", nullptr, createChangeCounters},
     // A coach's courses without reading every course: his agenda and his course list.
     {10, "cours par coach", R"SQL(
-CREATE INDEX cours_coach ON cours (coach_id, date_cours)
+CREATE INDEX IF NOT EXISTS cours_coach ON cours (coach_id, date_cours)
+)SQL"},
+    // A database that had the counters as version 8 (an earlier numbering) skipped the
+    // indexes above; the others have them already.
+    {11, "index des lignes de facture, des mouvements et des rôles (rattrapage)", R"SQL(
+CREATE INDEX IF NOT EXISTS doc_dets_decompte ON doc_dets (decompte_id);
+CREATE INDEX IF NOT EXISTS decomptes_cours ON decomptes (cours_id);
+CREATE INDEX IF NOT EXISTS users_typeuser ON users (typeuser)
 )SQL"},
 };
 

@@ -78,6 +78,52 @@ private Q_SLOTS:
         QCOMPARE(rooms(), before);
     }
 
+    // A database migrated under the earlier numbering had the counters as version 8,
+    // without the places' triggers, and none of the later indexes: migrating it again
+    // completes it, its counters kept, and the kept lists still follow a write.
+    void earlierNumberingMigratesWithCountersKept()
+    {
+        rooms();
+        Database other(srv.db().spec());
+        other.open();
+        const bool pg = other.isPostgres();
+        for (const char *index : {"doc_dets_decompte", "decomptes_cours", "users_typeuser", "cours_coach"})
+            other.run(QStringLiteral("DROP INDEX %1").arg(QLatin1StringView(index)));
+        if (pg) {
+            other.run(QStringLiteral("DROP TRIGGER cours_participants_places_counted ON cours_participants"));
+        } else {
+            for (const char *when : {"insert", "delete", "update"})
+                other.run(QStringLiteral("DROP TRIGGER cours_participants_places_counted_%1")
+                              .arg(QLatin1StringView(when)));
+        }
+        other.run(QStringLiteral("DELETE FROM schema_migrations WHERE version > 8"));
+        const qint64 counted =
+            other.scalarInt(QStringLiteral("SELECT COALESCE(SUM(n), 0) FROM change_counters"));
+        QVERIFY(counted > 0);
+
+        other.migrate();
+        QCOMPARE(other.schemaVersion(), 11);
+        QCOMPARE(other.scalarInt(QStringLiteral("SELECT COALESCE(SUM(n), 0) FROM change_counters")), counted);
+        const QString catalog =
+            pg ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                "AND indexname = ?")
+               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                "AND name = ?");
+        for (const char *index : {"doc_dets_decompte", "decomptes_cours", "users_typeuser", "cours_coach"})
+            QCOMPARE(other.scalarInt(catalog, {QString::fromLatin1(index)}), 1);
+        const qint64 placesTriggers =
+            pg ? other.scalarInt(QStringLiteral("SELECT COUNT(*) FROM pg_trigger WHERE tgrelid = "
+                                                "'cours_participants'::regclass AND tgname = "
+                                                "'cours_participants_places_counted'"))
+               : other.scalarInt(
+                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                                    "name LIKE 'cours_participants_places_counted_%'"));
+        QCOMPARE(placesTriggers, pg ? 1 : 3);
+        other.run(QStringLiteral("INSERT INTO salles (nom, societe_id) VALUES (?, ?)"),
+                  {QStringLiteral("Salle migrée"), srv.fx().societeA});
+        QVERIFY(rooms().contains(QStringLiteral("Salle migrée")));
+    }
+
     void changesByAnotherProcessShowAtOnce()
     {
         rooms();
