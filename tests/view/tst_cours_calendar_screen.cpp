@@ -77,6 +77,11 @@ struct Studio
         const QByteArray &t = r.target;
         if (r.method != "GET") writes << r;
         if (t == "/societes/mine") return FakeResponse::json(200, companies);
+        // What a super-administrator reads: the rooms and the coaches of every company.
+        if (t == "/salles")
+            return FakeResponse::json(200, R"([{"id":11,"nom":"Salle A","societeId":1},
+                                                {"id":21,"nom":"Dojo","societeId":2}])");
+        if (t == "/users?typeuser=Coach") return FakeResponse::json(200, "[]");
         if (t == "/salles/societe/2")
             return FakeResponse::json(200, R"([{"id":21,"nom":"Dojo","societeId":2}])");
         if (t == "/users?typeuser=Coach&societeId=2") return FakeResponse::json(200, "[]");
@@ -126,9 +131,9 @@ struct Fixture
     CoursCalendarScreen *screen = nullptr;
 
     // `height` and `slot` stored beforehand; 0 leaves the setting unset.
-    explicit Fixture(int height = 30, int slot = 15)
+    explicit Fixture(int height = 30, int slot = 15, const QString &role = QStringLiteral("Admin"))
     {
-        env.signIn(5, QStringLiteral("Admin"));
+        env.signIn(5, role);
         if (slot) env.fakes.prefs->values[QStringLiteral("calendar_slot_minutes")] = slot;
         if (height) env.fakes.prefs->values[QStringLiteral("calendar_time_interval_height")] = height;
         env.server->setHandler([this](const RecordedRequest &r) { return studio.answer(r); });
@@ -573,6 +578,25 @@ private slots:
         QCOMPARE(f.calendar()->view()->date(), QDate(2025, 3, 5)); // the week the user was on
         QVERIFY(f.shows(20));
         QVERIFY(!f.shows(7));
+    }
+
+    // A super-administrator's tabs are rooms of every company: each room's courses are
+    // read, and moved, in the room's own company.
+    void superAdminRoomsKeepTheirCompany()
+    {
+        Fixture f(30, 15, QStringLiteral("SuperAdmin"));
+        QVERIFY(f.env.server->targets().contains("GET /users?typeuser=Coach"));
+        auto *dojo = f.screen->findChild<QAbstractButton *>(QStringLiteral("coursCalendar.tab.21"));
+        QVERIFY(dojo);
+        QTest::mouseClick(dojo, Qt::LeftButton);
+        QTRY_COMPARE(f.requestsOf("GET /cours?societeId=2&salleId=21"), 1);
+        f.settle();
+        QVERIFY(f.shows(21));
+        f.drag(at("2025-03-04T10:10:00"), at("2025-03-04T11:10:00"));
+        QTRY_COMPARE(f.notices(), QStringList{QStringLiteral("Cours déplacé")});
+        const QList<QByteArray> sent = f.studio.bodiesOf("PUT", "/cours/21");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first())[QLatin1String("societeId")].toInt(), 2);
     }
 
     // With several companies a choice shows; another company brings its own

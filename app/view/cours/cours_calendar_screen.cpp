@@ -239,9 +239,18 @@ QCoro::Task<> CoursCalendarScreen::loadSalles()
 QCoro::Task<> CoursCalendarScreen::loadCoaches()
 {
     std::map<int, CoachStyling> coaches;
+    // Rooms of several companies (a super-administrator's): every coach he may see.
+    const bool severalCompanies = std::any_of(salles_.begin(), salles_.end(), [this](const SalleDto &s) {
+        return s.societeId != salles_.front().societeId;
+    });
     if (societeId_) {
         try {
-            for (const UserDto &coach : co_await UsersService().listCoachesBySociete(*societeId_))
+            std::vector<UserDto> found;
+            if (severalCompanies)
+                found = co_await UsersService().listCoaches();
+            else
+                found = co_await UsersService().listCoachesBySociete(*societeId_);
+            for (const UserDto &coach : found)
                 if (coach.id) coaches[*coach.id] = coachStyling(coach);
         } catch (const std::exception &) {
             coaches.clear(); // uncoloured courses rather than no calendar
@@ -369,7 +378,8 @@ QCoro::Task<> CoursCalendarScreen::loadVisible()
     bool loaded = false;
     try {
         CoursFilter filter;
-        filter.societeId = societeId_;
+        // The room's own company: a super-administrator's tabs span several.
+        filter.societeId = calendar->salle().societeId;
         filter.salleId = salleId;
         courses = co_await CoursService().list(filter);
         loaded = true;
@@ -473,7 +483,7 @@ QCoro::Task<> CoursCalendarScreen::move(SalleCalendar *shown, CalendarChange cha
     moved.dateCours = wire::fmtDate(start);
     moved.heureDebut = wire::fmtTime(start);
     moved.heureFin = wire::fmtTime(end);
-    moved.societeId = societeId_.value_or(cours.societeId);
+    moved.societeId = calendar ? calendar->salle().societeId : cours.societeId;
     moved.attendanceValidated = false;
     moved.canceled = false;
     bool saved = false;
