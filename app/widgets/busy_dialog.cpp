@@ -3,9 +3,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/busy_indicator.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 
 BusyDialog::BusyDialog(QWidget *parent, const QString &objectName, const QString &text) : QDialog(parent)
@@ -42,23 +40,8 @@ void BusyDialog::stop()
     done(QDialog::Accepted);
 }
 
-void BusyDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void BusyDialog::closeEvent(QCloseEvent *event)
-{
-    if (closing_)
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
-}
-
+// Escape and a request to close both come here (QDialog turns them into a
+// rejection, and keeps the window open when it is still shown).
 void BusyDialog::reject()
 {
     if (closing_) QDialog::reject();

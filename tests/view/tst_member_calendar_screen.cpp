@@ -409,6 +409,8 @@ private slots:
             BusyDialog *busy = f.screen->findChild<BusyDialog *>();
             QTest::keyClick(busy, Qt::Key_Escape);
             QVERIFY(busy->isVisible());
+            QVERIFY(!busy->close()); // what the window manager's close asks
+            QVERIFY(busy->isVisible());
         }
         QTRY_VERIFY(f.details() && f.details()->isVisible());
         QVERIFY(!f.screen->findChild<BusyDialog *>());
