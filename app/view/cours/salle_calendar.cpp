@@ -5,7 +5,6 @@
 #include "widgets/app_style.h"
 #include "widgets/icons.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -15,16 +14,6 @@ using namespace cours_calendar;
 namespace {
 
 constexpr int kSalleIconSize = 12;
-
-// Icons are painted for every course at every paint: made once per colour.
-QIcon salleCalendarIcon(Icon icon, const QColor &color)
-{
-    static QHash<QPair<int, QRgb>, QIcon> made;
-    const QPair<int, QRgb> key{int(icon), color.rgba()};
-    auto found = made.find(key);
-    if (found == made.end()) found = made.insert(key, icons::themed(icon, color, kSalleIconSize));
-    return *found;
-}
 
 QColor blended(const QColor &base, const QColor &tint, double amount)
 {
@@ -177,18 +166,18 @@ void SalleCalendar::paintCours(QPainter &painter, const CalendarAppointment &app
         look.foreground = Qt::white;
         look.text += QStringLiteral(" (annulé)");
         look.struckThrough = true;
-        look.topLeftIcon = salleCalendarIcon(Icon::Cancel, Qt::white);
+        look.topLeftIcon = icons::themed(Icon::Cancel, Qt::white, kSalleIconSize);
     } else {
         look.background = background;
         look.foreground = foreground;
         if (cours.attendanceValidated) {
             look.background.setAlphaF(look.background.alphaF() * 0.65f);
             look.border = QColor(0x33, 0x33, 0x33);
-            look.topRightIcon = salleCalendarIcon(Icon::Lock, foreground);
+            look.topRightIcon = icons::themed(Icon::Lock, foreground, kSalleIconSize);
         }
         if (clashing_.at(size_t(placed - placed_.data()))) {
             look.border = CautionColor;
-            look.topLeftIcon = salleCalendarIcon(Icon::Warning, foreground);
+            look.topLeftIcon = icons::themed(Icon::Warning, foreground, kSalleIconSize);
         }
     }
     drawCalendarAppointment(painter, cell, look);
