@@ -69,6 +69,13 @@ public:
     virtual QString temporaryDir() const = 0;
     // The user's downloads folder, existing; empty when there is none.
     virtual QString downloadsDir() const = 0;
+    // Where a file the user keeps is proposed: the downloads folder, else the
+    // temporary one.
+    QString saveDir() const
+    {
+        const QString downloads = downloadsDir();
+        return downloads.isEmpty() ? temporaryDir() : downloads;
+    }
 };
 
 // Opening a web address in the browser or a local file with its application.

@@ -217,9 +217,7 @@ bool PdfPreviewScreen::printPages(QPdfDocument &document, QPrinter &printer)
 QCoro::Task<> PdfPreviewScreen::download()
 {
     try {
-        QString folder = platform::folders().downloadsDir();
-        if (folder.isEmpty()) folder = platform::folders().temporaryDir();
-        const QString path = folder + u'/' + fileNameFor(title());
+        const QString path = platform::folders().saveDir() + u'/' + fileNameFor(title());
         writePreviewFile(path, bytes_);
         platform::urlOpener().open(QUrl::fromLocalFile(path));
         notify(QStringLiteral("PDF enregistré: ") + path);

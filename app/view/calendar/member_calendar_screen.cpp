@@ -1,8 +1,8 @@
 #include "view/calendar/member_calendar_screen.h"
 
 #include "calendar/calendar_view.h"
+#include "calendar/ics_export.h"
 #include "calendar/ics_writer.h"
-#include "platform/platform.h"
 #include "services/cours_service.h"
 #include "services/errors.h"
 #include "services/plan_assignments_service.h"
@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -432,19 +431,12 @@ QCoro::Task<> MemberCalendarScreen::exportIcs()
 
     const QByteArray bytes = writeIcs(memberIcsEvents(events_, *caches_, from, to), kCalendarName);
     try {
-        QString folder = platform::folders().downloadsDir();
-        if (folder.isEmpty()) folder = platform::folders().temporaryDir();
-        const QString suggested = folder + u'/' + icsFileName(kCalendarName, from, to);
+        // Named, not temporaries of the co_await: GCC 12 destroys those twice.
         const QString filter = QStringLiteral("Calendriers iCalendar (*.ics)");
-        const std::optional<QString> chosen =
-            co_await platform::fileSelector().saveFileName(suggested, filter);
-        if (chosen && !chosen->isEmpty()) {
-            QSaveFile file(*chosen);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                notify(QStringLiteral("Échec de l'export: ") + file.errorString());
-            else
-                notify(QStringLiteral("Calendrier exporté: ") + *chosen);
-        }
+        const std::optional<QString> saved = co_await saveIcs(bytes, kCalendarName, from, to, filter);
+        if (saved) notify(QStringLiteral("Calendrier exporté: ") + *saved);
+    } catch (const IcsSaveError &e) {
+        notify(QStringLiteral("Échec de l'export: ") + e.message());
     } catch (const std::exception &e) {
         notify(QStringLiteral("Échec de l'export: ") + displayText(e));
     }

@@ -1,7 +1,7 @@
 #include "view/cours/cours_calendar_screen.h"
 
+#include "calendar/ics_export.h"
 #include "calendar/ics_writer.h"
-#include "platform/platform.h"
 #include "services/app_settings.h"
 #include "services/errors.h"
 #include "services/users_service.h"
@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -570,17 +569,12 @@ QCoro::Task<> CoursCalendarScreen::exportIcs()
     const QByteArray bytes = writeIcs(icsEvents(placed, salleName, coaches_, participants, from, to),
                                       QStringLiteral("Cours – ") + salleName);
     try {
-        QString folder = platform::folders().downloadsDir();
-        if (folder.isEmpty()) folder = platform::folders().temporaryDir();
-        const QString suggested = folder + u'/' + icsFileName(salleName, from, to);
+        // Named, not temporaries of the co_await: GCC 12 destroys those twice.
         const QString filter = QStringLiteral("Calendriers (*.ics)");
-        const std::optional<QString> chosen =
-            co_await platform::fileSelector().saveFileName(suggested, filter);
-        if (!chosen || chosen->isEmpty()) co_return;
-        QSaveFile file(*chosen);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw KelumoError(QStringLiteral("Échec de l’export: ") + file.errorString());
-        notify(QStringLiteral("Calendrier exporté: ") + *chosen);
+        const std::optional<QString> saved = co_await saveIcs(bytes, salleName, from, to, filter);
+        if (saved) notify(QStringLiteral("Calendrier exporté: ") + *saved);
+    } catch (const IcsSaveError &e) {
+        notify(QStringLiteral("Échec de l’export: ") + e.message());
     } catch (const std::exception &e) {
         notify(noticeText(e));
     }
