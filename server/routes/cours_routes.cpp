@@ -262,12 +262,14 @@ struct Offer
     std::shared_ptr<const QHash<qint64, qint64>> taken;
 };
 
-Offer offeredRows(Database &db, const Actor &actor, const Page &page)
+// The courses still offered (c), from the date bound to "?".
+const QString kStillOffered = QStringLiteral(
+    "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
+
+Offer offeredRows(Database &db, const Actor &actor, const Page &page, const QString &today)
 {
     QVariantList binds;
-    QString where = QStringLiteral(
-        "c.canceled = 0 AND c.attendance_validated = 0 AND (c.date_cours IS NULL OR c.date_cours >= ?)");
-    const QString today = todayIso();
+    QString where = kStillOffered;
     binds << today;
     QString key;
     QByteArray version;
@@ -327,15 +329,18 @@ Response listAvailable(Database &db, Request &req)
 {
     const Actor &actor = req.user();
     const Page page = readPage(req);
-    const Offer offered = offeredRows(db, actor, page);
+    const QString today = todayIso();
+    const Offer offered = offeredRows(db, actor, page, today);
     // The reader's own registrations, read after the shared part: never older than it.
+    // Only those of courses still offered, as the shared part has them, not his whole
+    // history.
     QHash<qint64, Row> mine;
     for (const Row &row :
          db.all(QStringLiteral(
                     "SELECT m.cours_id, m.status AS my_status, %1 AS my_rang FROM cours_participants m "
-                    "WHERE m.client_id = ?")
-                    .arg(waitingRankSql(QStringLiteral("m"))),
-                {actor.id}))
+                    "JOIN cours c ON c.id = m.cours_id WHERE m.client_id = ? AND %2")
+                    .arg(waitingRankSql(QStringLiteral("m")), kStillOffered),
+                {actor.id, today}))
         mine.insert(intOf(row, "cours_id"), row);
     JsonWriter out;
     out.beginArray();
