@@ -228,6 +228,32 @@ class TestCoursCalendarScreen : public QObject
 {
     Q_OBJECT
 private slots:
+    // The room's clash marks, worked out once per load, are those of comparing every
+    // pair: on generated rooms (equal starts, courses end to end, cancelled ones,
+    // one of no length).
+    void clashMarksMatchEveryPair()
+    {
+        unsigned long long seed = 0x2545F4914F6CDD1Dull;
+        const auto below = [&seed](int bound) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return int((seed >> 33) % unsigned(bound));
+        };
+        const QDateTime day(QDate(2025, 3, 5), QTime(8, 0));
+        for (int round = 0; round < 300; ++round) {
+            std::vector<cours_calendar::PlacedCours> room(size_t(1 + below(12)));
+            for (size_t i = 0; i < room.size(); ++i) {
+                room[i].cours.canceled = below(6) == 0;
+                room[i].start = day.addSecs(60 * 15 * below(16));
+                const int length = round % 50 == 7 && i == 0 ? 0 : 15 * (1 + below(6));
+                room[i].end = room[i].start.addSecs(60 * length);
+            }
+            const std::vector<bool> marks = cours_calendar::clashingCourses(room);
+            QCOMPARE(marks.size(), room.size());
+            for (size_t i = 0; i < room.size(); ++i)
+                QCOMPARE(bool(marks[i]), !cours_calendar::clashesOf(room[i], room).empty());
+        }
+    }
+
     // A drop snaps start and end to the nearest slot (a tie goes up), and the
     // course keeps the length its times give it.
     void dragSendsTheSnappedCourse_data()

@@ -120,6 +120,34 @@ std::vector<const PlacedCours *> clashesOf(const PlacedCours &cours, const std::
     return out;
 }
 
+std::vector<bool> clashingCourses(const std::vector<PlacedCours> &room)
+{
+    std::vector<bool> out(room.size(), false);
+    std::vector<size_t> held;
+    for (size_t i = 0; i < room.size(); ++i) {
+        if (!holdsRoom(room[i])) continue;
+        // A course of no length meets others by rules the passes below do not
+        // follow: such a room is compared pair by pair.
+        if (!(room[i].start < room[i].end)) {
+            for (size_t k = 0; k < room.size(); ++k)
+                out[k] = !clashesOf(room[k], room).empty();
+            return out;
+        }
+        held.push_back(i);
+    }
+    std::sort(held.begin(), held.end(), [&](size_t a, size_t b) { return room[a].start < room[b].start; });
+    // Ordered by start, a course meets an earlier one that ends after it
+    // starts, and a later one when the very next starts before it ends.
+    QDateTime latestEnd;
+    for (size_t k = 0; k < held.size(); ++k) {
+        const PlacedCours &c = room[held[k]];
+        if (k > 0 && latestEnd > c.start) out[held[k]] = true;
+        if (k + 1 < held.size() && room[held[k + 1]].start < c.end) out[held[k]] = true;
+        if (k == 0 || c.end > latestEnd) latestEnd = c.end;
+    }
+    return out;
+}
+
 QString tooltipText(const PlacedCours &cours, const QString &coachName, int participants,
                     const std::vector<const PlacedCours *> &clashes)
 {

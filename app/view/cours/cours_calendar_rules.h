@@ -64,6 +64,9 @@ QString placesText(const CoursDto &cours, int participants);
 // The other courses of the room that share time with this one (cancelled
 // courses hold no room and clash with nothing).
 std::vector<const PlacedCours *> clashesOf(const PlacedCours &cours, const std::vector<PlacedCours> &room);
+// For each course of the room, whether clashesOf would name any: in one sort
+// and two passes rather than a comparison of every pair.
+std::vector<bool> clashingCourses(const std::vector<PlacedCours> &room);
 
 // "Coach: … • Places: …", " • Présences validées" when validated, and the
 // courses it clashes with.

@@ -73,9 +73,7 @@ void SalleCalendar::setCourses(const std::vector<CoursDto> &courses, std::map<in
     placed_ = placeCourses(courses);
     participants_ = std::move(participants);
     // Worked out once here rather than for every course at every paint.
-    clashing_.assign(placed_.size(), false);
-    for (size_t i = 0; i < placed_.size(); ++i)
-        clashing_[i] = !clashesOf(placed_[i], placed_).empty();
+    clashing_ = clashingCourses(placed_);
     refresh();
 }
 
